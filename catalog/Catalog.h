@@ -1,0 +1,61 @@
+#pragma once
+
+#include "catalog/IniFile.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The item catalog read from "items.ini": row 0 is the empty header row, row r
+// (1..N) is the item with ID r. Names stay where they are in the file's text
+// and are decoded when asked for, so a loaded catalog costs the file's size
+// plus one small record per key present.
+class Catalog
+{
+public:
+    // Largest item count loaded: a larger "itemscount" loads this many rows
+    // (the picker's grid stays quick and light up to here).
+    static constexpr std::int32_t kMaxCount = 10'000'000;
+    // The picker's grid as designed, before any catalog is loaded.
+    static constexpr int kDesignRows = 8663;
+
+    using Progress = std::function<void(const QString &)>;
+
+    Catalog() = default; // the designed grid: kDesignRows empty rows
+
+    // Reads the catalog at `path`, reporting "Preloading", "Handle file" and
+    // "Loading items" on the way. A missing file is no error.
+    static Catalog load(const QString &path, const Progress &progress = {});
+    static Catalog fromIni(IniFile ini);
+
+    int rowCount() const noexcept { return m_rows; }
+    // Column 0: the row number in decimal (empty for row 0 and before loading).
+    QString idText(int row) const;
+    // Column 1: the item's name, "Error!" for an ID without a key.
+    QString name(int row) const;
+    // Where row's name lies in the file's text; false for row 0 and missing keys.
+    bool nameSpan(int row, IniFile::Span &span) const noexcept;
+
+    // "itemscount" as read, before the bound was applied.
+    std::int32_t requestedCount() const noexcept { return m_requested; }
+    bool isCapped() const noexcept { return m_requested > kMaxCount; }
+    bool isLoaded() const noexcept { return m_loaded; }
+    const IniFile &ini() const noexcept { return m_ini; }
+
+private:
+    struct Entry
+    {
+        std::uint32_t id;
+        std::uint32_t length;
+        qsizetype offset;
+    };
+
+    const Entry *find(int row) const noexcept;
+
+    IniFile m_ini;
+    std::vector<Entry> m_entries; // sorted by id, one per id (the first key wins)
+    int m_rows = kDesignRows;
+    std::int32_t m_requested = 0;
+    bool m_loaded = false;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+
+// A read-only INI file with the Windows profile rules: the file is read once
+// into memory and every lookup scans its text in place, so nothing per key is
+// stored. Lines end at CR LF, LF or CR; blanks are space, tab and vertical tab;
+// names match regardless of case; the first section and the first key of a
+// name win; values lose one pair of outer quotes and keep at most 2047
+// characters.
+class IniFile
+{
+public:
+    enum class Encoding { Utf8, Windows1251 };
+
+    // Where a value lies in text(): decoded on demand.
+    struct Span
+    {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+
+    // Longest value kept, in characters (the original's 2048-character buffer).
+    static constexpr qsizetype kMaxValueChars = 2047;
+
+    IniFile() = default; // no file: every read gives its default
+
+    // A missing or unreadable file is no error: it reads as an empty one.
+    static IniFile open(const QString &path);
+    // Encoding by byte-order mark (UTF-8, UTF-16LE), else UTF-8 when the bytes
+    // are valid UTF-8, else Windows-1251.
+    static IniFile fromBytes(const QByteArray &raw);
+
+    Encoding encoding() const noexcept { return m_encoding; }
+    // The file's text, UTF-8 or Windows-1251 bytes, without a byte-order mark.
+    const QByteArray &text() const noexcept { return m_text; }
+
+    // Section and key names are plain ASCII here (as every name the program asks for).
+    QString readString(QByteArrayView section, QByteArrayView key, const QString &defaultValue) const;
+    std::int32_t readInteger(QByteArrayView section, QByteArrayView key, std::int32_t defaultValue) const;
+
+    // Calls visit(keyBytes, valueSpan) for every key line of the first section
+    // named `section`, in file order; visit returns false to stop early.
+    template <typename Visit>
+    void forEachKey(QByteArrayView section, Visit &&visit) const;
+
+    QString decode(Span span) const;
+
+private:
+    struct Line
+    {
+        const char *begin;
+        const char *end;
+    };
+
+    // Walks the text line by line. Line-end searches are cached, so a file
+    // with only CR line ends (or none) is still read in one pass.
+    class LineReader
+    {
+    public:
+        explicit LineReader(const QByteArray &text) noexcept;
+        bool next(Line &line) noexcept;
+
+    private:
+        const char *m_pos;
+        const char *m_end;
+        const char *m_nextLf;
+        const char *m_nextCr;
+    };
+
+    // Moves the reader past the header of the first section named `section`;
+    // false when there is none.
+    bool seekSection(LineReader &reader, QByteArrayView section) const noexcept;
+    // Splits a key line; false for blank, comment, section and "=" -less lines.
+    static bool splitKeyLine(Line line, QByteArrayView &key, const char *&valueBegin,
+                             const char *&valueEnd) noexcept;
+    static bool isSectionLine(Line line) noexcept;
+    Span valueSpan(const char *begin, const char *end) const noexcept;
+
+    QByteArray m_text;
+    Encoding m_encoding = Encoding::Utf8;
+};
+
+namespace ini_detail {
+inline bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\v'; }
+bool equalsIgnoringAsciiCase(QByteArrayView a, QByteArrayView b) noexcept;
+} // namespace ini_detail
+
+template <typename Visit>
+void IniFile::forEachKey(QByteArrayView section, Visit &&visit) const
+{
+    LineReader reader(m_text);
+    if (!seekSection(reader, section))
+        return;
+    Line line;
+    while (reader.next(line)) {
+        if (isSectionLine(line))
+            return;
+        QByteArrayView key;
+        const char *valueBegin;
+        const char *valueEnd;
+        if (!splitKeyLine(line, key, valueBegin, valueEnd))
+            continue;
+        if (!visit(key, valueSpan(valueBegin, valueEnd)))
+            return;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <array>
+
+// The shop being edited: its fields' initial texts and limits and what the
+// clearing commands reset them to. The editor window keeps the values in its
+// controls and applies these.
+namespace shop {
+
+constexpr int kSlotCount = 9;
+constexpr int kShopIdMaxLength = 5;
+
+inline const QString kShopDescPlaceholder = QStringLiteral("New multisell shop");
+inline const QString kProdDescPlaceholder = QStringLiteral("New item");
+
+struct Product
+{
+    QString id;
+    QString count;
+    QString ench;
+    QString desc;
+};
+
+struct Slot
+{
+    QString id;
+    QString count;
+    QString ench;
+
+    // Only a slot with all three texts goes into an entry.
+    bool isComplete() const noexcept { return !id.isEmpty() && !count.isEmpty() && !ench.isEmpty(); }
+};
+
+using Slots = std::array<Slot, kSlotCount>;
+
+// What the product fields hold when the window opens, and after a reset
+// (where the description is emptied, not set back to its placeholder).
+inline Product initialProduct() { return {QString(), QStringLiteral("1"), QStringLiteral("0"), kProdDescPlaceholder}; }
+inline Product clearedProduct() { return {QString(), QStringLiteral("1"), QStringLiteral("0"), QString()}; }
+// Slots start as they are after clearing.
+inline Slot clearedSlot() { return {QString(), QStringLiteral("0"), QStringLiteral("0")}; }
+
+// A click into a description field empties it when it still shows its
+// placeholder, every time.
+inline bool clickClears(QStringView text, QStringView placeholder) noexcept { return text == placeholder; }
+
+} // namespace shop
