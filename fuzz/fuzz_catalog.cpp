@@ -1,0 +1,132 @@
+// Fuzzes the INI reader and the catalog built on it.
+//
+// Each input is loaded twice: once exactly as given, as the bytes of an
+// "items.ini", and once behind a "[system]" section whose "itemscount" is
+// made from the input's first bytes, so that small, huge, negative and
+// capped counts all meet whatever "[items]" section the rest holds. After
+// each load the rows must keep their invariants, and the catalog must agree
+// with plain lookups through the INI reader.
+
+#include "catalog/Catalog.h"
+#include "catalog/IniFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char *what, long long row = -1)
+{
+    std::fprintf(stderr, "catalog invariant broken: %s (row %lld)\n", what, row);
+    std::abort();
+}
+
+void checkRow(const Catalog &catalog, int row)
+{
+    if (catalog.idText(row) != QString::number(row))
+        fail("row r is not ID r", row);
+    const QString name = catalog.name(row);
+    if (name.size() > IniFile::kMaxValueChars)
+        fail("name longer than 2047 characters", row);
+    // The catalog's name is what a direct lookup of the key returns.
+    const QString direct =
+        catalog.ini().readString("items", QByteArray::number(row), QStringLiteral("Error!"));
+    if (name != direct)
+        fail("name differs from the INI reader's value", row);
+}
+
+void checkCatalog(const QByteArray &bytes)
+{
+    const IniFile ini = IniFile::fromBytes(bytes);
+    const std::int32_t count = ini.readInteger("system", "itemscount", 1);
+    (void)ini.readString("system", "itemscount", QString());
+    (void)ini.readInteger("items", "1", -7);
+
+    const Catalog catalog = Catalog::fromIni(ini);
+    const int rows = catalog.rowCount();
+    if (catalog.requestedCount() != count)
+        fail("requested count differs from readInteger");
+    if (rows < 1)
+        fail("fewer than one row");
+    if (rows > Catalog::kMaxCount + 1)
+        fail("more rows than the bound allows");
+    const std::int32_t expectedRows = count <= 0 ? 1 : std::min(count, Catalog::kMaxCount) + 1;
+    if (rows != expectedRows)
+        fail("row count is not the capped count plus one");
+    if (!catalog.idText(0).isEmpty() || !catalog.name(0).isEmpty())
+        fail("row 0 is not empty", 0);
+    // Outside the rows there is nothing.
+    if (!catalog.idText(rows).isEmpty() || !catalog.name(rows).isEmpty() || !catalog.name(-1).isEmpty())
+        fail("text outside the rows", rows);
+
+    // The rows worth looking at: the first few, the last few, and those the
+    // "[items]" section names (bounded: every check is a scan of the text).
+    std::vector<int> sample;
+    for (int r = 1; r < rows && r <= 8; ++r)
+        sample.push_back(r);
+    for (int r = std::max(9, rows - 3); r < rows; ++r)
+        sample.push_back(r);
+    ini.forEachKey("items", [&](QByteArrayView key, IniFile::Span) {
+        bool ok = false;
+        const qlonglong id = key.toLongLong(&ok);
+        if (ok && id >= 1 && id < rows)
+            sample.push_back(int(id));
+        return sample.size() < 48;
+    });
+    for (const int r : sample)
+        checkRow(catalog, r);
+}
+
+// The count line: a value from the input, written in one of the forms the
+// file may use.
+QByteArray countLine(const std::uint8_t *data)
+{
+    static const std::int64_t interesting[] = {
+        0, -1, 1, 2, 3, 7, 64, 1000, Catalog::kMaxCount, std::int64_t(Catalog::kMaxCount) + 1,
+        std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+        0x7FFFFFFF, 0xFFFFFFFF, 0x100000000, -2147483649LL,
+    };
+    const unsigned selector = data[0];
+    std::int64_t value;
+    if (selector & 0x80) {
+        value = interesting[selector % (sizeof interesting / sizeof *interesting)];
+    } else {
+        // Small counts, where every row can be checked.
+        value = std::int64_t(data[1]) | (std::int64_t(data[2] & 0x3) << 8);
+        if (selector & 0x40)
+            value = -value;
+    }
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? std::uint64_t(-value) : std::uint64_t(value);
+    QByteArray text;
+    switch ((data[3] >> 4) % 6) {
+    case 0: text = QByteArray::number(value); break;
+    case 1: text = (negative ? "-$" : "$") + QByteArray::number(magnitude, 16); break;
+    case 2: text = (negative ? "-0x" : "0X") + QByteArray::number(magnitude, 16).toUpper(); break;
+    case 3: text = "x" + QByteArray::number(magnitude & 0xFFFFFFFFu, 16); break;
+    case 4: text = "\"  " + QByteArray::number(value) + "\""; break;
+    default: text = QByteArray::number(value) + " 1"; break; // not an integer
+    }
+    static const char *const ends[] = {"\n", "\r\n", "\r"};
+    const char *end = ends[(data[3] & 0x0F) % 3];
+    return QByteArray("[SYSTEM]") + end + " itemscount = " + text + end;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    checkCatalog(raw);
+    if (size >= 4)
+        checkCatalog(countLine(data) + raw.mid(4));
+    return 0;
+}
