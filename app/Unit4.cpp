@@ -1,0 +1,105 @@
+#include "app/Unit4.h"
+
+#include "app/ErrorBox.h"
+#include "app/Fonts.h"
+#include "catalog/Catalog.h"
+#include "catalog/Unit3.h"
+#include "editor/Unit1.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+
+Tss *ss = nullptr;
+
+namespace {
+
+// The picture on the colour key: the drawing's transparent parts become the
+// key colour, everything else is made opaque, with no blended edge pixels.
+QImage renderSplash(QSize size, qreal scale)
+{
+    QImage drawing(size * scale, QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(QStringLiteral(":/splash.svg"));
+        QPainter painter(&drawing);
+        renderer.render(&painter);
+    }
+    QImage picture(drawing.size(), QImage::Format_RGB32);
+    for (int y = 0; y < drawing.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
+        auto *dst = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < drawing.width(); ++x) {
+            const QRgb p = src[x];
+            dst[x] = qAlpha(p) < 128 ? Tss::kTransparentColor
+                                     : qRgb(qRed(p) * 255 / qAlpha(p), qGreen(p) * 255 / qAlpha(p),
+                                            qBlue(p) * 255 / qAlpha(p));
+        }
+    }
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
+} // namespace
+
+Tss::Tss(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , catalogPath(QCoreApplication::applicationDirPath() + QStringLiteral("/items.ini"))
+{
+    ui.setupUi(this);
+    setFixedSize(482, 326);
+    ui.Label1->setFont(fonts::sans(11));
+
+    const qreal scale = qMax<qreal>(1.0, devicePixelRatioF());
+    ui.Image1->setPixmap(QPixmap::fromImage(renderSplash(size(), scale)));
+    const QImage keyed = renderSplash(size(), 1.0);
+    setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskOutColor)));
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Timer1.setInterval(1000);
+    Timer1.setSingleShot(false);
+    connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer1.start();
+}
+
+void Tss::setStatus(const QString &text)
+{
+    // Not repainted on purpose: the splash keeps showing "Loading..." while the
+    // start-up work runs without giving the event loop a turn.
+    ui.Label1->setText(text);
+}
+
+void Tss::Timer1Timer()
+{
+    Timer1.stop();
+    setStatus(QStringLiteral("Loading items"));
+    LoadCatalog();
+}
+
+void Tss::LoadCatalog()
+{
+    Catalog catalog = Catalog::load(catalogPath, [this](const QString &text) { setStatus(text); });
+    const bool capped = catalog.isCapped();
+    const std::int32_t requested = catalog.requestedCount();
+    Form3->setCatalog(std::move(catalog));
+    setStatus(QStringLiteral("Succeful!"));
+    hide();
+    Form1->show();
+    if (capped)
+        Form1->reportCappedCatalog(requested, Catalog::kMaxCount);
+}
+
+void Tss::closeEvent(QCloseEvent *event)
+{
+    // The main window: its closing ends the program.
+    event->accept();
+    Timer1.stop();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,13 @@
+#include "app/Application.h"
+#include "app/Unit4.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    AppWindows windows;
+    ss->show();
+    return app.exec();
+}

@@ -1,0 +1,105 @@
+#include "catalog/Unit3.h"
+
+#include "app/AppError.h"
+#include "app/ErrorBox.h"
+#include "app/Fonts.h"
+#include "catalog/IntConv.h"
+#include "editor/Unit1.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <algorithm>
+
+TForm3 *Form3 = nullptr;
+
+TForm3::TForm3(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    ui.setupUi(this);
+    setFixedSize(733, 297);
+    setFont(fonts::sans(11));
+    ui.okay->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui.okay->setAutoDefault(true);
+
+    QTableView *grid = ui.StringGrid1;
+    grid->setModel(&m_model);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setColumnWidth(0, 53);
+    grid->setColumnWidth(1, 645);
+
+    connect(ui.Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
+    connect(ui.okay, &QPushButton::clicked, this, [this] {
+        guarded([this] { okayClick(); });
+        accept();
+    });
+}
+
+void TForm3::setCatalog(Catalog catalog)
+{
+    m_model.setCatalog(std::move(catalog));
+    // A grid's first current row is its first non-fixed one.
+    const int first = m_model.hasHeaderRow() ? 1 : 0;
+    ui.StringGrid1->setCurrentIndex(m_model.index(first, 0));
+}
+
+int TForm3::currentRow() const
+{
+    return ui.StringGrid1->currentIndex().row();
+}
+
+void TForm3::selectRow(int row)
+{
+    if (row == currentRow())
+        return;
+    if (row < 0 || row >= m_model.rowCount())
+        throw AppError(QStringLiteral("Grid index out of range"));
+    const QModelIndex index = m_model.index(row, 0);
+    ui.StringGrid1->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui.StringGrid1->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void TForm3::Edit1Change()
+{
+    const QString text = ui.Edit1->text();
+    if (text.isEmpty())
+        return;
+    const int number = StrToInt(text);
+    // Large catalogs can be searched to their end.
+    if (number < std::max(kSearchBound, m_model.rowCount()))
+        selectRow(number);
+}
+
+void TForm3::okayClick()
+{
+    const int row = currentRow();
+    const QString target = Form1->pick_target;
+    QLineEdit *field = Form1->pickField(target);
+    if (!field)
+        return;
+    field->setText(QString::number(row));
+    if (target == u"prod")
+        Form1->ui.prod_desc->setText(m_model.catalog().name(row));
+}
+
+void TForm3::keyPressEvent(QKeyEvent *event)
+{
+    // There is no cancel in the picker: Esc does nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ui.okay->setFocus(Qt::TabFocusReason);
+    }
+}

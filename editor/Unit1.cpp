@@ -1,0 +1,368 @@
+#include "editor/Unit1.h"
+
+#include "about/About.h"
+#include "app/ErrorBox.h"
+#include "app/Fonts.h"
+#include "app/Unit4.h"
+#include "catalog/IntConv.h"
+#include "catalog/Unit3.h"
+#include "editor/EntryComposer.h"
+#include "export/MultisellDocument.h"
+#include "export/Unit2.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <utility>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const QString kAllFilesFilter = QStringLiteral("all files (*.*)");
+
+QString editorStyleSheet()
+{
+    QFile file(QStringLiteral(":/style.qss"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    ui.setupUi(this);
+    setFixedSize(743, 516);
+    setFont(fonts::sans(11));
+    setStyleSheet(editorStyleSheet());
+    ui.opt_shop_id->setFont(fonts::sans(11));
+    ui.memo->setFont(fonts::fixed());
+    ui.Label1->setFont(fonts::sans(19));
+    ui.Label36->setFont(fonts::sans(16));
+    ui.Label37->setFont(fonts::sans(13));
+
+    m_slotIds = {ui.in_id_1, ui.in_id_2, ui.in_id_3, ui.in_id_4, ui.in_id_5,
+                 ui.in_id_6, ui.in_id_7, ui.in_id_8, ui.in_id_9};
+    m_slotCounts = {ui.in_count_1, ui.in_count_2, ui.in_count_3, ui.in_count_4, ui.in_count_5,
+                    ui.in_count_6, ui.in_count_7, ui.in_count_8, ui.in_count_9};
+    m_slotEnchs = {ui.in_ench_1, ui.in_ench_2, ui.in_ench_3, ui.in_ench_4, ui.in_ench_5,
+                   ui.in_ench_6, ui.in_ench_7, ui.in_ench_8, ui.in_ench_9};
+
+    // Initial texts.
+    ui.opt_shop_id->setMaxLength(shop::kShopIdMaxLength);
+    ui.opt_shop_desc->setText(shop::kShopDescPlaceholder);
+    writeProduct(shop::initialProduct());
+    for (int n = 1; n <= shop::kSlotCount; ++n)
+        writeSlot(n, shop::clearedSlot());
+
+    // Notice and advertising texts.
+    ui.Label34->setText(about::noticeText());
+    ui.Label1->setToolTip(about::advertHint());
+    ui.Label36->setText(about::mailAdvertText());
+    ui.Label37->setText(about::siteAdvertText());
+    ui.Label38->setText(about::messengerText());
+    ui.Label39->setText(about::sponsorThanksText());
+    ui.ads->setText(about::sponsorSlogan());
+
+    // Focus highlighting and the click rule: every edit box and the shop text.
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits)
+        edit->installEventFilter(this);
+    ui.memo->installEventFilter(this);
+    connect(ui.in_id_4, &QLineEdit::textChanged, this, [this] { in_id_4Change(); });
+
+    const std::pair<QToolButton *, void (TForm1::*)()> bindings[] = {
+        {ui.SpeedButton1, &TForm1::SpeedButton1Click},   {ui.SpeedButton12, &TForm1::SpeedButton12Click},
+        {ui.SpeedButton13, &TForm1::SpeedButton13Click}, {ui.SpeedButton14, &TForm1::SpeedButton14Click},
+        {ui.SpeedButton15, &TForm1::SpeedButton15Click}, {ui.SpeedButton16, &TForm1::SpeedButton16Click},
+        {ui.SpeedButton17, &TForm1::SpeedButton17Click}, {ui.SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui.SpeedButton3, &TForm1::SpeedButton3Click},   {ui.SpeedButton5, &TForm1::SpeedButton5Click},
+        {ui.SpeedButton9, &TForm1::SpeedButton9Click},   {ui.SpeedButton4, &TForm1::SpeedButton4Click},
+        {ui.SpeedButton6, &TForm1::SpeedButton6Click},   {ui.SpeedButton10, &TForm1::SpeedButton10Click},
+        {ui.SpeedButton7, &TForm1::SpeedButton7Click},   {ui.SpeedButton8, &TForm1::SpeedButton8Click},
+        {ui.SpeedButton11, &TForm1::SpeedButton11Click}, {ui.SpeedButton19, &TForm1::SpeedButton19Click},
+        {ui.SpeedButton20, &TForm1::SpeedButton20Click}, {ui.SpeedButton21, &TForm1::SpeedButton21Click},
+        {ui.SpeedButton22, &TForm1::SpeedButton22Click}, {ui.SpeedButton23, &TForm1::SpeedButton23Click},
+        {ui.SpeedButton24, &TForm1::SpeedButton24Click}, {ui.SpeedButton25, &TForm1::SpeedButton25Click},
+        {ui.SpeedButton26, &TForm1::SpeedButton26Click}, {ui.SpeedButton27, &TForm1::SpeedButton27Click},
+    };
+    for (const auto &[button, handler] : bindings) {
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
+    }
+
+    // The save dialog: Qt's own, so it looks and behaves the same everywhere.
+    Save = new QFileDialog(this, QStringLiteral("Save XML Tradeloom"));
+    Save->setOption(QFileDialog::DontUseNativeDialog);
+    Save->setOption(QFileDialog::DontConfirmOverwrite);
+    Save->setAcceptMode(QFileDialog::AcceptSave);
+    Save->setFileMode(QFileDialog::AnyFile);
+    Save->setNameFilters({QStringLiteral("Multisell Tradeloom files (*.xml)"), kAllFilesFilter});
+    Save->setDefaultSuffix(QStringLiteral("xml"));
+    Save->setSizeGripEnabled(true);
+    // "*.*" means every file to our users, names without a dot included.
+    connect(Save, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        if (filter != kAllFilesFilter)
+            return;
+        QTimer::singleShot(0, Save, [this] {
+            if (auto *model = Save->findChild<QFileSystemModel *>())
+                model->setNameFilters({});
+        });
+    });
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    item_counter = 0;
+}
+
+QLineEdit *TForm1::pickField(const QString &target) const
+{
+    if (target == u"prod")
+        return ui.prod_id;
+    for (int n = 1; n <= shop::kSlotCount; ++n) {
+        if (target == QStringLiteral("in_%1").arg(n))
+            return inId(n);
+    }
+    return nullptr;
+}
+
+shop::Product TForm1::readProduct() const
+{
+    return {ui.prod_id->text(), ui.prod_count->text(), ui.prod_ench->text(), ui.prod_desc->text()};
+}
+
+void TForm1::writeProduct(const shop::Product &product)
+{
+    ui.prod_id->setText(product.id);
+    ui.prod_count->setText(product.count);
+    ui.prod_ench->setText(product.ench);
+    ui.prod_desc->setText(product.desc);
+}
+
+shop::Slots TForm1::readSlots() const
+{
+    shop::Slots result;
+    for (int n = 1; n <= shop::kSlotCount; ++n)
+        result[size_t(n - 1)] = {inId(n)->text(), inCount(n)->text(), inEnch(n)->text()};
+    return result;
+}
+
+void TForm1::writeSlot(int n, const shop::Slot &slot)
+{
+    inId(n)->setText(slot.id);
+    inCount(n)->setText(slot.count);
+    inEnch(n)->setText(slot.ench);
+}
+
+void TForm1::appendToMemo(const QStringList &lines)
+{
+    // Works at the end of the document, so the cost is the block's, not the
+    // shop's; one edit block, so Ctrl+Z takes the whole entry back.
+    QTextDocument *document = ui.memo->document();
+    shop::TextEnd end = shop::TextEnd::Open;
+    if (document->isEmpty())
+        end = shop::TextEnd::Empty;
+    else if (document->blockCount() > 1 && document->lastBlock().length() == 1)
+        end = shop::TextEnd::LineBreak;
+
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    cursor.insertText(shop::appendedText(end, lines));
+    cursor.endEditBlock();
+    ui.memo->setTextCursor(cursor);
+    ui.memo->ensureCursorVisible();
+}
+
+void TForm1::SpeedButton1Click()
+{
+    shop::Product product = readProduct();
+    shop::Slots ingredients = readSlots();
+    QStringList block;
+    if (!shop::addEntry(product, ingredients, ui.CheckBox1->isChecked(), item_counter, block))
+        return;
+    appendToMemo(block);
+    writeProduct(product);
+    if (ui.CheckBox1->isChecked()) {
+        for (int n = 1; n <= shop::kSlotCount; ++n)
+            writeSlot(n, ingredients[size_t(n - 1)]);
+    }
+}
+
+void TForm1::SpeedButton12Click()
+{
+    writeProduct(shop::clearedProduct());
+    for (int n = 1; n <= shop::kSlotCount; ++n)
+        inId(n)->clear();
+    for (int n = 1; n <= shop::kSlotCount; ++n)
+        inCount(n)->setText(QStringLiteral("0"));
+    for (int n = 1; n <= shop::kSlotCount; ++n)
+        inEnch(n)->setText(QStringLiteral("0"));
+}
+
+void TForm1::clearSlot(int n)
+{
+    writeSlot(n, shop::clearedSlot());
+}
+
+void TForm1::SpeedButton14Click()
+{
+    // Removing the text as one edit, not resetting the document, keeps it in
+    // the undo history: Ctrl+Z in the shop text brings the shop back.
+    QTextCursor cursor(ui.memo->document());
+    cursor.select(QTextCursor::Document);
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+}
+
+void TForm1::SpeedButton13Click()
+{
+    // The initial folder is "export" in the current folder, as the current
+    // folder stands now (an earlier save may have moved it).
+    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
+    Save->setDirectory(exportDir.exists() ? exportDir.absolutePath() : QDir::currentPath());
+    Save->selectFile(multisell::defaultFileName(ui.opt_shop_id->text()));
+    if (Save->exec() != QDialog::Accepted || Save->selectedFiles().isEmpty())
+        return;
+    m_saveFileName = Save->selectedFiles().constFirst();
+    // The chosen folder becomes the current one.
+    QDir::setCurrent(QFileInfo(m_saveFileName).absolutePath());
+    Form2->exec();
+}
+
+void TForm1::SpeedButton15Click()
+{
+    about::showAboutBox();
+}
+
+void TForm1::SpeedButton16Click()
+{
+    about::openMail();
+}
+
+void TForm1::SpeedButton17Click()
+{
+    about::openSite();
+}
+
+void TForm1::openPicker(const QString &target)
+{
+    pick_target = target;
+    Form3->exec();
+    const QString text = pickField(target)->text();
+    if (!text.isEmpty())
+        Form3->selectRow(StrToInt(text));
+}
+
+void TForm1::opt_shop_descClick()
+{
+    if (shop::clickClears(ui.opt_shop_desc->text(), shop::kShopDescPlaceholder))
+        ui.opt_shop_desc->clear();
+}
+
+void TForm1::prod_descClick()
+{
+    if (shop::clickClears(ui.prod_desc->text(), shop::kProdDescPlaceholder))
+        ui.prod_desc->clear();
+}
+
+void TForm1::in_id_4Change()
+{
+    setLit(ui.in_id_4, true);
+}
+
+void TForm1::reportCappedCatalog(std::int32_t requested, std::int32_t loaded)
+{
+    QTimer::singleShot(0, this, [this, requested, loaded] {
+        QMessageBox::warning(
+            this, kApplicationTitle,
+            QStringLiteral("В items.ini указано itemscount=%1, а программа загружает не больше %2 предметов. "
+                           "Загружены предметы с 1 по %2.\n\n"
+                           "items.ini sets itemscount=%1; the program loads at most %2 items. "
+                           "Items 1 to %2 were loaded.")
+                .arg(requested)
+                .arg(loaded));
+    });
+}
+
+bool TForm1::isLit(const QWidget *field)
+{
+    return field->property("lit").toBool();
+}
+
+void TForm1::setLit(QWidget *field, bool lit)
+{
+    if (isLit(field) == lit)
+        return;
+    field->setProperty("lit", lit);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+    field->update();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QWidget *>(watched);
+    if (!field)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // Focus moving to another window (a modal picker, a message box) is
+        // no exit from the field: it stays lit, as it was.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            setLit(field, event->type() == QEvent::FocusIn);
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == ui.opt_shop_desc)
+            guarded([this] { opt_shop_descClick(); });
+        else if (watched == ui.prod_desc)
+            guarded([this] { prod_descClick(); });
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ui.opt_shop_id->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm1::FormClose()
+{
+    // Closing the editor closes the hidden main window, which ends the program.
+    if (ss)
+        ss->close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    FormClose();
+}
