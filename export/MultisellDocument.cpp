@@ -28,9 +28,11 @@ detail::WriteFn g_write = &realWrite;
     throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(absolute, reason));
 }
 
+// The file's own mode bits only: WriteUser says whether this process may
+// write, which is always true for root.
 bool hasNoWriteBits(const QFileInfo &info)
 {
-    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return !(info.permissions() & anyWrite);
 }
 

@@ -1,2 +1,358 @@
+// The item catalog read from "items.ini" files written here.
+
+#include "catalog/Catalog.h"
+
 #include <QtTest>
-int main() { return 0; }
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QString kError = QStringLiteral("Error!");
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// Windows-1251 for the characters these tests use: ASCII and А..я.
+QByteArray cp1251(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            bytes += char(u);
+        else if (u >= 0x410 && u <= 0x44F)
+            bytes += char(0xC0 + (u - 0x410));
+        else
+            bytes += '?';
+    }
+    return bytes;
+}
+
+// The names of rows 1..N, `count` of them, "Error!" except where given.
+QStringList namesWith(int count, const QMap<int, QString> &given)
+{
+    QStringList names;
+    for (int r = 1; r <= count; ++r)
+        names << given.value(r, kError);
+    return names;
+}
+
+QStringList actualNames(const Catalog &catalog)
+{
+    QStringList names;
+    for (int r = 1; r < catalog.rowCount(); ++r)
+        names << catalog.name(r);
+    return names;
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestCatalog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void rows_data();
+    void rows();
+    void longNames_data();
+    void longNames();
+    void missingFile();
+    void bound_data();
+    void bound();
+    void hugeCountIsCheap();
+    void manyItemsInOnePass_data();
+    void manyItemsInOnePass();
+
+private:
+    QString write(const QByteArray &bytes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCatalog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestCatalog::write(const QByteArray &bytes)
+{
+    const QString path = m_dir->filePath(QStringLiteral("items.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test's items.ini");
+    return path;
+}
+
+void TestCatalog::rows_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("names"); // rows 1..N; none: the single row 0
+
+    const QByteArray oneTwo = "[items]\n1=One\n2=Two\n";
+
+    QTest::newRow("gaps") << QByteArray("[system]\nitemscount=3\n[items]\n1=Sword\n3=Shield\n")
+                          << QStringList{"Sword", kError, "Shield"};
+
+    const QStringList sixteen = namesWith(16, {{1, "One"}, {16, "Sixteen"}});
+    for (const char *count : {"0x10", "0X10", "$10", "x10", "X10", "16"}) {
+        QTest::addRow("count %s", count) << "[system]\nitemscount=" + QByteArray(count)
+                                                + "\n[items]\n1=One\n16=Sixteen\n"
+                                         << sixteen;
+    }
+
+    // Anything that is no integer reads one item.
+    QTest::newRow("count not a number") << "[system]\nitemscount=many\n" + oneTwo << QStringList{"One"};
+    QTest::newRow("count with a blank inside") << "[system]\nitemscount=1 6\n" + oneTwo << QStringList{"One"};
+    QTest::newRow("count empty") << "[system]\nitemscount=\n" + oneTwo << QStringList{"One"};
+    QTest::newRow("count too big") << "[system]\nitemscount=2147483648\n" + oneTwo << QStringList{"One"};
+    QTest::newRow("no count") << "[system]\n" + oneTwo << QStringList{"One"};
+    QTest::newRow("empty file") << QByteArray() << QStringList{kError};
+
+    // A count of 0 or less: the single, empty row 0.
+    QTest::newRow("count 0") << "[system]\nitemscount=0\n" + oneTwo << QStringList();
+    QTest::newRow("count negative") << "[system]\nitemscount=-3\n" + oneTwo << QStringList();
+    QTest::newRow("count hex negative") << "[system]\nitemscount=$80000000\n" + oneTwo << QStringList();
+
+    QTest::newRow("key with empty value")
+        << QByteArray("[system]\nitemscount=2\n[items]\n1=\n2=Two\n") << QStringList{"", "Two"};
+
+    QTest::newRow("duplicate keys: first wins")
+        << QByteArray("[system]\nitemscount=2\n[items]\n1=First\n2=Two\n1=Second\n") << QStringList{"First", "Two"};
+    QTest::newRow("keys out of order")
+        << QByteArray("[system]\nitemscount=3\n[items]\n3=C\n1=A\n2=B\n") << QStringList{"A", "B", "C"};
+    QTest::newRow("keys out of order, duplicated")
+        << QByteArray("[system]\nitemscount=2\n[items]\n2=First\n1=A\n2=Second\n") << QStringList{"A", "First"};
+    QTest::newRow("duplicate sections: first wins")
+        << QByteArray("[system]\nitemscount=2\n[items]\n1=A\n[system]\nitemscount=5\n[other]\n2=X\n"
+                      "[ITEMS]\n1=B\n2=C\n")
+        << QStringList{"A", kError};
+    QTest::newRow("section ends at the next one")
+        << QByteArray("[system]\nitemscount=2\n[items]\n1=A\n[more]\n2=B\n") << QStringList{"A", kError};
+
+    // Keys are the IDs in plain decimal; others are not items.
+    QTest::newRow("key forms")
+        << QByteArray("[system]\nitemscount=3\n[items]\n01=Zero\n+2=Plus\n4294967297=Wrapped\n 3 = Three \n")
+        << QStringList{kError, kError, "Three"};
+    QTest::newRow("keys beyond the count") << QByteArray("[system]\nitemscount=2\n[items]\n3=C\n1=A\n")
+                                           << QStringList{"A", kError};
+
+    QTest::newRow("quotes")
+        << QByteArray("[system]\nitemscount='8'\n[items]\n"
+                      "1=\"Double\"\n2='Single'\n3=\"Mixed'\n4=\"\n5=\"\"\n6=\"\"Twice\"\"\n"
+                      "7=  \" inner blanks \"  \n8=say \"hi\"\n")
+        << QStringList{"Double", "Single", "\"Mixed'", "\"", "", "\"Twice\"", " inner blanks ", "say \"hi\""};
+
+    QTest::newRow("comments")
+        << QByteArray("; [system]\n;itemscount=1\n[system]\nitemscount=4\n[items]\n;1=Commented\n \t;2=Indented\n"
+                      "1=Name ; not a comment\n#3=Hash\n3=a#b\n4=;\n")
+        << QStringList{"Name ; not a comment", kError, "a#b", ";"};
+
+    QTest::newRow("lines before the first section")
+        << QByteArray("itemscount=5\n1=Orphan\n[system]\nitemscount=2\n[items]\n2=Two\n") << QStringList{kError, "Two"};
+
+    QTest::newRow("lines without =")
+        << QByteArray("[system]\nitemscount 3\nitemscount=2\n[items]\n1 Missing\n1\n2=a = b\n")
+        << QStringList{kError, "a = b"};
+
+    QTest::newRow("names in any case")
+        << QByteArray("[SYSTEM]\nItemsCount=2\n[Items]\n1=Case Kept\n2=x\n") << QStringList{"Case Kept", "x"};
+
+    QTest::newRow("blanks trimmed")
+        << QByteArray("\n   \n  [ system ]  ignored\n\titemscount\t=\t2 \v\n\n[items\n 1 =\t Tab\tbed \t\n2= x \n")
+        << QStringList{"Tab\tbed", "x"};
+
+    QTest::newRow("CR line ends") << QByteArray("[system]\ritemscount=2\r[items]\r1=One\r2=Two\r")
+                                  << QStringList{"One", "Two"};
+    QTest::newRow("mixed line ends")
+        << QByteArray("[system]\r\nitemscount=3\n[items]\r1=One\r\n2=Two\n\r3=Three")
+        << QStringList{"One", "Two", "Three"};
+
+    // Encodings.
+    const QString sword = QStringLiteral(u"Меч");
+    const QString shield = QStringLiteral(u"Щит");
+    const QString numbered = QStringLiteral(u"Ёлка №5");
+    const QStringList cyrillic{sword, shield, numbered};
+    QTest::newRow("Windows-1251")
+        << QByteArray("[system]\nitemscount=3\n[items]\n1=\xCC\xE5\xF7\n2=\xD9\xE8\xF2\n3=\xA8\xEB\xEA\xE0 \xB9"
+                      "5\n")
+        << cyrillic;
+    const QString text = QStringLiteral("[system]\r\nitemscount=3\r\n[items]\r\n1=%1\r\n2=%2\r\n3=%3\r\n")
+                             .arg(sword, shield, numbered);
+    QTest::newRow("UTF-8") << text.toUtf8() << cyrillic;
+    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + text.toUtf8() << cyrillic;
+    QTest::newRow("UTF-16LE") << utf16le(text) << cyrillic;
+}
+
+void TestCatalog::rows()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, names);
+
+    const Catalog catalog = Catalog::load(write(ini));
+    QVERIFY(catalog.isLoaded());
+    QCOMPARE(catalog.rowCount(), names.size() + 1);
+    QVERIFY(!catalog.isCapped());
+    QCOMPARE(catalog.idText(0), QString());
+    QCOMPARE(catalog.name(0), QString());
+    for (int r = 1; r < catalog.rowCount(); ++r)
+        QCOMPARE(catalog.idText(r), QString::number(r));
+    QCOMPARE(actualNames(catalog), names);
+}
+
+void TestCatalog::longNames_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("name");
+
+    const auto file = [](const QByteArray &value) { return "[system]\nitemscount=1\n[items]\n1=" + value + "\n"; };
+    const QString a2047(2047, u'a');
+    const QString cyr3000 = QString(1500, QChar(0x0416)) + QString(1500, QChar(0x044F)); // Ж..., я...
+    const QString cyr2047 = cyr3000.left(2047);
+
+    QTest::newRow("2047 kept") << file(a2047.toLatin1()) << a2047;
+    QTest::newRow("2048 cut") << file(QByteArray(2048, 'a')) << a2047;
+    QTest::newRow("5000 cut") << file(QByteArray(5000, 'a')) << a2047;
+    QTest::newRow("quotes go first") << file('"' + QByteArray(2100, 'a') + '"') << a2047;
+    QTest::newRow("UTF-8") << file(cyr3000.toUtf8()) << cyr2047;
+    QTest::newRow("Windows-1251") << file(cp1251(cyr3000)) << cyr2047;
+    QTest::newRow("UTF-16LE") << utf16le(QString::fromUtf8(file(cyr3000.toUtf8()))) << cyr2047;
+}
+
+void TestCatalog::longNames()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, name);
+
+    const Catalog catalog = Catalog::load(write(ini));
+    QCOMPARE(catalog.rowCount(), 2);
+    QCOMPARE(catalog.name(1), name);
+}
+
+// No file: one row, ID 1, "Error!"; the progress texts come all the same.
+void TestCatalog::missingFile()
+{
+    QStringList progress;
+    const Catalog catalog = Catalog::load(m_dir->filePath(QStringLiteral("items.ini")),
+                                          [&](const QString &text) { progress << text; });
+    QCOMPARE(progress, (QStringList{"Preloading", "Handle file", "Loading items"}));
+    QVERIFY(catalog.isLoaded());
+    QCOMPARE(catalog.rowCount(), 2);
+    QCOMPARE(catalog.idText(1), QStringLiteral("1"));
+    QCOMPARE(catalog.name(1), kError);
+    QCOMPARE(catalog.requestedCount(), 1);
+    QVERIFY(!catalog.isCapped());
+}
+
+void TestCatalog::bound_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<bool>("capped");
+
+    QTest::newRow("at the bound") << QByteArray::number(Catalog::kMaxCount) << Catalog::kMaxCount << false;
+    QTest::newRow("one past") << QByteArray::number(Catalog::kMaxCount + 1) << Catalog::kMaxCount + 1 << true;
+    QTest::newRow("largest") << QByteArray("$7FFFFFFF") << std::numeric_limits<int>::max() << true;
+}
+
+void TestCatalog::bound()
+{
+    QFETCH(QByteArray, count);
+    QFETCH(int, requested);
+    QFETCH(bool, capped);
+
+    const Catalog catalog = Catalog::load(write("[system]\nitemscount=" + count + "\n[items]\n1=One\n"));
+    QCOMPARE(catalog.requestedCount(), requested);
+    QCOMPARE(catalog.isCapped(), capped);
+    QCOMPARE(catalog.rowCount(), Catalog::kMaxCount + 1);
+    QCOMPARE(catalog.name(1), QStringLiteral("One"));
+    QCOMPARE(catalog.name(Catalog::kMaxCount), kError);
+    QCOMPARE(catalog.idText(Catalog::kMaxCount), QString::number(Catalog::kMaxCount));
+    QCOMPARE(catalog.name(Catalog::kMaxCount + 1), QString());
+}
+
+// A count far beyond the keys present costs nothing per row.
+void TestCatalog::hugeCountIsCheap()
+{
+    QByteArray ini = "[system]\nitemscount=2000000000\n[items]\n";
+    for (int r = 1; r <= 10; ++r)
+        ini += QByteArray::number(r) + "=Item " + QByteArray::number(r) + "\n";
+    const QString path = write(ini);
+
+    const qint64 rssBefore = residentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const Catalog catalog = Catalog::load(path);
+    const qint64 elapsed = timer.elapsed();
+    const qint64 rssAfter = residentKiB();
+
+    QCOMPARE(catalog.requestedCount(), 2000000000);
+    QVERIFY(catalog.isCapped());
+    QCOMPARE(catalog.rowCount(), Catalog::kMaxCount + 1);
+    QCOMPARE(catalog.name(10), QStringLiteral("Item 10"));
+    QCOMPARE(catalog.name(11), kError);
+    QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
+    if (rssBefore >= 0 && rssAfter >= 0)
+        QVERIFY2(rssAfter - rssBefore < 32 * 1024,
+                 qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(rssAfter - rssBefore)));
+}
+
+// Many keys load in one pass over the file, whatever ends its lines.
+void TestCatalog::manyItemsInOnePass_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+}
+
+void TestCatalog::manyItemsInOnePass()
+{
+    QFETCH(QByteArray, lineEnd);
+    constexpr int kCount = 100'000;
+
+    QByteArray ini = "[system]" + lineEnd + "itemscount=" + QByteArray::number(kCount) + lineEnd + "[items]" + lineEnd;
+    for (int r = 1; r <= kCount; ++r) {
+        if (r % 1000 != 500) // a few gaps
+            ini += QByteArray::number(r) + "=Item " + QByteArray::number(r) + lineEnd;
+    }
+    const QString path = write(ini);
+
+    QElapsedTimer timer;
+    timer.start();
+    const Catalog catalog = Catalog::load(path);
+    const qint64 elapsed = timer.elapsed();
+
+    QCOMPARE(catalog.rowCount(), kCount + 1);
+    for (int r = 1; r <= kCount; ++r) {
+        const QString expected = r % 1000 == 500 ? kError : QStringLiteral("Item %1").arg(r);
+        if (catalog.name(r) != expected)
+            QFAIL(qPrintable(QStringLiteral("row %1: \"%2\"").arg(r).arg(catalog.name(r))));
+    }
+    QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
+}
+
+QTEST_GUILESS_MAIN(TestCatalog)
+#include "tst_catalog.moc"
