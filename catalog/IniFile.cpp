@@ -62,6 +62,11 @@ IniFile IniFile::fromBytes(const QByteArray &raw)
     if (raw.startsWith("\xEF\xBB\xBF")) {
         ini.m_text = raw.mid(3);
         ini.m_encoding = Encoding::Utf8;
+        // The mark promises UTF-8 but the bytes may not keep the promise:
+        // whatever is not UTF-8 becomes U+FFFD here, once, so the text read in
+        // place is valid UTF-8 and a value cut at 2047 characters keeps 2047.
+        if (!textcodec::isValidUtf8(ini.m_text))
+            ini.m_text = QString::fromUtf8(ini.m_text).toUtf8();
     } else if (raw.startsWith("\xFF\xFE")) {
         // UTF-16LE: converted once to UTF-8, which the rest reads in place.
         const qsizetype units = (raw.size() - 2) / 2;

@@ -1,9 +1,10 @@
 // Fuzzes the INI reader and the catalog built on it.
 //
-// Each input is loaded twice: once exactly as given, as the bytes of an
-// "items.ini", and once behind a "[system]" section whose "itemscount" is
-// made from the input's first bytes, so that small, huge, negative and
-// capped counts all meet whatever "[items]" section the rest holds. After
+// Each input is loaded exactly as given, as the bytes of an "items.ini", and
+// again behind a "[system]" section whose "itemscount" is made from the
+// input's first bytes, so that small, huge, negative and capped counts all
+// meet whatever "[items]" section the rest holds. One input in four also
+// makes a name of the input's bytes around the 2047-character cut. After
 // each load the rows must keep their invariants, and the catalog must agree
 // with plain lookups through the INI reader.
 
@@ -120,13 +121,36 @@ QByteArray countLine(const std::uint8_t *data)
     return QByteArray("[SYSTEM]") + end + " itemscount = " + text + end;
 }
 
+// A name around the 2047-character cut: the input's bytes, line ends taken
+// out, repeated to a length near the cut, with or without a UTF-8 mark in
+// front. Random inputs seldom grow lines this long by themselves.
+QByteArray longName(const std::uint8_t *data, const QByteArray &rest)
+{
+    QByteArray unit = rest;
+    unit.replace('\r', ' ');
+    unit.replace('\n', ' ');
+    if (unit.isEmpty())
+        unit = "x";
+    const qsizetype length = 2000 + qsizetype(data[0]) * 8; // 2000..4040 bytes
+    QByteArray name;
+    name.reserve(length + unit.size());
+    while (name.size() < length)
+        name += unit;
+    name.truncate(length);
+    const QByteArray mark = (data[1] & 1) ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    return mark + "[system]\nitemscount=2\n[items]\n1=" + name + "\n2=" + name.left(data[1]) + "\n";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray raw(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     checkCatalog(raw);
-    if (size >= 4)
+    if (size >= 4) {
         checkCatalog(countLine(data) + raw.mid(4));
+        if ((data[2] & 0x0C) == 0)
+            checkCatalog(longName(data, raw.mid(2, 512)));
+    }
     return 0;
 }
