@@ -58,7 +58,7 @@ Tss::Tss(QWidget *parent)
     const qreal scale = qMax<qreal>(1.0, devicePixelRatioF());
     ui.Image1->setPixmap(QPixmap::fromImage(renderSplash(size(), scale)));
     const QImage keyed = renderSplash(size(), 1.0);
-    setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskOutColor)));
+    setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskInColor)));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -19,6 +19,8 @@ public:
 
     explicit Tss(QWidget *parent = nullptr);
 
+    // The one-shot start-up tick, a second after creation.
+    void Timer1Timer();
     // The start-up work: reads the catalog into the picker, then hands over
     // to the editor.
     void LoadCatalog();
@@ -33,7 +35,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void Timer1Timer();
     void setStatus(const QString &text);
 };
 

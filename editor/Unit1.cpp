@@ -325,12 +325,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
+        setLit(field, true);
+        break;
     case QEvent::FocusOut: {
         // Focus moving to another window (a modal picker, a message box) is
         // no exit from the field: it stays lit, as it was.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            setLit(field, event->type() == QEvent::FocusIn);
+            setLit(field, false);
         break;
     }
     case QEvent::MouseButtonRelease:

@@ -1,0 +1,141 @@
+#pragma once
+
+// Helpers for driving the real windows headless: fresh windows per test, a
+// catalog fixture, the error box captured, and modal windows answered from a
+// timer so that no test can hang on them.
+
+#include "app/Application.h"
+#include "app/ErrorBox.h"
+#include "app/Unit4.h"
+#include "catalog/Unit3.h"
+#include "editor/Unit1.h"
+#include "export/Unit2.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace guitest {
+
+inline QByteArray toCp1251(const QString &text)
+{
+    // Enough of the code page for our fixtures: ASCII and the main Cyrillic letters.
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            out += char(u);
+        else if (u >= 0x0410 && u <= 0x044F)
+            out += char(0xC0 + (u - 0x0410));
+        else if (u == 0x0401)
+            out += char(0xA8);
+        else if (u == 0x0451)
+            out += char(0xB8);
+        else
+            out += '?';
+    }
+    return out;
+}
+
+// Writes an items.ini of `count` items (names given for some IDs, generated
+// for the rest) in Windows-1251.
+inline void writeCatalog(const QString &path, int count, const QMap<int, QString> &names = {})
+{
+    QString text = QStringLiteral("[system]\r\nitemscount=%1\r\n[items]\r\n").arg(count);
+    for (int id = 1; id <= count; ++id)
+        text += QStringLiteral("%1=%2\r\n").arg(id).arg(names.value(id, QStringLiteral("Предмет %1").arg(id)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(toCp1251(text));
+}
+
+// Runs `action` once `window` is the active modal window; gives up after a
+// few seconds, closing whatever modal window is up so the test cannot hang.
+inline void whenModal(std::function<QWidget *()> window, std::function<void()> action, int timeoutMs = 5000)
+{
+    auto *poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QWidget *wanted = window();
+        if (modal && wanted && modal == wanted && wanted->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            action();
+        } else if (clock->elapsed() > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+            qWarning("whenModal: the expected window never came up");
+            if (modal)
+                modal->close();
+        }
+    });
+    poll->start();
+}
+
+inline void whenModal(QWidget *window, std::function<void()> action, int timeoutMs = 5000)
+{
+    whenModal([window] { return window; }, std::move(action), timeoutMs);
+}
+
+// Fresh windows for each test, the error box captured, and the start-up tick
+// run on a catalog fixture.
+class Session
+{
+public:
+    Session()
+    {
+        setErrorBoxHook([this](const QString &text) { errors << text; });
+        windows = std::make_unique<AppWindows>();
+        ss->Timer1.stop();
+    }
+    ~Session()
+    {
+        windows.reset();
+        setErrorBoxHook({});
+    }
+
+    // Starts up on an items.ini of `count` generated items.
+    void startWith(int count, const QMap<int, QString> &names = {})
+    {
+        const QString path = dir.filePath(QStringLiteral("items.ini"));
+        writeCatalog(path, count, names);
+        startWithFile(path);
+    }
+    void startWithFile(const QString &path)
+    {
+        ss->catalogPath = path;
+        ss->show();
+        ss->Timer1Timer();
+    }
+
+    QTemporaryDir dir;
+    QStringList errors;
+    std::unique_ptr<AppWindows> windows;
+};
+
+// Opens the picker from the editor button, searches `search` (when not
+// null) and presses OK with Enter in the search box.
+inline void pickWith(QToolButton *button, const QString &search)
+{
+    whenModal(Form3, [search] {
+        if (!search.isNull()) {
+            Form3->ui.Edit1->clear();
+            QTest::keyClicks(Form3->ui.Edit1, search);
+        }
+        QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace guitest

@@ -1,0 +1,296 @@
+// The item picker: search by number, OK, the opening sequence, errors and
+// keys, with the real window shown modally and answered from a timer.
+
+#include "GuiTestSupport.h"
+
+#include <QHeaderView>
+
+using namespace guitest;
+
+class TstPicker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void theGridShowsTheCatalog()
+    {
+        Session s;
+        s.startWith(30, {{12, QStringLiteral("Меч Рассвета")}});
+        QTableView *grid = Form3->ui.StringGrid1;
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Select Item"));
+        QCOMPARE(Form3->size(), QSize(733, 297));
+        QCOMPARE(grid->model()->rowCount(), 31);
+        QCOMPARE(grid->model()->index(12, 0).data().toString(), QStringLiteral("12"));
+        QCOMPARE(grid->model()->index(12, 1).data().toString(), QStringLiteral("Меч Рассвета"));
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QString());
+        QCOMPARE(grid->columnWidth(0), 53);
+        QCOMPARE(grid->columnWidth(1), 645);
+        QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 16);
+        QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+        // The header row is out of the user's reach.
+        QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsSelectable));
+        QCOMPARE(Form3->currentRow(), 1);
+    }
+
+    void searchAndOkFillTheProduct()
+    {
+        Session s;
+        s.startWith(30, {{12, QStringLiteral("Меч Рассвета")}});
+        Form1->ui.prod_desc->setText(QStringLiteral("old"));
+        pickWith(Form1->ui.SpeedButton2, QStringLiteral("12"));
+        QCOMPARE(Form1->pick_target, QStringLiteral("prod"));
+        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("12"));
+        QCOMPARE(Form1->ui.prod_desc->text(), QStringLiteral("Меч Рассвета"));
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void pickingForASlotWritesOnlyItsId()
+    {
+        Session s;
+        s.startWith(30);
+        Form1->ui.prod_desc->setText(QStringLiteral("keep"));
+        Form1->inCount(7)->setText(QStringLiteral("5"));
+        pickWith(Form1->ui.SpeedButton7, QStringLiteral("$0A")); // hex works too
+        QCOMPARE(Form1->pick_target, QStringLiteral("in_7"));
+        QCOMPARE(Form1->inId(7)->text(), QStringLiteral("10"));
+        QCOMPARE(Form1->inCount(7)->text(), QStringLiteral("5"));
+        QCOMPARE(Form1->ui.prod_desc->text(), QStringLiteral("keep"));
+    }
+
+    void everyPickButtonNamesItsTarget_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("target");
+        const char *const table[][2] = {{"SpeedButton2", "prod"}, {"SpeedButton3", "in_1"}, {"SpeedButton5", "in_2"},
+                                        {"SpeedButton9", "in_3"}, {"SpeedButton4", "in_4"}, {"SpeedButton6", "in_5"},
+                                        {"SpeedButton10", "in_6"}, {"SpeedButton7", "in_7"}, {"SpeedButton8", "in_8"},
+                                        {"SpeedButton11", "in_9"}};
+        for (const auto &row : table)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+
+    void everyPickButtonNamesItsTarget()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, target);
+        Session s;
+        s.startWith(5);
+        pickWith(Form1->findChild<QToolButton *>(button), QStringLiteral("3"));
+        QCOMPARE(Form1->pick_target, target);
+        QCOMPARE(Form1->pickField(target)->text(), QStringLiteral("3"));
+    }
+
+    void theListReopensOnTheLastChosenItemWithTheSearchTextKept()
+    {
+        Session s;
+        s.startWith(40);
+        pickWith(Form1->ui.SpeedButton3, QStringLiteral("25"));
+        int rowOnOpen = -1;
+        QString searchOnOpen;
+        whenModal(Form3, [&] {
+            rowOnOpen = Form3->currentRow();
+            searchOnOpen = Form3->ui.Edit1->text();
+            QTest::keyClick(Form3->ui.okay, Qt::Key_Return); // Enter at once: the current row
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton5, Qt::LeftButton);
+        QCOMPARE(rowOnOpen, 25);
+        QCOMPARE(searchOnOpen, QStringLiteral("25"));
+        QCOMPARE(Form1->inId(2)->text(), QStringLiteral("25"));
+
+        // A typed ID moves the list, once the picker has been opened for it.
+        Form1->ui.prod_id->setText(QStringLiteral("33"));
+        whenModal(Form3, [] { Form3->close(); });
+        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(Form3->currentRow(), 33);
+        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("33"));
+    }
+
+    void zeroSelectsTheHeaderRow()
+    {
+        Session s;
+        s.startWith(10);
+        Form1->ui.prod_desc->setText(QStringLiteral("x"));
+        pickWith(Form1->ui.SpeedButton2, QStringLiteral("0"));
+        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("0"));
+        QCOMPARE(Form1->ui.prod_desc->text(), QString());
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void aSingleRowCatalogHasAnOrdinaryRow()
+    {
+        Session s;
+        s.startWith(0);
+        QCOMPARE(Form3->catalog().rowCount(), 1);
+        QVERIFY(Form3->ui.StringGrid1->model()->flags(Form3->ui.StringGrid1->model()->index(0, 0)) & Qt::ItemIsSelectable);
+        QCOMPARE(Form3->currentRow(), 0);
+        pickWith(Form1->ui.SpeedButton11, QString());
+        QCOMPARE(Form1->inId(9)->text(), QStringLiteral("0"));
+    }
+
+    void searchErrors_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("row");
+        const auto notInt = [](const char *t) {
+            return QStringLiteral("'%1' is not a valid integer value.").arg(QString::fromLatin1(t));
+        };
+        QTest::newRow("letters") << "ab" << QStringList{notInt("a"), notInt("ab")} << 1;
+        QTest::newRow("sign first") << "-5" << QStringList{notInt("-"), QStringLiteral("Grid index out of range.")} << 1;
+        QTest::newRow("hex prefix first") << "$1" << QStringList{notInt("$")} << 1;
+        QTest::newRow("trailing blank") << "7 " << QStringList{notInt("7 ")} << 7;
+        QTest::newRow("past the rows") << "50" << QStringList{QStringLiteral("Grid index out of range.")} << 5;
+        QTest::newRow("at the bound") << "8663" << QStringList{QStringLiteral("Grid index out of range."),
+                                                              QStringLiteral("Grid index out of range.")}
+                                      << 8;
+        QTest::newRow("below the bound") << "8662" << QStringList{QStringLiteral("Grid index out of range."),
+                                                                 QStringLiteral("Grid index out of range."),
+                                                                 QStringLiteral("Grid index out of range.")}
+                                         << 8;
+    }
+
+    void searchErrors()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, errors);
+        QFETCH(int, row);
+        Session s;
+        s.startWith(20); // rows 0..20
+        Form3->show();
+        QTest::keyClicks(Form3->ui.Edit1, typed);
+        QCOMPARE(s.errors, errors);
+        QCOMPARE(Form3->currentRow(), row);
+        Form3->hide();
+    }
+
+    void aNumberOfTheBoundOrMoreIsIgnored()
+    {
+        Session s;
+        s.startWith(20);
+        Form3->show();
+        Form3->ui.Edit1->setText(QStringLiteral("9000"));
+        Form3->ui.Edit1->setText(QStringLiteral("8663"));
+        QVERIFY(s.errors.isEmpty());
+        QCOMPARE(Form3->currentRow(), 1);
+        Form3->hide();
+    }
+
+    void aLargeCatalogIsSearchableToItsEnd()
+    {
+        Session s;
+        s.startWith(10000);
+        Form3->show();
+        Form3->ui.Edit1->setText(QStringLiteral("9999"));
+        QCOMPARE(Form3->currentRow(), 9999);
+        Form3->ui.Edit1->setText(QStringLiteral("10000"));
+        QCOMPARE(Form3->currentRow(), 10000);
+        // Past the last row of a catalog this large: ignored, as past the bound.
+        Form3->ui.Edit1->setText(QStringLiteral("10001"));
+        QVERIFY(s.errors.isEmpty());
+        QCOMPARE(Form3->currentRow(), 10000);
+        Form3->hide();
+    }
+
+    void aBadTargetFieldIsReportedAfterThePickerCloses()
+    {
+        Session s;
+        s.startWith(20);
+        whenModal(Form3, [] {
+            Form3->ui.Edit1->setText(QStringLiteral("4"));
+            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+        });
+        // OK writes "4"; then a field that is edited to a bad text by the
+        // user before the next opening is converted after that one closes.
+        QTest::mouseClick(Form1->ui.SpeedButton3, Qt::LeftButton);
+        Form1->inId(1)->setText(QStringLiteral("1x"));
+        whenModal(Form3, [] { Form3->close(); }); // closed without OK
+        QTest::mouseClick(Form1->ui.SpeedButton3, Qt::LeftButton);
+        QCOMPARE(s.errors, QStringList{QStringLiteral("'1x' is not a valid integer value.")});
+        QCOMPARE(Form1->inId(1)->text(), QStringLiteral("1x"));
+        QCOMPARE(Form3->currentRow(), 4);
+
+        s.errors.clear();
+        Form1->inId(1)->setText(QStringLiteral("99"));
+        whenModal(Form3, [] { Form3->close(); });
+        QTest::mouseClick(Form1->ui.SpeedButton3, Qt::LeftButton);
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
+        QCOMPARE(Form1->inId(1)->text(), QStringLiteral("99"));
+    }
+
+    void escDoesNothingAndTheCloseBoxChangesNoField()
+    {
+        Session s;
+        s.startWith(20);
+        Form1->ui.prod_id->setText(QStringLiteral("3"));
+        bool stillOpenAfterEsc = false;
+        whenModal(Form3, [&] {
+            Form3->ui.Edit1->setText(QStringLiteral("9"));
+            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Escape);
+            QTest::keyClick(Form3->ui.StringGrid1, Qt::Key_Escape);
+            stillOpenAfterEsc = Form3->isVisible();
+            Form3->close();
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QVERIFY(stillOpenAfterEsc);
+        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("3"));
+        QCOMPARE(Form3->currentRow(), 3); // moved to the field's ID after closing
+    }
+
+    void enterInTheListPressesOk()
+    {
+        Session s;
+        s.startWith(20);
+        whenModal(Form3, [] {
+            Form3->ui.Edit1->setText(QStringLiteral("6"));
+            Form3->ui.StringGrid1->setFocus();
+            QTest::keyClick(Form3->ui.StringGrid1, Qt::Key_Down);
+            QTest::keyClick(Form3->ui.StringGrid1, Qt::Key_Return);
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton8, Qt::LeftButton);
+        QCOMPARE(Form1->inId(8)->text(), QStringLiteral("7"));
+    }
+
+    void focusStartsOnOkThenStaysWhereItWas()
+    {
+        Session s;
+        s.startWith(20);
+        QWidget *first = nullptr;
+        QWidget *second = nullptr;
+        whenModal(Form3, [&] {
+            first = QApplication::focusWidget();
+            Form3->ui.Edit1->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        whenModal(Form3, [&] {
+            second = QApplication::focusWidget();
+            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(first, static_cast<QWidget *>(Form3->ui.okay));
+        QCOMPARE(second, static_cast<QWidget *>(Form3->ui.Edit1));
+    }
+
+    void scrollingFollowsTheCurrentRow()
+    {
+        Session s;
+        s.startWith(500);
+        Form3->show();
+        QTableView *grid = Form3->ui.StringGrid1;
+        Form3->selectRow(300); // below the visible part: becomes the last fully visible row
+        const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+        QVERIFY(bottom == 300 || bottom == 301);
+        const int topBefore = grid->rowAt(0);
+        Form3->selectRow(topBefore + 2); // inside: no scroll
+        QCOMPARE(grid->rowAt(0), topBefore);
+        Form3->selectRow(10); // above: becomes the top row
+        QCOMPARE(grid->rowAt(0), 10);
+        Form3->hide();
+    }
+};
+
+QTEST_MAIN(TstPicker)
+#include "tst_picker.moc"

@@ -1,0 +1,251 @@
+// Saving: the save dialog, the final check and the file, end to end through
+// the real windows, the typical run of a user included.
+
+#include "GuiTestSupport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+using namespace guitest;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the save dialog with `path` (or cancels it when `path` is null),
+// then, when `onFinalCheck` is given, lets it act on the final check.
+void answerSave(const QString &path, std::function<void()> onFinalCheck = {})
+{
+    whenModal(Form1->Save, [path, onFinalCheck] {
+        if (path.isNull()) {
+            Form1->Save->reject();
+            return;
+        }
+        if (onFinalCheck)
+            whenModal(Form2, onFinalCheck);
+        // Typed into the name box, as a user does.
+        Form1->Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(Form1->Save)->accept();
+    });
+}
+
+void pressDone()
+{
+    QTest::mouseClick(Form2->ui.BitBtn1, Qt::LeftButton);
+}
+
+} // namespace
+
+class TstSave : public QObject
+{
+    Q_OBJECT
+
+    QString m_startDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setUpApplication(*qApp);
+        m_startDir = QDir::currentPath();
+    }
+    void cleanup() { QDir::setCurrent(m_startDir); }
+
+    void theTypicalRun()
+    {
+        Session s;
+        QDir::setCurrent(s.dir.path());
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("export")));
+        s.startWith(100, {{12, QStringLiteral("Меч Рассвета")}, {57, QStringLiteral("Iron Ore")}});
+        QApplication::setActiveWindow(Form1);
+        auto &ui = Form1->ui;
+
+        QTest::keyClicks(ui.opt_shop_id, QStringLiteral("12345"));
+        QTest::mouseClick(ui.opt_shop_desc, Qt::LeftButton); // the placeholder goes
+        ui.opt_shop_desc->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
+        pickWith(ui.SpeedButton2, QStringLiteral("12"));
+        QCOMPARE(ui.prod_desc->text(), QStringLiteral("Меч Рассвета"));
+        pickWith(ui.SpeedButton3, QStringLiteral("57"));
+        ui.in_count_1->setText(QStringLiteral("100"));
+        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+
+        QString dialogTitle, dialogDir, dialogName, filterOnOpen;
+        QString shown, status;
+        whenModal(Form1->Save, [&] {
+            dialogTitle = Form1->Save->windowTitle();
+            dialogDir = Form1->Save->directory().absolutePath();
+            dialogName = Form1->Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            filterOnOpen = Form1->Save->selectedNameFilter();
+            whenModal(Form2, [&] {
+                shown = Form2->ui.Memo1->toPlainText();
+                status = Form2->ui.xmlStatus->text();
+                pressDone();
+            });
+            static_cast<QDialog *>(Form1->Save)->accept(); // the proposed name in the proposed folder
+        });
+        QTest::mouseClick(ui.SpeedButton13, Qt::LeftButton);
+
+        QCOMPARE(dialogTitle, QStringLiteral("Save XML Tradeloom"));
+        QCOMPARE(dialogDir, QDir(s.dir.filePath(QStringLiteral("export"))).absolutePath());
+        QCOMPARE(dialogName, QStringLiteral("12345.xml"));
+        QCOMPARE(filterOnOpen, QStringLiteral("Multisell Tradeloom files (*.xml)"));
+        QCOMPARE(status, QStringLiteral("XML без ошибок"));
+        const QString expected = QStringLiteral(
+            "<?xml version='1.0' encoding='utf-8'?>\n"
+            "<!-- Created with Tradeloom maker v1.2 by Orvend -->\n"
+            "\n"
+            "<!-- Оружейная лавка -->\n"
+            "\n"
+            "<list>\n"
+            "\n"
+            "  <!-- Меч Рассвета -->\n"
+            "  <item id=\"1\">\n"
+            "    <ingredient id=\"57\" count=\"100\" enchant=\"0\"/>\n"
+            "    <production id=\"12\" count=\"1\" enchant=\"0\"/>\n"
+            "  </item>\n"
+            "\n"
+            "</list>\n");
+        QCOMPARE(shown, expected);
+        const QString saved = s.dir.filePath(QStringLiteral("export/12345.xml"));
+        QByteArray bytes = expected.toUtf8();
+        bytes.replace("\n", "\r\n");
+        QCOMPARE(readAll(saved), bytes);
+        QVERIFY(s.errors.isEmpty());
+        QVERIFY(!Form2->isVisible());
+    }
+
+    void cancellingTheDialogOpensNoFinalCheck()
+    {
+        Session s;
+        s.startWith(3);
+        bool finalCheckShown = false;
+        QObject::connect(Form2, &QDialog::finished, Form2, [&] { finalCheckShown = true; });
+        answerSave(QString());
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QVERIFY(!finalCheckShown);
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void editsInTheFinalCheckReachTheFileOnly()
+    {
+        Session s;
+        s.startWith(3);
+        Form1->ui.prod_id->setText(QStringLiteral("2"));
+        QTest::mouseClick(Form1->ui.SpeedButton1, Qt::LeftButton);
+        const QString shopText = Form1->ui.memo->toPlainText();
+        const QString path = s.dir.filePath(QStringLiteral("edited.xml"));
+        QString status;
+        answerSave(path, [&] {
+            QTextCursor cursor = Form2->ui.Memo1->textCursor();
+            cursor.movePosition(QTextCursor::Start);
+            Form2->ui.Memo1->setTextCursor(cursor);
+            QTest::keyClicks(Form2->ui.Memo1, QStringLiteral("<!-- a -- b -->"));
+            QTest::keyClick(Form2->ui.Memo1, Qt::Key_Return); // a new line, not "Done"
+            QTest::keyClick(Form2->ui.Memo1, Qt::Key_Escape); // nothing
+            QVERIFY(Form2->isVisible());
+            QTRY_VERIFY(Form2->ui.xmlStatus->text().startsWith(QStringLiteral("Ошибка XML")));
+            status = Form2->ui.xmlStatus->text();
+            pressDone();
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QVERIFY(readAll(path).startsWith("<!-- a -- b -->\r\n<?xml version='1.0'"));
+        QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 10"));
+        QCOMPARE(Form1->ui.memo->toPlainText(), shopText);
+
+        // Shown again: rebuilt from the shop, the edit is gone. Cancel writes nothing.
+        QString shownAgain;
+        const QByteArray before = readAll(path);
+        answerSave(path, [&] {
+            shownAgain = Form2->ui.Memo1->toPlainText();
+            QTest::mouseClick(Form2->ui.BitBtn2, Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QVERIFY(shownAgain.startsWith(QStringLiteral("<?xml")));
+        QCOMPARE(readAll(path), before);
+    }
+
+    void savingTwiceGivesTwoCompleteFilesAndReplacesWithoutAsking()
+    {
+        Session s;
+        s.startWith(3);
+        const QString a = s.dir.filePath(QStringLiteral("a.xml"));
+        const QString b = s.dir.filePath(QStringLiteral("b"));
+        answerSave(a, pressDone);
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        Form1->ui.prod_id->setText(QStringLiteral("1"));
+        QTest::mouseClick(Form1->ui.SpeedButton1, Qt::LeftButton);
+        answerSave(b, pressDone); // no extension typed: ".xml" is added
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        answerSave(a, pressDone); // onto the existing file, no question
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+
+        const QByteArray first = readAll(a);
+        const QByteArray second = readAll(b + QStringLiteral(".xml"));
+        QCOMPARE(first, second);
+        QCOMPARE(first.count("<?xml"), 1);
+        QCOMPARE(first.count("</list>"), 1);
+        QVERIFY(first.contains("<item id=\"1\">"));
+        QVERIFY(s.errors.isEmpty());
+        // The chosen folder became the current folder.
+        QCOMPARE(QDir::currentPath(), QDir(s.dir.path()).absolutePath());
+    }
+
+    void aFailedSaveShowsTheErrorAndClosesTheWindow()
+    {
+        Session s;
+        s.startWith(3);
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("gone")));
+        const QString path = s.dir.filePath(QStringLiteral("gone/shop.xml"));
+        answerSave(path, [&] {
+            QVERIFY(QDir(s.dir.filePath(QStringLiteral("gone"))).removeRecursively());
+            pressDone();
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory.")
+                                           .arg(QFileInfo(path).absoluteFilePath())});
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void theFilterChoiceIsKeptAndAllFilesShowsEveryFile()
+    {
+        Session s;
+        s.startWith(3);
+        QDir::setCurrent(s.dir.path());
+        QFile plain(s.dir.filePath(QStringLiteral("README")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QString kept;
+        whenModal(Form1->Save, [] {
+            // As the user does: the second entry of the file type box.
+            auto *types = Form1->Save->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            QCOMPARE(types->currentIndex(), 1);
+            QTest::qWait(50);
+            Form1->Save->reject();
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        bool seesPlainFile = false;
+        whenModal(Form1->Save, [&] {
+            kept = Form1->Save->selectedNameFilter();
+            auto *model = Form1->Save->findChild<QFileSystemModel *>();
+            seesPlainFile = model->nameFilters().isEmpty();
+            Form1->Save->reject();
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QCOMPARE(kept, QStringLiteral("all files (*.*)"));
+        QVERIFY(seesPlainFile);
+    }
+};
+
+QTEST_MAIN(TstSave)
+#include "tst_save.moc"

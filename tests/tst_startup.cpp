@@ -1,0 +1,240 @@
+// Start-up, the window lifecycle, the error box and the About links, driven
+// through the real windows.
+
+#include "GuiTestSupport.h"
+
+#include "about/Contact.h"
+#include "catalog/Catalog.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+using namespace guitest;
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void windowsAreCreatedHiddenWithTheSplashFirst()
+    {
+        Session s;
+        QVERIFY(ss && Form1 && Form3 && Form2);
+        QCOMPARE(ss->windowTitle(), QStringLiteral("Tradeloom maker v 1.2 [loading...]"));
+        QCOMPARE(ss->size(), QSize(482, 326));
+        QVERIFY(ss->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(ss->ui.Label1->text(), QStringLiteral("Loading..."));
+        QCOMPARE(Form1->item_counter, 0);
+        QVERIFY(Form1->pick_target.isEmpty());
+        QVERIFY(!Form1->isVisible() && !Form3->isVisible() && !Form2->isVisible());
+        // The picture's colour key cuts the window to its outline.
+        QVERIFY(!ss->mask().isEmpty());
+        QVERIFY(!ss->mask().contains(QPoint(0, 0)));
+        QVERIFY(ss->mask().contains(QPoint(241, 163)));
+    }
+
+    void theTickLoadsTheCatalogOnceAndHandsOverToTheEditor()
+    {
+        Session s;
+        QStringList statuses;
+        ss->show();
+        // Record what the status line is set to along the way.
+        connect(ss->ui.Label1, &QObject::objectNameChanged, this, [] {});
+        const QString path = s.dir.filePath(QStringLiteral("items.ini"));
+        writeCatalog(path, 3, {{2, QStringLiteral("Меч")}});
+        ss->catalogPath = path;
+        ss->Timer1.start();
+        QVERIFY(ss->Timer1.isActive());
+        ss->Timer1Timer();
+        QVERIFY(!ss->Timer1.isActive());
+        QCOMPARE(ss->ui.Label1->text(), QStringLiteral("Succeful!"));
+        QVERIFY(!ss->isVisible());
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(Form3->catalog().rowCount(), 4);
+        QCOMPARE(Form3->catalog().name(2), QStringLiteral("Меч"));
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void theSplashTimerFiresByItselfAfterASecond()
+    {
+        Session s;
+        const QString path = s.dir.filePath(QStringLiteral("items.ini"));
+        writeCatalog(path, 2);
+        ss->catalogPath = path;
+        ss->Timer1.start();
+        ss->show();
+        QVERIFY(!Form1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible(), 5000);
+        QVERIFY(!ss->isVisible());
+        QVERIFY(!ss->Timer1.isActive());
+    }
+
+    void aMissingCatalogGivesOneErrorRow()
+    {
+        Session s;
+        s.startWithFile(s.dir.filePath(QStringLiteral("no-such-items.ini")));
+        QCOMPARE(Form3->catalog().rowCount(), 2);
+        QCOMPARE(Form3->catalog().name(1), QStringLiteral("Error!"));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void aCountAboveTheBoundLoadsTheBoundAndSaysSo()
+    {
+        Session s;
+        const QString path = s.dir.filePath(QStringLiteral("items.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[system]\nitemscount=2000000000\n[items]\n1=Sword\n");
+        file.close();
+        QString shown;
+        whenModal([] { return QApplication::activeModalWidget(); }, [&shown] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        s.startWithFile(path);
+        QCOMPARE(Form3->catalog().rowCount(), Catalog::kMaxCount + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
+        QVERIFY(shown.contains(QStringLiteral("2000000000")));
+        QVERIFY(shown.contains(QString::number(Catalog::kMaxCount)));
+    }
+
+    void closingTheEditorEndsTheProgram()
+    {
+        Session s;
+        s.startWith(2);
+        QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
+        safety.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!Form1->isVisible());
+    }
+
+    void closingTheSplashBeforeTheTickEndsTheProgram()
+    {
+        Session s;
+        ss->Timer1.start();
+        ss->show();
+        QTimer::singleShot(0, ss, [] { ss->close(); });
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
+        safety.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!Form1->isVisible()); // the tick never ran
+        QVERIFY(!ss->Timer1.isActive());
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Grid index out of range" << "Grid index out of range.";
+        QTest::newRow("quote") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("bang") << "Error!" << "Error!";
+        QTest::newRow("double quote") << "Cannot create file \"a\"" << "Cannot create file \"a\"";
+        QTest::newRow("paren") << "(x)" << "(x)";
+        QTest::newRow("digit") << "code 5" << "code 5.";
+        QTest::newRow("colon") << "see:" << "see:.";
+        QTest::newRow("question") << "why?" << "why?.";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(::errorBoxText(message), shown);
+    }
+
+    void theErrorBoxIsAStopBoxWithTheTitleAndOk()
+    {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        whenModal([] { return QApplication::activeModalWidget(); }, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = int(box->buttons().size());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        guarded([] { throw AppError(QStringLiteral("Grid index out of range")); });
+        QCOMPARE(title, QStringLiteral("Tradeloom maker"));
+        QCOMPARE(text, QStringLiteral("Grid index out of range."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, 1);
+    }
+
+    void aboutAndLinksChangeNothing()
+    {
+        Session s;
+        s.startWith(3);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        Form1->ui.prod_id->setText(QStringLiteral("7"));
+        Form1->ui.memo->setPlainText(QStringLiteral("keep\n"));
+
+        QString aboutText, aboutTitle;
+        whenModal([] { return QApplication::activeModalWidget(); }, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            aboutTitle = box->windowTitle();
+            aboutText = box->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton15, Qt::LeftButton);
+        QTest::mouseClick(Form1->ui.SpeedButton16, Qt::LeftButton);
+        QTest::mouseClick(Form1->ui.SpeedButton17, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+        QCOMPARE(aboutTitle, QStringLiteral("Tradeloom maker"));
+        QVERIFY(aboutText.startsWith(QStringLiteral("Tradeloom maker v1.2\n")));
+        QVERIFY(aboutText.contains(contact::kMail));
+        QVERIFY(aboutText.contains(contact::kSite));
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.at(0), QUrl(QStringLiteral("mailto:") + contact::kMail));
+        QCOMPARE(catcher.urls.at(1), QUrl(contact::kSite));
+        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("7"));
+        QCOMPARE(Form1->ui.memo->toPlainText(), QStringLiteral("keep\n"));
+        QCOMPARE(Form1->item_counter, 0);
+    }
+
+    void noticeAndAdvertsQuoteTheContacts()
+    {
+        Session s;
+        QVERIFY(Form1->ui.Label34->text().contains(contact::kMail));
+        QVERIFY(Form1->ui.Label36->text().contains(contact::kMail));
+        QVERIFY(Form1->ui.Label37->text().contains(contact::kSite));
+        QVERIFY(Form1->ui.Label38->text().contains(contact::kMessenger));
+        QCOMPARE(Form1->ui.Label1->text(), QStringLiteral("Здесь могла быть ВАША РЕКЛАМА"));
+        QVERIFY(Form1->ui.Label1->toolTip().contains(contact::kSite));
+        QCOMPARE(Form1->ui.GroupBox6->toolTip(), QStringLiteral("Реклама..."));
+        QVERIFY(Form1->ui.Label39->toolTip().isEmpty()); // falls back to the group's hint
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"
