@@ -47,7 +47,11 @@ Catalog Catalog::fromIni(IniFile ini)
     if (count <= 0)
         return catalog;
 
+    // Room for every item at once, not grown (and copied) as it goes: the
+    // stated count, bounded by the text, as an item line takes at least
+    // three bytes ("1=" and a line end).
     std::vector<Entry> &entries = catalog.m_entries;
+    entries.reserve(size_t(std::min<qsizetype>(count, catalog.m_ini.text().size() / 3 + 1)));
     bool ascending = true;
     catalog.m_ini.forEachKey("items", [&](QByteArrayView key, IniFile::Span value) {
         std::uint32_t id;
@@ -55,9 +59,12 @@ Catalog Catalog::fromIni(IniFile ini)
             return true;
         if (!entries.empty() && entries.back().id >= id)
             ascending = false;
-        entries.push_back({id, std::uint32_t(value.length), value.offset});
+        const auto offset = std::uint64_t(value.offset);
+        entries.push_back({id, std::uint32_t(offset), std::uint16_t(offset >> 32),
+                           std::uint16_t(value.length)});
         return true;
     });
+    catalog.m_inFileOrder = ascending;
     if (!ascending) {
         // Keys out of order or repeated: sort, keeping the first of equal keys.
         std::stable_sort(entries.begin(), entries.end(),
@@ -66,7 +73,7 @@ Catalog Catalog::fromIni(IniFile ini)
                                   [](const Entry &a, const Entry &b) { return a.id == b.id; }),
                       entries.end());
     }
-    entries.shrink_to_fit();
+    entries.shrink_to_fit(); // only copies when the file held fewer items than it said
     return catalog;
 }
 
@@ -89,7 +96,7 @@ bool Catalog::nameSpan(int row, IniFile::Span &span) const noexcept
     const Entry *entry = find(row);
     if (!entry)
         return false;
-    span = {entry->offset, qsizetype(entry->length)};
+    span = {entry->offset(), qsizetype(entry->length)};
     return true;
 }
 
@@ -108,4 +115,23 @@ QString Catalog::name(int row) const
     if (!nameSpan(row, span))
         return QStringLiteral("Error!");
     return m_ini.decode(span);
+}
+
+int Catalog::firstRowWithName(int row) const noexcept
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::uint32_t(std::max(row, 1)),
+                                     [](const Entry &e, std::uint32_t v) { return e.id < v; });
+    return it != m_entries.end() && int(it->id) < m_rows ? int(it->id) : 0;
+}
+
+int Catalog::rowAtTextOffset(qsizetype offset) const noexcept
+{
+    // In file order the entries are sorted by offset too: the last one
+    // starting at or before `offset`.
+    const auto it = std::upper_bound(m_entries.begin(), m_entries.end(), offset,
+                                     [](qsizetype v, const Entry &e) { return v < e.offset(); });
+    if (it == m_entries.begin())
+        return 0;
+    const Entry &entry = *(it - 1);
+    return offset < entry.offset() + qsizetype(entry.length) ? int(entry.id) : 0;
 }

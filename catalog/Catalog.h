@@ -43,13 +43,29 @@ public:
     bool isLoaded() const noexcept { return m_loaded; }
     const IniFile &ini() const noexcept { return m_ini; }
 
+    // Whether the names lie in the file in row order (the keys came in
+    // increasing order): then a place in the text tells the row.
+    bool namesInFileOrder() const noexcept { return m_inFileOrder; }
+    // The first row from `row` on that has a name of its own, or 0.
+    int firstRowWithName(int row) const noexcept;
+    // The row whose name holds text offset `offset`, or 0; only meaningful
+    // when namesInFileOrder().
+    int rowAtTextOffset(qsizetype offset) const noexcept;
+
 private:
+    // Twelve bytes per item: its ID and where its name lies in the text (a
+    // 48-bit offset; a name is at most 2047 characters of at most 3 bytes).
     struct Entry
     {
         std::uint32_t id;
-        std::uint32_t length;
-        qsizetype offset;
+        std::uint32_t offsetLow;
+        std::uint16_t offsetHigh;
+        std::uint16_t length;
+
+        qsizetype offset() const noexcept { return qsizetype(std::uint64_t(offsetHigh) << 32 | offsetLow); }
     };
+    static_assert(sizeof(Entry) == 12);
+    static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     const Entry *find(int row) const noexcept;
 
@@ -58,4 +74,5 @@ private:
     int m_rows = kDesignRows;
     std::int32_t m_requested = 0;
     bool m_loaded = false;
+    bool m_inFileOrder = true;
 };

@@ -32,7 +32,7 @@ public:
     static IniFile open(const QString &path);
     // Encoding by byte-order mark (UTF-8, UTF-16LE), else UTF-8 when the bytes
     // are valid UTF-8, else Windows-1251.
-    static IniFile fromBytes(const QByteArray &raw);
+    static IniFile fromBytes(QByteArray raw);
 
     Encoding encoding() const noexcept { return m_encoding; }
     // The file's text, UTF-8 or Windows-1251 bytes, without a byte-order mark.
@@ -54,10 +54,10 @@ private:
     {
         const char *begin;
         const char *end;
+        const char *equals; // the line's first '=', or end
     };
 
-    // Walks the text line by line. Line-end searches are cached, so a file
-    // with only CR line ends (or none) is still read in one pass.
+    // Walks the text line by line, in one pass whatever the line ends are.
     class LineReader
     {
     public:
@@ -67,17 +67,15 @@ private:
     private:
         const char *m_pos;
         const char *m_end;
-        const char *m_nextLf;
-        const char *m_nextCr;
     };
 
     // Moves the reader past the header of the first section named `section`;
     // false when there is none.
     bool seekSection(LineReader &reader, QByteArrayView section) const noexcept;
-    // Splits a key line; false for blank, comment, section and "=" -less lines.
-    static bool splitKeyLine(Line line, QByteArrayView &key, const char *&valueBegin,
-                             const char *&valueEnd) noexcept;
-    static bool isSectionLine(Line line) noexcept;
+    // Moves the reader past the next key line of the current section and
+    // splits it; false at the next section's header or the end of the text.
+    // Blank, comment and "="-less lines are skipped.
+    bool nextKey(LineReader &reader, QByteArrayView &key, Span &value) const noexcept;
     Span valueSpan(const char *begin, const char *end) const noexcept;
 
     QByteArray m_text;
@@ -95,16 +93,10 @@ void IniFile::forEachKey(QByteArrayView section, Visit &&visit) const
     LineReader reader(m_text);
     if (!seekSection(reader, section))
         return;
-    Line line;
-    while (reader.next(line)) {
-        if (isSectionLine(line))
-            return;
-        QByteArrayView key;
-        const char *valueBegin;
-        const char *valueEnd;
-        if (!splitKeyLine(line, key, valueBegin, valueEnd))
-            continue;
-        if (!visit(key, valueSpan(valueBegin, valueEnd)))
+    QByteArrayView key;
+    Span value;
+    while (nextKey(reader, key, value)) {
+        if (!visit(key, value))
             return;
     }
 }

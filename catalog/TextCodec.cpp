@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace textcodec {
 
 namespace {
@@ -45,7 +49,10 @@ QString decodeWindows1251(QByteArrayView bytes)
     return out;
 }
 
-bool isValidUtf8(QByteArrayView bytes) noexcept
+namespace {
+
+// The byte-by-byte check: for short texts and processors without AVX2.
+bool isValidUtf8Scalar(QByteArrayView bytes) noexcept
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = p + bytes.size();
@@ -92,6 +99,130 @@ bool isValidUtf8(QByteArrayView bytes) noexcept
         p += length;
     }
     return true;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TEXTCODEC_HAVE_AVX2_CHECK 1
+
+// The same rules checked 32 bytes at a time, after Keiser and Lemire,
+// "Validating UTF-8 In Less Than One Instruction Per Byte" (2021): three
+// table lookups classify every pair of adjacent bytes by the high nibble of
+// the first, its low nibble and the high nibble of the second; a pair is an
+// error when all three lookups share a bit. Third and fourth bytes of longer
+// sequences are matched against their lead bytes two and three places back.
+namespace avx2 {
+
+constexpr std::uint8_t kTooShort = 1 << 0;  // a lead byte, then ASCII or another lead
+constexpr std::uint8_t kTooLong = 1 << 1;   // ASCII, then continuation
+constexpr std::uint8_t kOverlong3 = 1 << 2; // E0, then 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;  // F4 then 90..BF, or F5..FF then 90..BF
+constexpr std::uint8_t kSurrogate = 1 << 4; // ED, then A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5; // C0 or C1, then a continuation
+constexpr std::uint8_t kTooLarge1000 = 1 << 6; // F5..FF, then 80..8F
+constexpr std::uint8_t kOverlong4 = 1 << 6;    // F0, then 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;     // continuation, then continuation
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i table(std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
+                                                     std::uint8_t t3, std::uint8_t t4, std::uint8_t t5,
+                                                     std::uint8_t t6, std::uint8_t t7, std::uint8_t t8,
+                                                     std::uint8_t t9, std::uint8_t t10, std::uint8_t t11,
+                                                     std::uint8_t t12, std::uint8_t t13, std::uint8_t t14,
+                                                     std::uint8_t t15)
+{
+    return _mm256_setr_epi8(char(t0), char(t1), char(t2), char(t3), char(t4), char(t5), char(t6), char(t7),
+                            char(t8), char(t9), char(t10), char(t11), char(t12), char(t13), char(t14), char(t15),
+                            char(t0), char(t1), char(t2), char(t3), char(t4), char(t5), char(t6), char(t7),
+                            char(t8), char(t9), char(t10), char(t11), char(t12), char(t13), char(t14), char(t15));
+}
+
+struct Checker
+{
+    __m256i byte1High;
+    __m256i byte1Low;
+    __m256i byte2High;
+    __m256i lowNibble = _mm256_set1_epi8(0x0F);
+    __m256i previous = _mm256_setzero_si256(); // as if the text followed ASCII
+    __m256i error = _mm256_setzero_si256();
+
+    __attribute__((target("avx2"))) Checker()
+        : byte1High(table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                          kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                          kTooShort | kOverlong3 | kSurrogate,
+                          kTooShort | kTooLarge | kTooLarge1000 | kOverlong4))
+        , byte1Low(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                         kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000,
+                         kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                         kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                         kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                         kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                         kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000))
+        , byte2High(table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                          kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+                          kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+                          kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+                          kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort,
+                          kTooShort, kTooShort))
+    {
+    }
+
+    __attribute__((target("avx2"))) inline __m256i highNibble(__m256i v) const
+    {
+        return _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibble);
+    }
+
+    __attribute__((target("avx2"))) inline void check(__m256i input)
+    {
+        // The 32 bytes before each byte's position, one, two and three back.
+        const __m256i shifted = _mm256_permute2x128_si256(previous, input, 0x21);
+        const __m256i prev1 = _mm256_alignr_epi8(input, shifted, 15);
+        const __m256i prev2 = _mm256_alignr_epi8(input, shifted, 14);
+        const __m256i prev3 = _mm256_alignr_epi8(input, shifted, 13);
+        const __m256i special = _mm256_and_si256(
+            _mm256_and_si256(_mm256_shuffle_epi8(byte1High, highNibble(prev1)),
+                             _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, lowNibble))),
+            _mm256_shuffle_epi8(byte2High, highNibble(input)));
+        // Bytes that must be continuations: two after E0..FF, three after F0..FF.
+        const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80)));
+        const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)));
+        const __m256i mustContinue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+        error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
+        previous = input;
+    }
+};
+
+__attribute__((target("avx2"))) bool isValidUtf8(QByteArrayView bytes) noexcept
+{
+    Checker checker;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    for (unsigned block = 1; end - p >= 32; p += 32, ++block) {
+        checker.check(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+        // Windows-1251 text fails at its first letters: stop early.
+        if (block % 64 == 0 && !_mm256_testz_si256(checker.error, checker.error))
+            return false;
+    }
+    // The rest, padded with NULs: a sequence cut short at the end meets them
+    // and is caught like any other.
+    alignas(32) unsigned char tail[32] = {};
+    std::memcpy(tail, p, size_t(end - p));
+    checker.check(_mm256_load_si256(reinterpret_cast<const __m256i *>(tail)));
+    return _mm256_testz_si256(checker.error, checker.error);
+}
+
+} // namespace avx2
+#endif
+
+} // namespace
+
+bool isValidUtf8(QByteArrayView bytes) noexcept
+{
+#ifdef TEXTCODEC_HAVE_AVX2_CHECK
+    static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+    if (haveAvx2 && bytes.size() >= 64)
+        return avx2::isValidUtf8(bytes);
+#endif
+    return isValidUtf8Scalar(bytes);
 }
 
 qsizetype utf8PrefixForUnits(QByteArrayView bytes, qsizetype maxUnits) noexcept

@@ -4,10 +4,12 @@
 #include "app/ErrorBox.h"
 #include "app/Fonts.h"
 #include "catalog/IntConv.h"
+#include "catalog/NameSearch.h"
 #include "editor/Unit1.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
 
@@ -31,6 +33,11 @@ TForm3::TForm3(QWidget *parent)
     grid->setColumnWidth(1, 645);
 
     connect(ui.Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
+    connect(ui.name_search, &QLineEdit::textChanged, this, [this] { guarded([this] { name_searchChange(); }); });
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_G)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { guarded([this] { findNextByName(); }); });
+    }
     connect(ui.okay, &QPushButton::clicked, this, [this] {
         guarded([this] { okayClick(); });
         accept();
@@ -83,6 +90,37 @@ void TForm3::okayClick()
     field->setText(QString::number(row));
     if (target == u"prod")
         Form1->ui.prod_desc->setText(m_model.catalog().name(row));
+}
+
+void TForm3::name_searchChange()
+{
+    const NameSearch search(m_model.catalog(), ui.name_search->text());
+    if (search.isEmpty()) {
+        showNameFound(true);
+        return;
+    }
+    const int row = search.findFrom(1);
+    showNameFound(row != 0);
+    if (row != 0)
+        selectRow(row);
+}
+
+void TForm3::findNextByName()
+{
+    const NameSearch search(m_model.catalog(), ui.name_search->text());
+    if (search.isEmpty())
+        return;
+    const int row = search.findNext(currentRow());
+    showNameFound(row != 0);
+    if (row != 0)
+        selectRow(row);
+}
+
+void TForm3::showNameFound(bool found)
+{
+    // No match: the box turns light red, and the list stays where it is.
+    ui.name_search->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    ui.name_search->setProperty("notFound", !found);
 }
 
 void TForm3::keyPressEvent(QKeyEvent *event)

@@ -29,6 +29,10 @@ public:
 
     void Edit1Change();
     void okayClick();
+    // Find by name: the first matching row from row 1 on, and (F3, Ctrl+G)
+    // the next one after the current row, wrapping around.
+    void name_searchChange();
+    void findNextByName();
 
     Ui::TForm3 ui;
 
@@ -37,6 +41,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showNameFound(bool found);
+
     CatalogModel m_model;
     bool m_shown = false;
 };

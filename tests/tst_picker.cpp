@@ -260,12 +260,14 @@ private Q_SLOTS:
         QWidget *first = nullptr;
         QWidget *second = nullptr;
         whenModal(Form3, [&] {
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form3));
             first = QApplication::focusWidget();
             Form3->ui.Edit1->setFocus(Qt::TabFocusReason);
             QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
         });
         QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
         whenModal(Form3, [&] {
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form3));
             second = QApplication::focusWidget();
             QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
         });

@@ -1,0 +1,191 @@
+// Finding an item by name in the picker, and undo of the shop commands in
+// the shop text, through the real windows.
+
+#include "GuiTestSupport.h"
+
+using namespace guitest;
+
+namespace {
+
+const QMap<int, QString> kNames = {
+    {3, QStringLiteral("Iron Sword")},   {5, QStringLiteral("Меч рассвета")}, {8, QStringLiteral("Steel SWORD")},
+    {11, QStringLiteral("СТАРЫЙ МЕЧ")}, {12, QStringLiteral("Bow")},
+};
+
+bool isRed(const QLineEdit *box)
+{
+    return box->property("notFound").toBool();
+}
+
+void undo(QPlainTextEdit *edit)
+{
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+}
+
+} // namespace
+
+class TstFindUndo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void theBoxSitsBetweenTheSearchAndOk()
+    {
+        Session s;
+        s.startWith(20, kNames);
+        QLineEdit *box = Form3->ui.name_search;
+        QCOMPARE(box->geometry(), QRect(66, 270, 300, 21));
+        QCOMPARE(box->toolTip(), QStringLiteral("Поиск по названию"));
+        QCOMPARE(box->placeholderText(), QStringLiteral("Поиск по названию"));
+        // Tab order: okay, Edit1, StringGrid1, then the name box.
+        QWidget *next = Form3->ui.StringGrid1->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget *>(box));
+    }
+
+    void typingFindsTheFirstMatchAndF3TheNext()
+    {
+        Session s;
+        s.startWith(20, kNames);
+        Form3->show();
+        QApplication::setActiveWindow(Form3); // shortcuts work in the active window
+        QLineEdit *box = Form3->ui.name_search;
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("sword"));
+        QCOMPARE(Form3->currentRow(), 3);
+        QTest::keyClick(box, Qt::Key_F3);
+        QCOMPARE(Form3->currentRow(), 8);
+        QTest::keyClick(box, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(Form3->currentRow(), 3); // wrapped around to row 1 on
+        // Cyrillic capitals found by small letters (and the other way round).
+        box->setText(QStringLiteral("меч"));
+        QCOMPARE(Form3->currentRow(), 5);
+        QTest::keyClick(box, Qt::Key_F3);
+        QCOMPARE(Form3->currentRow(), 11);
+        box->setText(QStringLiteral("СВЕТ"));
+        QCOMPARE(Form3->currentRow(), 5);
+        QVERIFY(s.errors.isEmpty());
+        Form3->hide();
+    }
+
+    void noMatchKeepsTheRowAndTurnsTheBoxRed()
+    {
+        Session s;
+        s.startWith(20, kNames);
+        Form3->show();
+        QApplication::setActiveWindow(Form3);
+        QLineEdit *box = Form3->ui.name_search;
+        box->setText(QStringLiteral("bow"));
+        QCOMPARE(Form3->currentRow(), 12);
+        QVERIFY(!isRed(box));
+        QTest::keyClicks(box, QStringLiteral("zz"));
+        QCOMPARE(Form3->currentRow(), 12);
+        QVERIFY(isRed(box));
+        QTest::keyClick(box, Qt::Key_F3);
+        QCOMPARE(Form3->currentRow(), 12);
+        QVERIFY(s.errors.isEmpty()); // no error box
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(!isRed(box)); // matches again
+        box->setText(QStringLiteral("zz"));
+        QVERIFY(isRed(box));
+        box->clear();
+        QVERIFY(!isRed(box)); // emptied
+        QCOMPARE(Form3->currentRow(), 12);
+        Form3->hide();
+    }
+
+    void enterPicksEscDoesNothingAndTheTextIsKept()
+    {
+        Session s;
+        s.startWith(20, kNames);
+        bool openAfterEsc = false;
+        whenModal(Form3, [&] {
+            QTest::keyClicks(Form3->ui.name_search, QStringLiteral("bow"));
+            QTest::keyClick(Form3->ui.name_search, Qt::Key_Escape);
+            openAfterEsc = Form3->isVisible();
+            QTest::keyClick(Form3->ui.name_search, Qt::Key_Return);
+        });
+        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QVERIFY(openAfterEsc);
+        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("12"));
+        QCOMPARE(Form1->ui.prod_desc->text(), QStringLiteral("Bow"));
+        QCOMPARE(Form3->ui.name_search->text(), QStringLiteral("bow"));
+    }
+
+    void theNumberSearchIsUnchanged()
+    {
+        Session s;
+        s.startWith(20, kNames);
+        Form3->show();
+        Form3->ui.name_search->setText(QStringLiteral("sword"));
+        Form3->ui.Edit1->setText(QStringLiteral("15"));
+        QCOMPARE(Form3->currentRow(), 15);
+        Form3->ui.Edit1->setText(QStringLiteral("30"));
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
+        Form3->hide();
+    }
+
+    void undoTakesBackAnEntryAndRedoRestoresIt()
+    {
+        Session s;
+        s.startWith(3);
+        auto &ui = Form1->ui;
+        ui.memo->setFocus();
+        QTest::keyClicks(ui.memo, QStringLiteral("abc"));
+        ui.prod_id->setText(QStringLiteral("1"));
+        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+        const QString withOne = ui.memo->toPlainText();
+        ui.prod_id->setText(QStringLiteral("2"));
+        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+        const QString withTwo = ui.memo->toPlainText();
+
+        undo(ui.memo);
+        QCOMPARE(ui.memo->toPlainText(), withOne);
+        undo(ui.memo);
+        QCOMPARE(ui.memo->toPlainText(), QStringLiteral("abc"));
+        QTest::keyClick(ui.memo, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(ui.memo->toPlainText(), withOne);
+        QTest::keyClick(ui.memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(ui.memo->toPlainText(), withTwo);
+        QCOMPARE(Form1->item_counter, 2); // never taken back
+
+        // The user's own typing stays undoable as before.
+        undo(ui.memo);
+        undo(ui.memo);
+        undo(ui.memo);
+        QVERIFY(ui.memo->toPlainText().isEmpty());
+    }
+
+    void undoBringsBackAClearedShop()
+    {
+        Session s;
+        s.startWith(3);
+        auto &ui = Form1->ui;
+        for (const char *id : {"1", "2"}) {
+            ui.prod_id->setText(QString::fromLatin1(id));
+            QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+        }
+        const QString shop = ui.memo->toPlainText();
+        QTest::mouseClick(ui.SpeedButton14, Qt::LeftButton);
+        QVERIFY(ui.memo->toPlainText().isEmpty());
+        ui.memo->setFocus();
+        undo(ui.memo);
+        QCOMPARE(ui.memo->toPlainText(), shop);
+        QTest::keyClick(ui.memo, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(ui.memo->toPlainText().isEmpty());
+        // Entries added after a clear go on numbering, undo or not.
+        undo(ui.memo);
+        ui.prod_id->setText(QStringLiteral("3"));
+        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(ui.memo->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
+                                                                "    <production id=\"3\" count=\"1\" enchant=\"0\"/>\n"
+                                                                "  </item>\n")));
+    }
+};
+
+QTEST_MAIN(TstFindUndo)
+#include "tst_findundo.moc"

@@ -1,0 +1,141 @@
+// Finding items by a part of their name, in both encodings of the catalog.
+
+#include "catalog/Catalog.h"
+#include "catalog/NameSearch.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray toWindows1251(const QString &text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            out += char(u);
+        else if (u >= 0x0410 && u <= 0x044F)
+            out += char(0xC0 + (u - 0x0410));
+        else if (u == 0x0401)
+            out += char(0xA8);
+        else if (u == 0x0451)
+            out += char(0xB8);
+        else
+            qFatal("no such character in the fixture's code page");
+    }
+    return out;
+}
+
+// Item lines "id=name", in the order given.
+Catalog catalogOf(int count, const QStringList &itemLines, bool utf8, const QString &extra = {})
+{
+    QString text = QStringLiteral("[system]\nitemscount=%1\n%2[items]\n").arg(count).arg(extra);
+    for (const QString &line : itemLines)
+        text += line + u'\n';
+    return Catalog::fromIni(IniFile::fromBytes(utf8 ? text.toUtf8() : toWindows1251(text)));
+}
+
+const QStringList kItems = {
+    QStringLiteral("1=Iron Sword"),      QStringLiteral("2=Лёгкий щит"),   QStringLiteral("3=МЕЧ рассвета"),
+    QStringLiteral("4=Steel sword"),     QStringLiteral("5=Ёлочная игрушка"), QStringLiteral("6=\"Quoted\""),
+    QStringLiteral("7=Старый меч"),      QStringLiteral("8=Bow"),          QStringLiteral("9=Arrow x20"),
+};
+
+} // namespace
+
+class TstNameSearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findFrom_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("row");
+        for (const bool utf8 : {true, false}) {
+            const char *enc = utf8 ? "UTF-8" : "Windows-1251";
+            QTest::addRow("%s: Latin, folded", enc) << utf8 << QStringLiteral("SWORD") << 1 << 1;
+            QTest::addRow("%s: from a later row", enc) << utf8 << QStringLiteral("sword") << 2 << 4;
+            QTest::addRow("%s: Cyrillic capitals found by small letters", enc) << utf8 << QStringLiteral("меч") << 1 << 3;
+            QTest::addRow("%s: Cyrillic small letters found by capitals", enc) << utf8 << QStringLiteral("МЕЧ") << 4 << 7;
+            QTest::addRow("%s: yo folded", enc) << utf8 << QStringLiteral("ёлочная") << 1 << 5;
+            QTest::addRow("%s: yo capital", enc) << utf8 << QStringLiteral("ЛЁГ") << 1 << 2;
+            QTest::addRow("%s: whole name", enc) << utf8 << QStringLiteral("arrow x20") << 1 << 9;
+            QTest::addRow("%s: inside a name only", enc) << utf8 << QStringLiteral("d\n2") << 1 << 0;
+            QTest::addRow("%s: not the key", enc) << utf8 << QStringLiteral("8=") << 1 << 0;
+            QTest::addRow("%s: not the outer quotes", enc) << utf8 << QStringLiteral("\"quoted") << 1 << 0;
+            QTest::addRow("%s: inside the quotes", enc) << utf8 << QStringLiteral("quoted") << 1 << 6;
+            QTest::addRow("%s: no match", enc) << utf8 << QStringLiteral("axe") << 1 << 0;
+            QTest::addRow("%s: not in the code page", enc) << utf8 << QStringLiteral("中") << 1 << 0;
+            QTest::addRow("%s: past the last row", enc) << utf8 << QStringLiteral("bow") << 9 << 0;
+        }
+    }
+
+    void findFrom()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, row);
+        const Catalog inOrder = catalogOf(9, kItems, utf8);
+        QVERIFY(inOrder.namesInFileOrder());
+        QCOMPARE(NameSearch(inOrder, text).findFrom(from), row);
+        // Keys out of order take the row-by-row way: same answers.
+        QStringList shuffled = kItems;
+        std::reverse(shuffled.begin(), shuffled.end());
+        const Catalog outOfOrder = catalogOf(9, shuffled, utf8);
+        QVERIFY(!outOfOrder.namesInFileOrder());
+        QCOMPARE(NameSearch(outOfOrder, text).findFrom(from), row);
+    }
+
+    void rowsWithoutAKeyAreNamedError()
+    {
+        const Catalog catalog = catalogOf(6, {QStringLiteral("1=Terror blade"), QStringLiteral("3=Mirror"),
+                                              QStringLiteral("5=Errand scroll")},
+                                          true);
+        QCOMPARE(NameSearch(catalog, QStringLiteral("error")).findFrom(1), 1);
+        QCOMPARE(NameSearch(catalog, QStringLiteral("ERROR!")).findFrom(1), 2);
+        QCOMPARE(NameSearch(catalog, QStringLiteral("rror")).findFrom(3), 3);
+        QCOMPARE(NameSearch(catalog, QStringLiteral("rror!")).findFrom(5), 6);
+        QCOMPARE(NameSearch(catalog, QStringLiteral("err")).findFrom(5), 5);
+    }
+
+    void findNextWrapsAround()
+    {
+        const Catalog catalog = catalogOf(9, kItems, false);
+        const NameSearch search(catalog, QStringLiteral("sword"));
+        QCOMPARE(search.findNext(1), 4);
+        QCOMPARE(search.findNext(4), 1);
+        QCOMPARE(search.findNext(0), 1); // from the header row
+        const NameSearch single(catalog, QStringLiteral("bow"));
+        QCOMPARE(single.findNext(8), 8); // the only match is the current row
+        QCOMPARE(NameSearch(catalog, QStringLiteral("axe")).findNext(3), 0);
+    }
+
+    void emptyTextAndEmptyCatalogs()
+    {
+        const Catalog catalog = catalogOf(9, kItems, true);
+        QVERIFY(NameSearch(catalog, QString()).isEmpty());
+        QCOMPARE(NameSearch(catalog, QString()).findFrom(1), 0);
+        const Catalog none = catalogOf(0, {}, true);
+        QCOMPARE(NameSearch(none, QStringLiteral("a")).findFrom(1), 0);
+        QCOMPARE(NameSearch(none, QStringLiteral("a")).findNext(0), 0);
+        const Catalog unloaded;
+        QCOMPARE(NameSearch(unloaded, QStringLiteral("a")).findNext(1), 0);
+    }
+
+    void namesAfterOtherSectionsAndComments()
+    {
+        // Text outside the item names never matches.
+        const Catalog catalog = catalogOf(2, {QStringLiteral("; sword in a comment"), QStringLiteral("1=Bow"),
+                                              QStringLiteral("2=Long sword")},
+                                          true, QStringLiteral("note=sword\n"));
+        QCOMPARE(NameSearch(catalog, QStringLiteral("sword")).findFrom(1), 2);
+        QCOMPARE(NameSearch(catalog, QStringLiteral("note")).findFrom(1), 0);
+    }
+};
+
+QTEST_MAIN(TstNameSearch)
+#include "tst_namesearch.moc"
