@@ -75,6 +75,14 @@ TForm1::TForm1(QWidget *parent)
     ui.Label39->setText(about::sponsorThanksText());
     ui.ads->setText(about::sponsorSlogan());
 
+    // The slot clear buttons' two-state picture: normal and disabled.
+    QIcon clearIcon;
+    clearIcon.addFile(QStringLiteral(":/icons/clear-slot.svg"), {}, QIcon::Normal);
+    clearIcon.addFile(QStringLiteral(":/icons/clear-slot-disabled.svg"), {}, QIcon::Disabled);
+    for (QToolButton *button : {ui.SpeedButton19, ui.SpeedButton20, ui.SpeedButton21, ui.SpeedButton22, ui.SpeedButton23,
+                                ui.SpeedButton24, ui.SpeedButton25, ui.SpeedButton26, ui.SpeedButton27})
+        button->setIcon(clearIcon);
+
     // Focus highlighting and the click rule: every edit box and the shop text.
     const auto edits = findChildren<QLineEdit *>();
     for (QLineEdit *edit : edits)
