@@ -36,9 +36,10 @@ QImage renderSplash(QSize size, qreal scale)
         auto *dst = reinterpret_cast<QRgb *>(picture.scanLine(y));
         for (int x = 0; x < drawing.width(); ++x) {
             const QRgb p = src[x];
-            dst[x] = qAlpha(p) < 128 ? Tss::kTransparentColor
-                                     : qRgb(qRed(p) * 255 / qAlpha(p), qGreen(p) * 255 / qAlpha(p),
-                                            qBlue(p) * 255 / qAlpha(p));
+            const int alpha = qAlpha(p);
+            dst[x] = alpha < 128    ? Tss::kTransparentColor
+                     : alpha == 255 ? p // opaque already: no division
+                                    : qRgb(qRed(p) * 255 / alpha, qGreen(p) * 255 / alpha, qBlue(p) * 255 / alpha);
         }
     }
     picture.setDevicePixelRatio(scale);
@@ -56,8 +57,9 @@ Tss::Tss(QWidget *parent)
     ui.Label1->setFont(fonts::sans(11));
 
     const qreal scale = qMax<qreal>(1.0, devicePixelRatioF());
-    ui.Image1->setPixmap(QPixmap::fromImage(renderSplash(size(), scale)));
-    const QImage keyed = renderSplash(size(), 1.0);
+    const QImage picture = renderSplash(size(), scale);
+    ui.Image1->setPixmap(QPixmap::fromImage(picture));
+    const QImage keyed = scale == 1.0 ? picture : renderSplash(size(), 1.0); // drawn once at scale 1
     setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskInColor)));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
