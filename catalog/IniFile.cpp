@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -52,41 +53,31 @@ const char *findOrEnd(const char *from, const char *end, char c) noexcept
     return hit ? static_cast<const char *>(hit) : end;
 }
 
-// Where the line from `p` on ends (its first CR or LF, or `end`) and its
-// first '=' (or the line's end), found in one pass, sixteen bytes at a time
-// where the processor allows.
-Q_ALWAYS_INLINE const char *scanLine(const char *p, const char *end, const char *&equalsOut) noexcept
+constexpr qsizetype kBlock = 64;
+
+// Bit i of `breaks` set where bytes[i] is CR or LF, of `equals` where it is '='.
+Q_ALWAYS_INLINE void blockMasks(const char *bytes, std::uint64_t &breaks, std::uint64_t &equals) noexcept
 {
-    const char *equals = nullptr;
+    std::uint64_t b = 0;
+    std::uint64_t e = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i eq = _mm_set1_epi8('=');
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const auto breaks =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        if (!equals) {
-            auto eqs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)));
-            if (breaks != 0)
-                eqs &= (breaks & (0u - breaks)) - 1; // only those before the line break
-            if (eqs != 0)
-                equals = p + __builtin_ctz(eqs);
-        }
-        if (breaks != 0) {
-            p += __builtin_ctz(breaks);
-            equalsOut = equals ? equals : p;
-            return p;
-        }
-        p += 16;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * k));
+        const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+        b |= std::uint64_t(unsigned(_mm_movemask_epi8(isBreak))) << (16 * k);
+        e |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < kBlock; ++i) {
+        b |= std::uint64_t(bytes[i] == '\r' || bytes[i] == '\n') << i;
+        e |= std::uint64_t(bytes[i] == '=') << i;
     }
 #endif
-    for (; p < end && *p != '\r' && *p != '\n'; ++p) {
-        if (*p == '=' && !equals)
-            equals = p;
-    }
-    equalsOut = equals ? equals : p;
-    return p;
+    breaks = b;
+    equals = e;
 }
 
 } // namespace
@@ -139,24 +130,63 @@ IniFile IniFile::fromBytes(QByteArray raw)
 }
 
 IniFile::LineReader::LineReader(const QByteArray &text) noexcept
-    : m_pos(text.constData()), m_end(text.constData() + text.size())
+    : m_pos(text.constData()), m_end(text.constData() + text.size()), m_block(m_pos)
 {
+    if (m_pos < m_end)
+        loadBlock();
+}
+
+void IniFile::LineReader::loadBlock() noexcept
+{
+    if (m_end - m_block >= kBlock) {
+        blockMasks(m_block, m_breaks, m_equals);
+    } else {
+        // The text's last bytes, padded with NULs (neither a line break nor '=').
+        char tail[kBlock] = {};
+        std::memcpy(tail, m_block, size_t(m_end - m_block));
+        blockMasks(tail, m_breaks, m_equals);
+    }
+    if (m_pos > m_block) { // an LF of a CR LF pair ending the block before
+        const std::uint64_t from = ~std::uint64_t(0) << unsigned(m_pos - m_block);
+        m_breaks &= from;
+        m_equals &= from;
+    }
 }
 
 Q_ALWAYS_INLINE bool IniFile::LineReader::next(Line &line) noexcept
 {
     if (m_pos >= m_end)
         return false;
-    const char *const lineEnd = scanLine(m_pos, m_end, line.equals);
     line.begin = m_pos;
-    line.end = lineEnd;
-    if (lineEnd == m_end) {
-        m_pos = m_end;
-    } else {
-        m_pos = lineEnd + 1;
-        if (*lineEnd == '\r' && m_pos < m_end && *m_pos == '\n')
-            ++m_pos;
+    const char *equals = nullptr;
+    while (m_breaks == 0) {
+        if (!equals && m_equals != 0)
+            equals = m_block + std::countr_zero(m_equals);
+        m_block += kBlock;
+        if (m_block >= m_end) { // the last line, without a line break
+            line.end = m_end;
+            line.equals = equals ? equals : m_end;
+            m_pos = m_end;
+            return true;
+        }
+        loadBlock();
     }
+    const int at = std::countr_zero(m_breaks);
+    const char *const lineEnd = m_block + at;
+    if (!equals) {
+        const std::uint64_t before = m_equals & ((std::uint64_t(1) << at) - 1);
+        equals = before != 0 ? m_block + std::countr_zero(before) : lineEnd;
+    }
+    line.end = lineEnd;
+    line.equals = equals;
+    m_pos = lineEnd + 1;
+    if (*lineEnd == '\r' && m_pos < m_end && *m_pos == '\n')
+        ++m_pos;
+    // Forget the masks' bits before the next line.
+    const auto consumed = m_pos - m_block;
+    const std::uint64_t from = consumed < kBlock ? ~std::uint64_t(0) << unsigned(consumed) : 0;
+    m_breaks &= from;
+    m_equals &= from;
     return true;
 }
 

@@ -57,7 +57,9 @@ private:
         const char *equals; // the line's first '=', or end
     };
 
-    // Walks the text line by line, in one pass whatever the line ends are.
+    // Walks the text line by line, in one pass whatever the line ends are:
+    // the line breaks and '=' signs of 64 bytes at a time are found at once,
+    // as bit masks, and the lines are read off the masks.
     class LineReader
     {
     public:
@@ -65,8 +67,13 @@ private:
         bool next(Line &line) noexcept;
 
     private:
-        const char *m_pos;
+        void loadBlock() noexcept;
+
+        const char *m_pos;          // where the next line starts
         const char *m_end;
+        const char *m_block;        // the 64 bytes the masks describe
+        std::uint64_t m_breaks = 0; // CR and LF there, from m_pos on
+        std::uint64_t m_equals = 0; // '=' there, from m_pos on
     };
 
     // Moves the reader past the header of the first section named `section`;
