@@ -106,7 +106,10 @@ void writeDocument(const QString &documentText, const QString &path)
         throwCannotCreate(path, file.errorString());
     }
     const QByteArray bytes = fileBytes(documentText);
-    if (g_write(file, bytes.constData(), bytes.size()) != bytes.size() || !file.commit()) {
+    // A short document only reaches the file's buffer on write(); flush() is
+    // where a full disk says so. commit() would drop that error and put the
+    // cut file in place of the old one.
+    if (g_write(file, bytes.constData(), bytes.size()) != bytes.size() || !file.flush() || !file.commit()) {
         file.cancelWriting();
         removeProbe();
         throw AppError(QStringLiteral("Stream write error"));
