@@ -68,7 +68,9 @@ inline void whenModal(std::function<QWidget *()> window, std::function<void()> a
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget *modal = QApplication::activeModalWidget();
         QWidget *wanted = window();
-        if (modal && wanted && modal == wanted && wanted->isVisible()) {
+        // Active too: the platform activates a shown window a moment later,
+        // and only then has the application a focus widget.
+        if (modal && wanted && modal == wanted && wanted->isVisible() && wanted->isActiveWindow()) {
             poll->stop();
             poll->deleteLater();
             action();
