@@ -10,6 +10,7 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/IniFile.h"
+#include "catalog/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,9 +45,73 @@ void checkRow(const Catalog &catalog, int row)
         fail("name differs from the INI reader's value", row);
 }
 
+// Well-formed UTF-8 as the Unicode standard's table of byte sequences gives
+// it: the range of the second byte depends on the first, the others are
+// plain continuation bytes.
+bool referenceValidUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c <= 0x7F) {
+            ++i;
+            continue;
+        }
+        qsizetype length = 0;
+        unsigned lo = 0x80;
+        unsigned hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c == 0xE0) {
+            length = 3;
+            lo = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            length = 3;
+        } else if (c == 0xED) {
+            length = 3;
+            hi = 0x9F;
+        } else if (c == 0xF0) {
+            length = 4;
+            lo = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            length = 4;
+        } else if (c == 0xF4) {
+            length = 4;
+            hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length)
+            return false;
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < lo || second > hi)
+            return false;
+        for (qsizetype k = 2; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < 0x80 || next > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 void checkCatalog(const QByteArray &bytes)
 {
+    // The reader's encoding decision rests on the UTF-8 check; whatever it
+    // reads as UTF-8 must be valid UTF-8, as the 2047-character cut counts
+    // characters on that assumption.
+    if (textcodec::isValidUtf8(bytes) != referenceValidUtf8(bytes))
+        fail("isValidUtf8 differs from the reference");
+    for (qsizetype from = 1; from < 4 && from < bytes.size(); ++from) {
+        const QByteArrayView shifted = QByteArrayView(bytes).sliced(from); // other alignments
+        if (textcodec::isValidUtf8(shifted) != referenceValidUtf8(shifted))
+            fail("isValidUtf8 differs from the reference (shifted)");
+    }
     const IniFile ini = IniFile::fromBytes(bytes);
+    if (ini.encoding() == IniFile::Encoding::Utf8 && !referenceValidUtf8(ini.text()))
+        fail("text read as UTF-8 is not valid UTF-8");
     const std::int32_t count = ini.readInteger("system", "itemscount", 1);
     (void)ini.readString("system", "itemscount", QString());
     (void)ini.readInteger("items", "1", -7);
