@@ -11,9 +11,10 @@ bool parseItemKey(QByteArrayView key, std::int32_t count, std::uint32_t &id) noe
         return false;
     std::uint64_t value = 0;
     for (const char c : key) {
-        if (c < '0' || c > '9')
+        const unsigned digit = unsigned(static_cast<unsigned char>(c)) - unsigned('0');
+        if (digit > 9)
             return false;
-        value = value * 10 + std::uint64_t(c - '0');
+        value = value * 10 + digit;
     }
     if (value > std::uint64_t(count))
         return false;

@@ -223,30 +223,35 @@ Q_ALWAYS_INLINE IniFile::Span IniFile::valueSpan(const char *begin, const char *
     return {begin - m_text.constData(), length};
 }
 
-bool IniFile::nextKey(LineReader &reader, QByteArrayView &key, Span &value) const noexcept
+int IniFile::nextKeys(LineReader &reader, KeyLine *batch, bool &more) const noexcept
 {
+    int count = 0;
     Line line;
-    while (reader.next(line)) {
+    while (count < kKeyBatch) {
+        if (!reader.next(line)) {
+            more = false;
+            break;
+        }
         const char *p = line.begin;
         while (p < line.end && isBlank(*p))
             ++p;
         if (p == line.end || *p == ';')
             continue;
-        if (*p == '[')
-            return false; // the next section
+        if (*p == '[') { // the next section
+            more = false;
+            break;
+        }
         if (line.equals == line.end)
             continue;
         const char *keyEnd = line.equals;
         while (keyEnd > p && isBlank(keyEnd[-1]))
             --keyEnd;
-        key = QByteArrayView(p, keyEnd);
         const char *valueBegin = line.equals + 1;
         const char *valueEnd = line.end;
         trim(valueBegin, valueEnd);
-        value = valueSpan(valueBegin, valueEnd);
-        return true;
+        batch[count++] = {QByteArrayView(p, keyEnd), valueSpan(valueBegin, valueEnd)};
     }
-    return false;
+    return count;
 }
 
 QString IniFile::decode(Span span) const

@@ -79,10 +79,18 @@ private:
     // Moves the reader past the header of the first section named `section`;
     // false when there is none.
     bool seekSection(LineReader &reader, QByteArrayView section) const noexcept;
-    // Moves the reader past the next key line of the current section and
-    // splits it; false at the next section's header or the end of the text.
-    // Blank, comment and "="-less lines are skipped.
-    bool nextKey(LineReader &reader, QByteArrayView &key, Span &value) const noexcept;
+    struct KeyLine
+    {
+        QByteArrayView key;
+        Span value;
+    };
+    // Key lines are split a batch at a time: one call per batch, not per line.
+    static constexpr int kKeyBatch = 64;
+    // Moves the reader past the next key lines of the current section, up to
+    // kKeyBatch of them, and splits them into `batch`; returns how many.
+    // Blank, comment and "="-less lines are skipped. `more` turns false at
+    // the next section's header or the end of the text.
+    int nextKeys(LineReader &reader, KeyLine *batch, bool &more) const noexcept;
     Span valueSpan(const char *begin, const char *end) const noexcept;
 
     QByteArray m_text;
@@ -100,10 +108,13 @@ void IniFile::forEachKey(QByteArrayView section, Visit &&visit) const
     LineReader reader(m_text);
     if (!seekSection(reader, section))
         return;
-    QByteArrayView key;
-    Span value;
-    while (nextKey(reader, key, value)) {
-        if (!visit(key, value))
-            return;
+    KeyLine batch[kKeyBatch];
+    bool more = true;
+    while (more) {
+        const int count = nextKeys(reader, batch, more);
+        for (int i = 0; i < count; ++i) {
+            if (!visit(batch[i].key, batch[i].value))
+                return;
+        }
     }
 }
