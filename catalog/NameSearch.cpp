@@ -46,18 +46,6 @@ std::string encodeUtf8(char32_t cp)
     return out;
 }
 
-// The Windows-1251 byte of a character, or -1.
-int toWindows1251(char32_t cp) noexcept
-{
-    if (cp < 0x80)
-        return int(cp);
-    for (int b = 0x80; b < 0x100; ++b) {
-        if (textcodec::windows1251ToUnicode(uchar8(b)) == cp)
-            return b;
-    }
-    return -1;
-}
-
 // The text of rows without a key.
 const std::u32string &errorName()
 {
@@ -139,13 +127,13 @@ NameSearch::NameSearch(const Catalog &catalog, QStringView text)
     for (const char32_t form : forms) {
         if (m_utf8) {
             m_firstForms.push_back({encodeUtf8(form)});
-        } else if (const int byte = toWindows1251(form); byte >= 0) {
+        } else if (const int byte = textcodec::unicodeToWindows1251(form); byte >= 0) {
             m_firstForms.push_back({std::string(1, char(byte))});
         }
     }
     if (!m_utf8) {
         for (const char32_t cp : m_needle) {
-            if (toWindows1251(cp) < 0 && toWindows1251(QChar::toUpper(cp)) < 0)
+            if (textcodec::unicodeToWindows1251(cp) < 0 && textcodec::unicodeToWindows1251(QChar::toUpper(cp)) < 0)
                 m_representable = false;
         }
     }

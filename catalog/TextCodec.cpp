@@ -1,5 +1,7 @@
 #include "catalog/TextCodec.h"
 
+#include <QList>
+
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +40,28 @@ bool isContinuation(unsigned char c) noexcept { return (c & 0xC0) == 0x80; }
 char16_t windows1251ToUnicode(unsigned char byte) noexcept
 {
     return byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80];
+}
+
+int unicodeToWindows1251(char32_t c) noexcept
+{
+    if (c < 0x80)
+        return int(c);
+    for (int i = 0; i < 128; ++i) {
+        if (kHighHalf[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+QByteArray encodeWindows1251(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const int byte = unicodeToWindows1251(c);
+        out += byte >= 0 ? char(byte) : '?';
+    }
+    return out;
 }
 
 QString decodeWindows1251(QByteArrayView bytes)

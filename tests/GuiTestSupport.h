@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/ErrorBox.h"
 #include "app/Unit4.h"
+#include "catalog/TextCodec.h"
 #include "catalog/Unit3.h"
 #include "editor/Unit1.h"
 #include "export/Unit2.h"
@@ -25,26 +26,6 @@
 
 namespace guitest {
 
-inline QByteArray toCp1251(const QString &text)
-{
-    // Enough of the code page for our fixtures: ASCII and the main Cyrillic letters.
-    QByteArray out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out += char(u);
-        else if (u >= 0x0410 && u <= 0x044F)
-            out += char(0xC0 + (u - 0x0410));
-        else if (u == 0x0401)
-            out += char(0xA8);
-        else if (u == 0x0451)
-            out += char(0xB8);
-        else
-            out += '?';
-    }
-    return out;
-}
-
 // Writes an items.ini of `count` items (names given for some IDs, generated
 // for the rest) in Windows-1251.
 inline void writeCatalog(const QString &path, int count, const QMap<int, QString> &names = {})
@@ -54,7 +35,7 @@ inline void writeCatalog(const QString &path, int count, const QMap<int, QString
         text += QStringLiteral("%1=%2\r\n").arg(id).arg(names.value(id, QStringLiteral("Предмет %1").arg(id)));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(toCp1251(text));
+    file.write(textcodec::encodeWindows1251(text));
 }
 
 // Runs `action` once `window` is the active modal window; gives up after a

@@ -2,29 +2,11 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/NameSearch.h"
+#include "catalog/TextCodec.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray toWindows1251(const QString &text)
-{
-    QByteArray out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out += char(u);
-        else if (u >= 0x0410 && u <= 0x044F)
-            out += char(0xC0 + (u - 0x0410));
-        else if (u == 0x0401)
-            out += char(0xA8);
-        else if (u == 0x0451)
-            out += char(0xB8);
-        else
-            qFatal("no such character in the fixture's code page");
-    }
-    return out;
-}
 
 // Item lines "id=name", in the order given.
 Catalog catalogOf(int count, const QStringList &itemLines, bool utf8, const QString &extra = {})
@@ -32,7 +14,7 @@ Catalog catalogOf(int count, const QStringList &itemLines, bool utf8, const QStr
     QString text = QStringLiteral("[system]\nitemscount=%1\n%2[items]\n").arg(count).arg(extra);
     for (const QString &line : itemLines)
         text += line + u'\n';
-    return Catalog::fromIni(IniFile::fromBytes(utf8 ? text.toUtf8() : toWindows1251(text)));
+    return Catalog::fromIni(IniFile::fromBytes(utf8 ? text.toUtf8() : textcodec::encodeWindows1251(text)));
 }
 
 const QStringList kItems = {
