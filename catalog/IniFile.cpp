@@ -55,8 +55,13 @@ const char *findOrEnd(const char *from, const char *end, char c) noexcept
 
 constexpr qsizetype kBlock = 64;
 
-// Bit i of `breaks` set where bytes[i] is CR or LF, of `equals` where it is '='.
-Q_ALWAYS_INLINE void blockMasks(const char *bytes, std::uint64_t &breaks, std::uint64_t &equals) noexcept
+struct BlockMasks
+{
+    std::uint64_t breaks; // bit i set where byte i is CR or LF
+    std::uint64_t equals; // bit i set where byte i is '='
+};
+
+Q_ALWAYS_INLINE BlockMasks blockMasks(const char *bytes) noexcept
 {
     std::uint64_t b = 0;
     std::uint64_t e = 0;
@@ -65,7 +70,7 @@ Q_ALWAYS_INLINE void blockMasks(const char *bytes, std::uint64_t &breaks, std::u
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i eq = _mm_set1_epi8('=');
     for (int k = 0; k < 4; ++k) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * k));
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + std::ptrdiff_t(16) * k));
         const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
         b |= std::uint64_t(unsigned(_mm_movemask_epi8(isBreak))) << (16 * k);
         e |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))) << (16 * k);
@@ -76,8 +81,15 @@ Q_ALWAYS_INLINE void blockMasks(const char *bytes, std::uint64_t &breaks, std::u
         e |= std::uint64_t(bytes[i] == '=') << i;
     }
 #endif
-    breaks = b;
-    equals = e;
+    return {b, e};
+}
+
+// The text's last bytes, padded with NULs (neither a line break nor '=').
+Q_NEVER_INLINE BlockMasks tailMasks(const char *from, const char *end) noexcept
+{
+    char tail[kBlock] = {};
+    std::memcpy(tail, from, size_t(end - from));
+    return blockMasks(tail);
 }
 
 } // namespace
@@ -129,28 +141,23 @@ IniFile IniFile::fromBytes(QByteArray raw)
     return ini;
 }
 
-IniFile::LineReader::LineReader(const QByteArray &text) noexcept
-    : m_pos(text.constData()), m_end(text.constData() + text.size()), m_block(m_pos)
+Q_ALWAYS_INLINE void IniFile::LineReader::loadBlock() noexcept
 {
-    if (m_pos < m_end)
-        loadBlock();
-}
-
-void IniFile::LineReader::loadBlock() noexcept
-{
-    if (m_end - m_block >= kBlock) {
-        blockMasks(m_block, m_breaks, m_equals);
-    } else {
-        // The text's last bytes, padded with NULs (neither a line break nor '=').
-        char tail[kBlock] = {};
-        std::memcpy(tail, m_block, size_t(m_end - m_block));
-        blockMasks(tail, m_breaks, m_equals);
-    }
+    const BlockMasks masks = m_end - m_block >= kBlock ? blockMasks(m_block) : tailMasks(m_block, m_end);
+    m_breaks = masks.breaks;
+    m_equals = masks.equals;
     if (m_pos > m_block) { // an LF of a CR LF pair ending the block before
         const std::uint64_t from = ~std::uint64_t(0) << unsigned(m_pos - m_block);
         m_breaks &= from;
         m_equals &= from;
     }
+}
+
+IniFile::LineReader::LineReader(const QByteArray &text) noexcept
+    : m_pos(text.constData()), m_end(text.constData() + text.size()), m_block(m_pos)
+{
+    if (m_pos < m_end)
+        loadBlock();
 }
 
 Q_ALWAYS_INLINE bool IniFile::LineReader::next(Line &line) noexcept
@@ -223,8 +230,11 @@ Q_ALWAYS_INLINE IniFile::Span IniFile::valueSpan(const char *begin, const char *
     return {begin - m_text.constData(), length};
 }
 
-int IniFile::nextKeys(LineReader &reader, KeyLine *batch, bool &more) const noexcept
+int IniFile::nextKeys(LineReader &readerIn, KeyLine *batch, bool &more) const noexcept
 {
+    // A copy the compiler can keep in registers: the stores into `batch`
+    // cannot touch it.
+    LineReader reader = readerIn;
     int count = 0;
     Line line;
     while (count < kKeyBatch) {
@@ -251,6 +261,7 @@ int IniFile::nextKeys(LineReader &reader, KeyLine *batch, bool &more) const noex
         trim(valueBegin, valueEnd);
         batch[count++] = {QByteArrayView(p, keyEnd), valueSpan(valueBegin, valueEnd)};
     }
+    readerIn = reader;
     return count;
 }
 
