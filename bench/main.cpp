@@ -1,0 +1,42 @@
+// The benchmark program: Google Benchmark on a QApplication (offscreen unless
+// told otherwise), since half of what it measures are windows.
+
+#include "bench/Benchmarks.h"
+
+#include "app/Application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <malloc.h>
+
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A start-up child runs with the allocator as the program has it.
+    if (argc == 4 && std::strcmp(argv[1], "--startup-child") == 0)
+        return runStartupChild(argc, argv, argv[2], argv[3]);
+
+    // Every block from the heap, and freed memory kept for reuse: each
+    // iteration then meets warm memory whatever its size and whatever ran
+    // before (glibc would otherwise map blocks above a threshold that moves
+    // as blocks are freed, so page faults would come and go between runs).
+    // The figures are then the work done, not the kernel's page handling.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerCatalogBenchmarks();
+    registerWindowBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

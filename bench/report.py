@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Turns tradeloom-bench's JSON output into the one table scripts/bench prints:
+every figure, what it is compared with, its target and whether it is met.
+Times are wall-clock, the best of the repetitions (each the mean of its
+iterations); start-up is the fastest of its runs."""
+
+import json
+import re
+import sys
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    times, counters, errors = {}, {}, []
+    for b in data["benchmarks"]:
+        base = re.split(r"/(?:min_time|iterations|repeats|real_time)", b["run_name"])[0]
+        if b.get("error_occurred"):
+            errors.append(f"{base}: {b.get('error_message', 'error')}")
+            continue
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "min":
+                times[base] = b["real_time"] * UNIT_NS[b["time_unit"]]
+        else:
+            times.setdefault(base, b["real_time"] * UNIT_NS[b["time_unit"]])
+            counters.setdefault(base, b)
+    return times, counters, errors
+
+
+def fmt_time(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.3g} ms" if ns < 1e8 else f"{ns / 1e6:.0f} ms"
+    return f"{ns / 1e3:.3g} µs"
+
+
+def fmt_mb(n):
+    return f"{n / 1e6:.1f} MB"
+
+
+def main():
+    times, counters, errors = load(sys.argv[1])
+    rows = []  # figure, measured, against, ratio, target, met
+    missing = []
+
+    def t(name):
+        if name not in times:
+            missing.append(name)
+            return None
+        return times[name]
+
+    def ratio_row(figure, ours_label, ours, ref_label, ref, limit, strict=False, target=None):
+        if ours is None or ref is None:
+            rows.append((figure, "—", "—", "—", target or "—", "not measured"))
+            return
+        r = ours / ref
+        if limit is None:
+            met = "—"
+        else:
+            met = "yes" if (r < limit if strict else r <= limit) else "NO"
+        rows.append((figure, f"{ours_label} {fmt_time(ours)}", f"{ref_label} {fmt_time(ref)}", f"{r:.2f}x",
+                     target or "—", met))
+
+    for enc, items in (("cp1251", 10_000), ("cp1251", 100_000), ("cp1251", 1_000_000), ("utf8", 1_000_000)):
+        key = f"{enc}/{items}"
+        label = f"Catalog load, {items:,} items, {'Windows-1251' if enc == 'cp1251' else 'UTF-8'}"
+        ours = t(f"load/ours/{key}")
+        limited = items >= 100_000
+        ratio_row(f"{label}: ours / limit", "ours", ours, "limit", t(f"load/limit/{key}"),
+                  2.0 if limited else None, target="<= 2x" if limited else "—")
+        ratio_row(f"{label}: ours / peer (libinih)", "ours", ours, "peer", t(f"load/peer/{key}"),
+                  1.0, strict=True, target="< 1x")
+        mem = counters.get(f"memory/{key}")
+        if mem is not None and "held_bytes" not in mem:
+            mem = None
+        if mem is None:
+            missing.append(f"memory/{key}")
+            rows.append((f"{label}: memory held", "—", "—", "—", "<= 1.00", "not measured"))
+        else:
+            budget = mem["file_bytes"] + 16 * mem["rows"]
+            r = mem["held_bytes"] / budget
+            rows.append((f"{label}: memory held / (file + 16 B per row)", fmt_mb(mem["held_bytes"]),
+                         f"{fmt_mb(mem['file_bytes'])} + {int(mem['rows']):,} x 16 B = {fmt_mb(budget)}",
+                         f"{r:.2f}", "<= 1.00", "yes" if r <= 1.0 else "NO"))
+
+    ratio_row("Picker: open, search a row; 1,000,000 vs 100 rows", "1,000,000 rows", t("picker/1000000"),
+              "100 rows", t("picker/100"), 2.0, target="<= 2x")
+    ratio_row("Editor: add one entry; 10,000 vs 0 entries in the shop", "10,000", t("editor_add/10000"),
+              "empty", t("editor_add/0"), 2.0, target="<= 2x")
+    ratio_row("Final check: FormShow + write; 10,000 vs 1,000 entries", "10,000", t("final_check/10000"),
+              "1,000", t("final_check/1000"), 12.0, target="<= 12x")
+    startup = counters.get("startup_process")
+    if startup is None:
+        missing.append("startup_process")
+    ratio_row("Start-up, fresh process: 4 windows + LoadCatalog (8,663 items) vs one empty window",
+              "ours", startup and startup["four_windows_ms"] * 1e6,
+              "empty", startup and startup["empty_window_ms"] * 1e6, 3.0, target="<= 3x")
+    ratio_row("Start-up work again in a warm process (fonts, style, plugins already set up), for information",
+              "ours", t("startup/four_windows"), "empty", t("startup/empty_window"), None)
+
+    header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+
+    def line(cells):
+        return "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+    for e in errors:
+        print(f"error: {e}", file=sys.stderr)
+    for m in missing:
+        print(f"missing: {m}", file=sys.stderr)
+    failed = [r for r in rows if r[5] in ("NO", "not measured")]
+    return 1 if errors or failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
