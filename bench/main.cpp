@@ -36,6 +36,7 @@ int main(int argc, char **argv)
         return 1;
     registerCatalogBenchmarks();
     registerWindowBenchmarks();
+    registerNameSearchBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -99,6 +99,12 @@ def main():
     ratio_row("Start-up work again in a warm process (fonts, style, plugins already set up), for information",
               "ours", t("startup/four_windows"), "empty", t("startup/empty_window"), None)
 
+    for enc, label in (("cp1251", "latin"), ("cp1251", "cyrillic"), ("utf8", "cyrillic")):
+        key = f"{enc}/{label}"
+        name = f"Find by name (no match), 1,000,000 items, {'Windows-1251' if enc == 'cp1251' else 'UTF-8'}, {label} text"
+        ratio_row(f"{name}: ours / bare byte scan", "ours", t(f"name_search/ours/{key}"),
+                  "memchr", t(f"name_search/limit/{key}"), 3.0, target="<= 3x")
+
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

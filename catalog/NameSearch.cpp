@@ -227,6 +227,9 @@ int NameSearch::scanText(int fromRow) const
             if (uchar8(form.bytes.back()) != *hit || start < base + first.offset
                 || std::memcmp(start, form.bytes.data(), size_t(length)) != 0)
                 continue;
+            // The cheap check first; only a match needs to know its row.
+            if (!matchesAt(start, end))
+                continue;
             const int row = m_catalog.rowAtTextOffset(start - base);
             if (row == 0)
                 continue;
