@@ -1,5 +1,6 @@
 // The item catalog read from "items.ini" files written here.
 
+#include "FileTestSupport.h"
 #include "catalog/Catalog.h"
 
 #include <QtTest>
@@ -7,19 +8,12 @@
 #include <limits>
 #include <memory>
 
+using filetest::residentKiB;
+using filetest::utf16le;
+
 namespace {
 
 const QString kError = QStringLiteral("Error!");
-
-QByteArray utf16le(const QString &text)
-{
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
-    return bytes;
-}
 
 // Windows-1251 for the characters these tests use: ASCII and А..я.
 QByteArray cp1251(const QString &text)
@@ -52,18 +46,6 @@ QStringList actualNames(const Catalog &catalog)
     for (int r = 1; r < catalog.rowCount(); ++r)
         names << catalog.name(r);
     return names;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 } // namespace

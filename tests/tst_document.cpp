@@ -1,5 +1,6 @@
 // The multisell document, its file bytes and saving it.
 
+#include "FileTestSupport.h"
 #include "app/AppError.h"
 #include "editor/EntryComposer.h"
 #include "export/MultisellDocument.h"
@@ -10,6 +11,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using filetest::readAll;
+using filetest::writeBytes;
+using filetest::entries;
+using filetest::saveError;
 
 namespace {
 
@@ -34,37 +40,6 @@ QString documentText(const QStringList &lines)
     QString text;
     shop::appendLines(text, lines);
     return text;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-// The message writeDocument raises, or "" when it raises none.
-QString saveError(const QString &text, const QString &path)
-{
-    try {
-        multisell::writeDocument(text, path);
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 QString cannotCreateMessage(const QString &absolutePath, const QString &reason)

@@ -2,6 +2,7 @@
 // time and memory with the rows the reading rules give. The fixtures are made
 // here, streamed to disk piece by piece so that the test itself stays small.
 
+#include "FileTestSupport.h"
 #include "catalog/Catalog.h"
 
 #include <QtTest>
@@ -9,6 +10,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
+
+using filetest::residentKiB;
+using filetest::utf16le;
 
 namespace {
 
@@ -84,16 +88,6 @@ Fixture bytes(const QByteArray &content)
     return [content](FixtureFile &out) { out << content; };
 }
 
-QByteArray utf16le(const QString &text)
-{
-    QByteArray out("\xFF\xFE");
-    for (const QChar c : text) {
-        out += char(c.unicode() & 0xFF);
-        out += char(c.unicode() >> 8);
-    }
-    return out;
-}
-
 QByteArray utf16be(const QString &text)
 {
     QByteArray out("\xFE\xFF");
@@ -102,18 +96,6 @@ QByteArray utf16be(const QString &text)
         out += char(c.unicode() & 0xFF);
     }
     return out;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 constexpr qint64 kMiB = 1 << 20;

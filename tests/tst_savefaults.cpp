@@ -4,6 +4,7 @@
 // in the folder, and the next save goes through. Many saves in a row onto one
 // file leave one complete document.
 
+#include "FileTestSupport.h"
 #include "app/AppError.h"
 #include "export/MultisellDocument.h"
 
@@ -16,6 +17,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+using filetest::readAll;
+using filetest::writeBytes;
+using filetest::entries;
+using filetest::saveError;
 
 namespace {
 
@@ -33,37 +39,6 @@ enum class Fault {
     FileSizeLimitSmall, // the same for a document that fits the file's write buffer
     NameAt255Bytes,     // the longest name there is; the temporary name beside it is longer
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-// The message writeDocument raises, or "" when it raises none.
-QString saveError(const QString &text, const QString &path)
-{
-    try {
-        multisell::writeDocument(text, path);
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // A document of about `entries` * 200 bytes.
 QString documentOf(int entries, const QString &description)
