@@ -1,5 +1,5 @@
-#include "app/Application.h"
-#include "app/Unit4.h"
+#include "gui/Application.h"
+#include "gui/Unit4.h"
 
 #include <QApplication>
 

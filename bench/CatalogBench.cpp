@@ -6,8 +6,8 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "catalog/Catalog.h"
-#include "catalog/CatalogModel.h"
+#include "core/Catalog.h"
+#include "gui/CatalogModel.h"
 
 #include <benchmark/benchmark.h>
 #include <ini.h>

@@ -1,6 +1,6 @@
 #include "bench/ItemsFile.h"
 
-#include "editor/EntryComposer.h"
+#include "core/EntryComposer.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "catalog/Catalog.h"
-#include "catalog/NameSearch.h"
-#include "catalog/TextCodec.h"
+#include "core/Catalog.h"
+#include "core/NameSearch.h"
+#include "core/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

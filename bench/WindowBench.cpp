@@ -4,12 +4,12 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "app/Application.h"
-#include "app/Unit4.h"
-#include "catalog/Catalog.h"
-#include "catalog/Unit3.h"
-#include "editor/Unit1.h"
-#include "export/Unit2.h"
+#include "gui/Application.h"
+#include "gui/Unit4.h"
+#include "core/Catalog.h"
+#include "gui/Unit3.h"
+#include "gui/Unit1.h"
+#include "gui/Unit2.h"
 
 #include <benchmark/benchmark.h>
 

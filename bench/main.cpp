@@ -3,7 +3,7 @@
 
 #include "bench/Benchmarks.h"
 
-#include "app/Application.h"
+#include "gui/Application.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 // each load the rows must keep their invariants, and the catalog must agree
 // with plain lookups through the INI reader.
 
-#include "catalog/Catalog.h"
-#include "catalog/IniFile.h"
-#include "catalog/TextCodec.h"
+#include "core/Catalog.h"
+#include "core/IniFile.h"
+#include "core/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>

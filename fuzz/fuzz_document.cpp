@@ -5,8 +5,8 @@
 // a line-by-line model of the rule; the document built from the result must
 // be the header, the shop text's lines and the footer, in that order.
 
-#include "editor/EntryComposer.h"
-#include "export/MultisellDocument.h"
+#include "core/EntryComposer.h"
+#include "core/MultisellDocument.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 // UTF-8 (invalid sequences become U+FFFD) and as raw UTF-16 code units, so
 // that non-ASCII digits, lone surrogates and NULs all reach the parser.
 
-#include "app/AppError.h"
-#include "catalog/IntConv.h"
+#include "core/AppError.h"
+#include "core/IntConv.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 // Small file helpers shared by the tests of reading and saving.
 
-#include "app/AppError.h"
-#include "export/MultisellDocument.h"
+#include "core/AppError.h"
+#include "core/MultisellDocument.h"
 
 #include <QByteArray>
 #include <QDir>

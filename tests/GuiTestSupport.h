@@ -4,13 +4,13 @@
 // catalog fixture, the error box captured, and modal windows answered from a
 // timer so that no test can hang on them.
 
-#include "app/Application.h"
-#include "app/ErrorBox.h"
-#include "app/Unit4.h"
-#include "catalog/TextCodec.h"
-#include "catalog/Unit3.h"
-#include "editor/Unit1.h"
-#include "export/Unit2.h"
+#include "gui/Application.h"
+#include "gui/ErrorBox.h"
+#include "gui/Unit4.h"
+#include "core/TextCodec.h"
+#include "gui/Unit3.h"
+#include "gui/Unit1.h"
+#include "gui/Unit2.h"
 
 #include <QApplication>
 #include <QByteArray>

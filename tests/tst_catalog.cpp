@@ -1,7 +1,7 @@
 // The item catalog read from "items.ini" files written here.
 
 #include "FileTestSupport.h"
-#include "catalog/Catalog.h"
+#include "core/Catalog.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Entry blocks, the shop text they are appended to, and the shop's resets.
 
-#include "editor/EntryComposer.h"
-#include "editor/ShopState.h"
+#include "core/EntryComposer.h"
+#include "core/ShopState.h"
 
 #include <QtTest>
 

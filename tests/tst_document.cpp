@@ -1,9 +1,9 @@
 // The multisell document, its file bytes and saving it.
 
 #include "FileTestSupport.h"
-#include "app/AppError.h"
-#include "editor/EntryComposer.h"
-#include "export/MultisellDocument.h"
+#include "core/AppError.h"
+#include "core/EntryComposer.h"
+#include "core/MultisellDocument.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // here, streamed to disk piece by piece so that the test itself stays small.
 
 #include "FileTestSupport.h"
-#include "catalog/Catalog.h"
+#include "core/Catalog.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Integer conversion and the error box's text.
 
-#include "app/AppError.h"
-#include "catalog/IntConv.h"
+#include "core/AppError.h"
+#include "core/IntConv.h"
 
 #include <QtTest>
 

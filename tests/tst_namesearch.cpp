@@ -1,8 +1,8 @@
 // Finding items by a part of their name, in both encodings of the catalog.
 
-#include "catalog/Catalog.h"
-#include "catalog/NameSearch.h"
-#include "catalog/TextCodec.h"
+#include "core/Catalog.h"
+#include "core/NameSearch.h"
+#include "core/TextCodec.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 // file leave one complete document.
 
 #include "FileTestSupport.h"
-#include "app/AppError.h"
-#include "export/MultisellDocument.h"
+#include "core/AppError.h"
+#include "core/MultisellDocument.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 
 #include "GuiTestSupport.h"
 
-#include "about/Contact.h"
-#include "catalog/Catalog.h"
+#include "gui/Contact.h"
+#include "core/Catalog.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

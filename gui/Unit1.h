@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ShopState.h"
+#include "core/ShopState.h"
 #include "ui_Unit1.h"
 
 #include <QString>

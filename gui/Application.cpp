@@ -1,10 +1,10 @@
-#include "app/Application.h"
+#include "gui/Application.h"
 
-#include "app/ErrorBox.h"
-#include "app/Unit4.h"
-#include "catalog/Unit3.h"
-#include "editor/Unit1.h"
-#include "export/Unit2.h"
+#include "gui/ErrorBox.h"
+#include "gui/Unit4.h"
+#include "gui/Unit3.h"
+#include "gui/Unit1.h"
+#include "gui/Unit2.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,10 +1,10 @@
-#include "app/Unit4.h"
+#include "gui/Unit4.h"
 
-#include "app/ErrorBox.h"
-#include "app/Fonts.h"
-#include "catalog/Catalog.h"
-#include "catalog/Unit3.h"
-#include "editor/Unit1.h"
+#include "gui/ErrorBox.h"
+#include "gui/Fonts.h"
+#include "core/Catalog.h"
+#include "gui/Unit3.h"
+#include "gui/Unit1.h"
 
 #include <QBitmap>
 #include <QCloseEvent>

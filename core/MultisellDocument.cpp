@@ -1,6 +1,6 @@
-#include "export/MultisellDocument.h"
+#include "core/MultisellDocument.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/Catalog.h"
+#include "core/Catalog.h"
 
 #include <QAbstractTableModel>
 

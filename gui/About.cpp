@@ -1,7 +1,7 @@
-#include "about/About.h"
+#include "gui/About.h"
 
-#include "about/Contact.h"
-#include "app/ErrorBox.h"
+#include "gui/Contact.h"
+#include "gui/ErrorBox.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "export/Unit2.h"
+#include "gui/Unit2.h"
 
-#include "app/ErrorBox.h"
-#include "app/Fonts.h"
-#include "editor/EntryComposer.h"
-#include "editor/Unit1.h"
-#include "export/MultisellDocument.h"
-#include "export/XmlCheck.h"
+#include "gui/ErrorBox.h"
+#include "gui/Fonts.h"
+#include "core/EntryComposer.h"
+#include "gui/Unit1.h"
+#include "core/MultisellDocument.h"
+#include "core/XmlCheck.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -1,14 +1,14 @@
-#include "editor/Unit1.h"
+#include "gui/Unit1.h"
 
-#include "about/About.h"
-#include "app/ErrorBox.h"
-#include "app/Fonts.h"
-#include "app/Unit4.h"
-#include "catalog/IntConv.h"
-#include "catalog/Unit3.h"
-#include "editor/EntryComposer.h"
-#include "export/MultisellDocument.h"
-#include "export/Unit2.h"
+#include "gui/About.h"
+#include "gui/ErrorBox.h"
+#include "gui/Fonts.h"
+#include "gui/Unit4.h"
+#include "core/IntConv.h"
+#include "gui/Unit3.h"
+#include "core/EntryComposer.h"
+#include "core/MultisellDocument.h"
+#include "gui/Unit2.h"
 
 #include <QCloseEvent>
 #include <QDir>

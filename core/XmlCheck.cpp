@@ -1,4 +1,4 @@
-#include "export/XmlCheck.h"
+#include "core/XmlCheck.h"
 
 #include <QXmlStreamReader>
 

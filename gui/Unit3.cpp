@@ -1,11 +1,11 @@
-#include "catalog/Unit3.h"
+#include "gui/Unit3.h"
 
-#include "app/AppError.h"
-#include "app/ErrorBox.h"
-#include "app/Fonts.h"
-#include "catalog/IntConv.h"
-#include "catalog/NameSearch.h"
-#include "editor/Unit1.h"
+#include "core/AppError.h"
+#include "gui/ErrorBox.h"
+#include "gui/Fonts.h"
+#include "core/IntConv.h"
+#include "core/NameSearch.h"
+#include "gui/Unit1.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

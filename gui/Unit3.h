@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/CatalogModel.h"
+#include "gui/CatalogModel.h"
 #include "ui_Unit3.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "catalog/Catalog.h"
+#include "core/Catalog.h"
 
 #include <algorithm>
 

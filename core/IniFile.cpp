@@ -1,7 +1,7 @@
-#include "catalog/IniFile.h"
+#include "core/IniFile.h"
 
-#include "catalog/IntConv.h"
-#include "catalog/TextCodec.h"
+#include "core/IntConv.h"
+#include "core/TextCodec.h"
 
 #include <QFile>
 

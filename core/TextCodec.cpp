@@ -1,4 +1,4 @@
-#include "catalog/TextCodec.h"
+#include "core/TextCodec.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "catalog/CatalogModel.h"
+#include "gui/CatalogModel.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "catalog/IntConv.h"
+#include "core/IntConv.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ErrorBox.h"
+#include "gui/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

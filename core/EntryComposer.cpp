@@ -1,4 +1,4 @@
-#include "editor/EntryComposer.h"
+#include "core/EntryComposer.h"
 
 namespace shop {
 

@@ -1,6 +1,6 @@
-#include "catalog/NameSearch.h"
+#include "core/NameSearch.h"
 
-#include "catalog/TextCodec.h"
+#include "core/TextCodec.h"
 
 #include <QChar>
 #include <QList>

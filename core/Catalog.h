@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QString>
 #include <cstdint>
