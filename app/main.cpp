@@ -1,5 +1,4 @@
-#include "gui/Application.h"
-#include "gui/Unit4.h"
+#include "gui/AppWindows.h"
 
 #include <QApplication>
 
@@ -8,6 +7,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
     AppWindows windows;
-    ss->show();
+    windows.start();
     return app.exec();
 }

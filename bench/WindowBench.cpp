@@ -4,7 +4,7 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "gui/Application.h"
+#include "gui/AppWindows.h"
 #include "gui/Unit4.h"
 #include "core/Catalog.h"
 #include "gui/Unit3.h"
@@ -52,7 +52,7 @@ void ensureWindows()
     static const bool created = [] {
         new AppWindows; // lives until the process ends
         ss->Timer1.stop();
-        ss->catalogPath = benchdata::itemsFile(kStartupItems, Encoding::Windows1251).path;
+        ss->setCatalogPath(benchdata::itemsFile(kStartupItems, Encoding::Windows1251).path);
         ss->show();
         settle();
         ss->LoadCatalog();
@@ -71,12 +71,12 @@ bool ensureSaveTarget()
     if (Form1->saveFileName() == path)
         return true;
     QDir::setCurrent(benchdata::workDir());
-    Form1->ui.opt_shop_id->setText(QStringLiteral("9001"));
+    child<QLineEdit>(Form1, "opt_shop_id")->setText(QStringLiteral("9001"));
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (Form1->Save->isVisible())
-            QMetaObject::invokeMethod(Form1->Save, "accept");
+        if (Form1->saveDialog()->isVisible())
+            QMetaObject::invokeMethod(Form1->saveDialog(), "accept");
         else if (Form2->isVisible())
             Form2->reject();
     });
@@ -99,14 +99,14 @@ void pickerSearch(benchmark::State &state, std::int64_t items)
 {
     ensureWindows();
     Form3->setCatalog(loadedCatalog(items));
-    Form3->ui.Edit1->clear();
+    child<QLineEdit>(Form3, "Edit1")->clear();
     const int rows = Form3->catalog().rowCount();
     const int targets[2] = {rows - 7, rows / 2};
     int i = 0;
     for (auto _ : state) {
         const int target = targets[i++ & 1];
         Form3->show();
-        Form3->ui.Edit1->setText(QString::number(target));
+        child<QLineEdit>(Form3, "Edit1")->setText(QString::number(target));
         settle();
         Form3->hide();
         if (Form3->currentRow() != target) {
@@ -119,19 +119,19 @@ void pickerSearch(benchmark::State &state, std::int64_t items)
 
 void fillEntryFields()
 {
-    Form1->ui.prod_id->setText(QStringLiteral("4312"));
-    Form1->ui.prod_desc->setText(QStringLiteral("Огненный Посох Рассвета"));
-    Form1->inId(1)->setText(QStringLiteral("57"));
-    Form1->inCount(1)->setText(QStringLiteral("250"));
-    Form1->inId(2)->setText(QStringLiteral("1864"));
-    Form1->inCount(2)->setText(QStringLiteral("3"));
+    child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("4312"));
+    child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("Огненный Посох Рассвета"));
+    inId(1)->setText(QStringLiteral("57"));
+    inCount(1)->setText(QStringLiteral("250"));
+    inId(2)->setText(QStringLiteral("1864"));
+    inCount(2)->setText(QStringLiteral("3"));
 }
 
 // One "add the item to the shop" on a shop of `blocks` entries.
 void editorAdd(benchmark::State &state, int blocks)
 {
     ensureWindows();
-    QPlainTextEdit *memo = Form1->ui.memo;
+    QPlainTextEdit *memo = child<QPlainTextEdit>(Form1, "memo");
     memo->setPlainText(blocks > 0 ? benchdata::shopText(blocks) : QString());
     settle();
     for (auto _ : state) {
@@ -154,7 +154,7 @@ void editorAdd(benchmark::State &state, int blocks)
 void finalCheck(benchmark::State &state, int entries)
 {
     ensureWindows();
-    Form1->ui.memo->setPlainText(benchdata::shopText(entries));
+    child<QPlainTextEdit>(Form1, "memo")->setPlainText(benchdata::shopText(entries));
     if (!ensureSaveTarget()) {
         state.SkipWithError("could not set the save target");
         return;
@@ -165,7 +165,7 @@ void finalCheck(benchmark::State &state, int entries)
         Form2->BitBtn1Click();
         Form2->hide();
     }
-    Form1->ui.memo->clear();
+    child<QPlainTextEdit>(Form1, "memo")->clear();
 }
 
 // Start-up in this process: the four windows created, the splash shown, the
@@ -180,7 +180,7 @@ void startupFourWindows(benchmark::State &state)
         TForm2 *const keptForm2 = Form2;
         auto windows = std::make_unique<AppWindows>();
         ss->Timer1.stop();
-        ss->catalogPath = path;
+        ss->setCatalogPath(path);
         ss->show();
         settle();
         ss->LoadCatalog();
@@ -268,7 +268,7 @@ int runStartupChild(int argc, char **argv, const char *what, const char *catalog
     setUpApplication(app);
     AppWindows windows;
     ss->Timer1.stop();
-    ss->catalogPath = QString::fromLocal8Bit(catalogPath);
+    ss->setCatalogPath(QString::fromLocal8Bit(catalogPath));
     ss->show();
     settle();
     ss->LoadCatalog();

@@ -3,7 +3,7 @@
 
 #include "bench/Benchmarks.h"
 
-#include "gui/Application.h"
+#include "gui/AppWindows.h"
 
 #include <benchmark/benchmark.h>
 

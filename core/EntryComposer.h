@@ -41,5 +41,9 @@ QStringList splitLines(QStringView text);
 // fields as they stand is returned in `block`, the product is reset and, with
 // `clearFields`, the ingredients too.
 bool addEntry(Product &product, Slots &ingredients, bool clearFields, std::int32_t &counter, QStringList &block);
+inline bool addEntry(Entry &entry, QStringList &block)
+{
+    return addEntry(entry.product, entry.ingredients, entry.clearFields, entry.counter, block);
+}
 
 } // namespace shop

@@ -1,6 +1,7 @@
 #include "core/MultisellDocument.h"
 
 #include "core/AppError.h"
+#include "core/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ QStringList buildDocument(const QString &shopDescription, const QStringList &sho
     QStringList lines;
     lines.reserve(shopLines.size() + 8);
     lines << QStringLiteral("<?xml version='1.0' encoding='utf-8'?>")
-          << QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->") << QString();
+          << QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text()) << QString();
     if (!shopDescription.isEmpty())
         lines << QStringLiteral("<!-- ") + shopDescription + QStringLiteral(" -->") << QString();
     lines << QStringLiteral("<list>");

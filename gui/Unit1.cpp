@@ -1,14 +1,14 @@
 #include "gui/Unit1.h"
 
+#include "core/EntryComposer.h"
+#include "core/IntConv.h"
+#include "core/MultisellDocument.h"
+#include "core/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
-#include "gui/Unit4.h"
-#include "core/IntConv.h"
-#include "gui/Unit3.h"
-#include "core/EntryComposer.h"
-#include "core/MultisellDocument.h"
-#include "gui/Unit2.h"
+#include "gui/Highlight.h"
+#include "ui_Unit1.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -23,8 +23,6 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <utility>
-
-TForm1 *Form1 = nullptr;
 
 namespace {
 
@@ -41,75 +39,105 @@ QString editorStyleSheet()
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TForm1>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Tradeloom maker v%1").arg(version::text()));
     setFixedSize(743, 516);
     setFont(fonts::sans(11));
     setStyleSheet(editorStyleSheet());
-    ui.opt_shop_id->setFont(fonts::sans(11));
-    ui.memo->setFont(fonts::fixed());
-    ui.Label1->setFont(fonts::sans(19));
-    ui.Label36->setFont(fonts::sans(16));
-    ui.Label37->setFont(fonts::sans(13));
+    // Every box carries the window's face itself: re-polishing a box for its
+    // highlight would otherwise give it the style sheet's default face.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setFont(fonts::sans(11));
+    ui->memo->setFont(fonts::fixed());
+    ui->Label1->setFont(fonts::sans(19));
+    ui->Label36->setFont(fonts::sans(16));
+    ui->Label37->setFont(fonts::sans(13));
 
-    m_slotIds = {ui.in_id_1, ui.in_id_2, ui.in_id_3, ui.in_id_4, ui.in_id_5,
-                 ui.in_id_6, ui.in_id_7, ui.in_id_8, ui.in_id_9};
-    m_slotCounts = {ui.in_count_1, ui.in_count_2, ui.in_count_3, ui.in_count_4, ui.in_count_5,
-                    ui.in_count_6, ui.in_count_7, ui.in_count_8, ui.in_count_9};
-    m_slotEnchs = {ui.in_ench_1, ui.in_ench_2, ui.in_ench_3, ui.in_ench_4, ui.in_ench_5,
-                   ui.in_ench_6, ui.in_ench_7, ui.in_ench_8, ui.in_ench_9};
+    m_slotIds = {ui->in_id_1, ui->in_id_2, ui->in_id_3, ui->in_id_4, ui->in_id_5,
+                 ui->in_id_6, ui->in_id_7, ui->in_id_8, ui->in_id_9};
+    m_slotCounts = {ui->in_count_1, ui->in_count_2, ui->in_count_3, ui->in_count_4, ui->in_count_5,
+                    ui->in_count_6, ui->in_count_7, ui->in_count_8, ui->in_count_9};
+    m_slotEnchs = {ui->in_ench_1, ui->in_ench_2, ui->in_ench_3, ui->in_ench_4, ui->in_ench_5,
+                   ui->in_ench_6, ui->in_ench_7, ui->in_ench_8, ui->in_ench_9};
 
     // Initial texts.
-    ui.opt_shop_id->setMaxLength(shop::kShopIdMaxLength);
-    ui.opt_shop_desc->setText(shop::kShopDescPlaceholder);
-    writeProduct(shop::initialProduct());
-    for (int n = 1; n <= shop::kSlotCount; ++n)
-        writeSlot(n, shop::clearedSlot());
+    ui->opt_shop_id->setMaxLength(shop::kShopIdMaxLength);
+    ui->opt_shop_desc->setText(shop::kShopDescPlaceholder);
+    shop::Entry initial;
+    initial.product = shop::initialProduct();
+    initial.ingredients.fill(shop::clearedSlot());
+    setEntry(initial);
 
     // Notice and advertising texts.
-    ui.Label34->setText(about::noticeText());
-    ui.Label1->setToolTip(about::advertHint());
-    ui.Label36->setText(about::mailAdvertText());
-    ui.Label37->setText(about::siteAdvertText());
-    ui.Label38->setText(about::messengerText());
-    ui.Label39->setText(about::sponsorThanksText());
-    ui.ads->setText(about::sponsorSlogan());
+    ui->Label34->setText(about::noticeText());
+    ui->Label1->setToolTip(about::advertHint());
+    ui->Label36->setText(about::mailAdvertText());
+    ui->Label37->setText(about::siteAdvertText());
+    ui->Label38->setText(about::messengerText());
+    ui->Label39->setText(about::sponsorThanksText());
+    ui->ads->setText(about::sponsorSlogan());
 
     // The slot clear buttons' two-state picture: normal and disabled.
     QIcon clearIcon;
     clearIcon.addFile(QStringLiteral(":/icons/clear-slot.svg"), {}, QIcon::Normal);
     clearIcon.addFile(QStringLiteral(":/icons/clear-slot-disabled.svg"), {}, QIcon::Disabled);
-    for (QToolButton *button : {ui.SpeedButton19, ui.SpeedButton20, ui.SpeedButton21, ui.SpeedButton22, ui.SpeedButton23,
-                                ui.SpeedButton24, ui.SpeedButton25, ui.SpeedButton26, ui.SpeedButton27})
+    for (QToolButton *button : {ui->SpeedButton19, ui->SpeedButton20, ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23,
+                                ui->SpeedButton24, ui->SpeedButton25, ui->SpeedButton26, ui->SpeedButton27})
         button->setIcon(clearIcon);
 
     // Focus highlighting and the click rule: every edit box and the shop text.
     const auto edits = findChildren<QLineEdit *>();
     for (QLineEdit *edit : edits)
         edit->installEventFilter(this);
-    ui.memo->installEventFilter(this);
-    connect(ui.in_id_4, &QLineEdit::textChanged, this, [this] { in_id_4Change(); });
+    ui->memo->installEventFilter(this);
+    connect(ui->in_id_4, &QLineEdit::textChanged, this, [this] { in_id_4Change(); });
 
     const std::pair<QToolButton *, void (TForm1::*)()> bindings[] = {
-        {ui.SpeedButton1, &TForm1::SpeedButton1Click},   {ui.SpeedButton12, &TForm1::SpeedButton12Click},
-        {ui.SpeedButton13, &TForm1::SpeedButton13Click}, {ui.SpeedButton14, &TForm1::SpeedButton14Click},
-        {ui.SpeedButton15, &TForm1::SpeedButton15Click}, {ui.SpeedButton16, &TForm1::SpeedButton16Click},
-        {ui.SpeedButton17, &TForm1::SpeedButton17Click}, {ui.SpeedButton2, &TForm1::SpeedButton2Click},
-        {ui.SpeedButton3, &TForm1::SpeedButton3Click},   {ui.SpeedButton5, &TForm1::SpeedButton5Click},
-        {ui.SpeedButton9, &TForm1::SpeedButton9Click},   {ui.SpeedButton4, &TForm1::SpeedButton4Click},
-        {ui.SpeedButton6, &TForm1::SpeedButton6Click},   {ui.SpeedButton10, &TForm1::SpeedButton10Click},
-        {ui.SpeedButton7, &TForm1::SpeedButton7Click},   {ui.SpeedButton8, &TForm1::SpeedButton8Click},
-        {ui.SpeedButton11, &TForm1::SpeedButton11Click}, {ui.SpeedButton19, &TForm1::SpeedButton19Click},
-        {ui.SpeedButton20, &TForm1::SpeedButton20Click}, {ui.SpeedButton21, &TForm1::SpeedButton21Click},
-        {ui.SpeedButton22, &TForm1::SpeedButton22Click}, {ui.SpeedButton23, &TForm1::SpeedButton23Click},
-        {ui.SpeedButton24, &TForm1::SpeedButton24Click}, {ui.SpeedButton25, &TForm1::SpeedButton25Click},
-        {ui.SpeedButton26, &TForm1::SpeedButton26Click}, {ui.SpeedButton27, &TForm1::SpeedButton27Click},
+        {ui->SpeedButton1, &TForm1::SpeedButton1Click},   {ui->SpeedButton12, &TForm1::SpeedButton12Click},
+        {ui->SpeedButton13, &TForm1::SpeedButton13Click}, {ui->SpeedButton14, &TForm1::SpeedButton14Click},
+        {ui->SpeedButton15, &TForm1::SpeedButton15Click}, {ui->SpeedButton16, &TForm1::SpeedButton16Click},
+        {ui->SpeedButton17, &TForm1::SpeedButton17Click}, {ui->SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui->SpeedButton3, &TForm1::SpeedButton3Click},   {ui->SpeedButton5, &TForm1::SpeedButton5Click},
+        {ui->SpeedButton9, &TForm1::SpeedButton9Click},   {ui->SpeedButton4, &TForm1::SpeedButton4Click},
+        {ui->SpeedButton6, &TForm1::SpeedButton6Click},   {ui->SpeedButton10, &TForm1::SpeedButton10Click},
+        {ui->SpeedButton7, &TForm1::SpeedButton7Click},   {ui->SpeedButton8, &TForm1::SpeedButton8Click},
+        {ui->SpeedButton11, &TForm1::SpeedButton11Click}, {ui->SpeedButton19, &TForm1::SpeedButton19Click},
+        {ui->SpeedButton20, &TForm1::SpeedButton20Click}, {ui->SpeedButton21, &TForm1::SpeedButton21Click},
+        {ui->SpeedButton22, &TForm1::SpeedButton22Click}, {ui->SpeedButton23, &TForm1::SpeedButton23Click},
+        {ui->SpeedButton24, &TForm1::SpeedButton24Click}, {ui->SpeedButton25, &TForm1::SpeedButton25Click},
+        {ui->SpeedButton26, &TForm1::SpeedButton26Click}, {ui->SpeedButton27, &TForm1::SpeedButton27Click},
     };
     for (const auto &[button, handler] : bindings) {
         connect(button, &QToolButton::clicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
     }
 
-    // The save dialog: Qt's own, so it looks and behaves the same everywhere.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setCatalogAccess(ChooseItem choose, ShowItem show)
+{
+    m_chooseItem = std::move(choose);
+    m_showItem = std::move(show);
+}
+
+void TForm1::setFinalCheck(FinalCheck check)
+{
+    m_finalCheck = std::move(check);
+}
+
+QFileDialog *TForm1::saveDialog()
+{
+    if (Save)
+        return Save;
+    // Qt's own dialog, so it looks and behaves the same everywhere. Made on
+    // first use: building it is a good part of the start-up's work.
     Save = new QFileDialog(this, QStringLiteral("Save XML Tradeloom"));
     Save->setOption(QFileDialog::DontUseNativeDialog);
     Save->setOption(QFileDialog::DontConfirmOverwrite);
@@ -128,63 +156,63 @@ TForm1::TForm1(QWidget *parent)
         });
     });
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    FormCreate();
+    return Save;
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
     item_counter = 0;
 }
 
-QLineEdit *TForm1::pickField(const QString &target) const
+QLineEdit *TForm1::pickField(shop::PickTarget target) const
 {
-    if (target == u"prod")
-        return ui.prod_id;
-    for (int n = 1; n <= shop::kSlotCount; ++n) {
-        if (target == QStringLiteral("in_%1").arg(n))
-            return inId(n);
-    }
-    return nullptr;
+    return target == shop::PickTarget::Product ? ui->prod_id : inId(shop::slotOf(target));
 }
 
-shop::Product TForm1::readProduct() const
+shop::Entry TForm1::entry() const
 {
-    return {ui.prod_id->text(), ui.prod_count->text(), ui.prod_ench->text(), ui.prod_desc->text()};
-}
-
-void TForm1::writeProduct(const shop::Product &product)
-{
-    ui.prod_id->setText(product.id);
-    ui.prod_count->setText(product.count);
-    ui.prod_ench->setText(product.ench);
-    ui.prod_desc->setText(product.desc);
-}
-
-shop::Slots TForm1::readSlots() const
-{
-    shop::Slots result;
+    shop::Entry result;
+    result.product = {ui->prod_id->text(), ui->prod_count->text(), ui->prod_ench->text(), ui->prod_desc->text()};
     for (int n = 1; n <= shop::kSlotCount; ++n)
-        result[size_t(n - 1)] = {inId(n)->text(), inCount(n)->text(), inEnch(n)->text()};
+        result.ingredients[size_t(n - 1)] = {inId(n)->text(), inCount(n)->text(), inEnch(n)->text()};
+    result.clearFields = ui->CheckBox1->isChecked();
+    result.counter = item_counter;
     return result;
 }
 
-void TForm1::writeSlot(int n, const shop::Slot &slot)
+namespace {
+
+// Only a changed text is written, so a box the user is in keeps its caret,
+// and in_id_4 lights up only for a real change.
+void setText(QLineEdit *edit, const QString &text)
 {
-    inId(n)->setText(slot.id);
-    inCount(n)->setText(slot.count);
-    inEnch(n)->setText(slot.ench);
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+} // namespace
+
+void TForm1::setEntry(const shop::Entry &entry)
+{
+    setText(ui->prod_id, entry.product.id);
+    setText(ui->prod_count, entry.product.count);
+    setText(ui->prod_ench, entry.product.ench);
+    setText(ui->prod_desc, entry.product.desc);
+    for (int n = 1; n <= shop::kSlotCount; ++n) {
+        const shop::Slot &slot = entry.ingredients[size_t(n - 1)];
+        setText(inId(n), slot.id);
+        setText(inCount(n), slot.count);
+        setText(inEnch(n), slot.ench);
+    }
+    ui->CheckBox1->setChecked(entry.clearFields);
+    item_counter = entry.counter;
 }
 
 void TForm1::appendToMemo(const QStringList &lines)
 {
     // Works at the end of the document, so the cost is the block's, not the
     // shop's; one edit block, so Ctrl+Z takes the whole entry back.
-    QTextDocument *document = ui.memo->document();
+    QTextDocument *document = ui->memo->document();
     shop::TextEnd end = shop::TextEnd::Open;
     if (document->isEmpty())
         end = shop::TextEnd::Empty;
@@ -196,46 +224,40 @@ void TForm1::appendToMemo(const QStringList &lines)
     cursor.beginEditBlock();
     cursor.insertText(shop::appendedText(end, lines));
     cursor.endEditBlock();
-    ui.memo->setTextCursor(cursor);
-    ui.memo->ensureCursorVisible();
+    ui->memo->setTextCursor(cursor);
+    ui->memo->ensureCursorVisible();
 }
 
 void TForm1::SpeedButton1Click()
 {
-    shop::Product product = readProduct();
-    shop::Slots ingredients = readSlots();
+    shop::Entry next = entry();
     QStringList block;
-    if (!shop::addEntry(product, ingredients, ui.CheckBox1->isChecked(), item_counter, block))
+    if (!shop::addEntry(next, block))
         return;
     appendToMemo(block);
-    writeProduct(product);
-    if (ui.CheckBox1->isChecked()) {
-        for (int n = 1; n <= shop::kSlotCount; ++n)
-            writeSlot(n, ingredients[size_t(n - 1)]);
-    }
+    setEntry(next);
 }
 
 void TForm1::SpeedButton12Click()
 {
-    writeProduct(shop::clearedProduct());
-    for (int n = 1; n <= shop::kSlotCount; ++n)
-        inId(n)->clear();
-    for (int n = 1; n <= shop::kSlotCount; ++n)
-        inCount(n)->setText(QStringLiteral("0"));
-    for (int n = 1; n <= shop::kSlotCount; ++n)
-        inEnch(n)->setText(QStringLiteral("0"));
+    shop::Entry cleared = entry();
+    cleared.product = shop::clearedProduct();
+    cleared.ingredients.fill(shop::clearedSlot());
+    setEntry(cleared);
 }
 
 void TForm1::clearSlot(int n)
 {
-    writeSlot(n, shop::clearedSlot());
+    shop::Entry cleared = entry();
+    cleared.ingredients[size_t(n - 1)] = shop::clearedSlot();
+    setEntry(cleared);
 }
 
 void TForm1::SpeedButton14Click()
 {
     // Removing the text as one edit, not resetting the document, keeps it in
     // the undo history: Ctrl+Z in the shop text brings the shop back.
-    QTextCursor cursor(ui.memo->document());
+    QTextCursor cursor(ui->memo->document());
     cursor.select(QTextCursor::Document);
     if (cursor.hasSelection())
         cursor.removeSelectedText();
@@ -246,14 +268,20 @@ void TForm1::SpeedButton13Click()
     // The initial folder is "export" in the current folder, as the current
     // folder stands now (an earlier save may have moved it).
     const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
-    Save->setDirectory(exportDir.exists() ? exportDir.absolutePath() : QDir::currentPath());
-    Save->selectFile(multisell::defaultFileName(ui.opt_shop_id->text()));
-    if (Save->exec() != QDialog::Accepted || Save->selectedFiles().isEmpty())
+    QFileDialog *dialog = saveDialog();
+    dialog->setDirectory(exportDir.exists() ? exportDir.absolutePath() : QDir::currentPath());
+    dialog->selectFile(multisell::defaultFileName(ui->opt_shop_id->text()));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    m_saveFileName = Save->selectedFiles().constFirst();
+    m_saveFileName = dialog->selectedFiles().constFirst();
     // The chosen folder becomes the current one.
     QDir::setCurrent(QFileInfo(m_saveFileName).absolutePath());
-    Form2->exec();
+    const QStringList document =
+        multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(ui->memo->toPlainText()));
+    QString text;
+    shop::appendLines(text, document);
+    if (m_finalCheck)
+        m_finalCheck(text, m_saveFileName);
 }
 
 void TForm1::SpeedButton15Click()
@@ -271,59 +299,48 @@ void TForm1::SpeedButton17Click()
     about::openSite();
 }
 
-void TForm1::openPicker(const QString &target)
+void TForm1::openPicker(shop::PickTarget target)
 {
     pick_target = target;
-    Form3->exec();
+    if (!m_chooseItem)
+        return;
+    if (const std::optional<shop::PickedItem> item = m_chooseItem()) {
+        pickField(target)->setText(QString::number(item->id));
+        if (target == shop::PickTarget::Product)
+            ui->prod_desc->setText(item->name);
+    }
+    // The list opens next time on the item the field now names.
     const QString text = pickField(target)->text();
-    if (!text.isEmpty())
-        Form3->selectRow(StrToInt(text));
+    if (!text.isEmpty() && m_showItem)
+        m_showItem(StrToInt(text));
 }
 
 void TForm1::opt_shop_descClick()
 {
-    if (shop::clickClears(ui.opt_shop_desc->text(), shop::kShopDescPlaceholder))
-        ui.opt_shop_desc->clear();
+    if (shop::clickClears(ui->opt_shop_desc->text(), shop::kShopDescPlaceholder))
+        ui->opt_shop_desc->clear();
 }
 
 void TForm1::prod_descClick()
 {
-    if (shop::clickClears(ui.prod_desc->text(), shop::kProdDescPlaceholder))
-        ui.prod_desc->clear();
+    if (shop::clickClears(ui->prod_desc->text(), shop::kProdDescPlaceholder))
+        ui->prod_desc->clear();
 }
 
 void TForm1::in_id_4Change()
 {
-    setLit(ui.in_id_4, true);
+    highlight::set(ui->in_id_4, "lit", true);
 }
 
-void TForm1::reportCappedCatalog(std::int32_t requested, std::int32_t loaded)
+void TForm1::showNotice(const QString &text)
 {
-    QTimer::singleShot(0, this, [this, requested, loaded] {
-        QMessageBox::warning(
-            this, kApplicationTitle,
-            QStringLiteral("В items.ini указано itemscount=%1, а программа загружает не больше %2 предметов. "
-                           "Загружены предметы с 1 по %2.\n\n"
-                           "items.ini sets itemscount=%1; the program loads at most %2 items. "
-                           "Items 1 to %2 were loaded.")
-                .arg(requested)
-                .arg(loaded));
-    });
+    // After the window is on screen, so the note stands in front of it.
+    QTimer::singleShot(0, this, [this, text] { QMessageBox::warning(this, kApplicationTitle, text); });
 }
 
 bool TForm1::isLit(const QWidget *field)
 {
-    return field->property("lit").toBool();
-}
-
-void TForm1::setLit(QWidget *field, bool lit)
-{
-    if (isLit(field) == lit)
-        return;
-    field->setProperty("lit", lit);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
-    field->update();
+    return highlight::isOn(field, "lit");
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -333,20 +350,20 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        setLit(field, true);
+        highlight::set(field, "lit", true);
         break;
     case QEvent::FocusOut: {
         // Focus moving to another window (a modal picker, a message box) is
         // no exit from the field: it stays lit, as it was.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            setLit(field, false);
+            highlight::set(field, "lit", false);
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (watched == ui.opt_shop_desc)
+        if (watched == ui->opt_shop_desc)
             guarded([this] { opt_shop_descClick(); });
-        else if (watched == ui.prod_desc)
+        else if (watched == ui->prod_desc)
             guarded([this] { prod_descClick(); });
         break;
     default:
@@ -360,15 +377,14 @@ void TForm1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        ui.opt_shop_id->setFocus(Qt::OtherFocusReason);
+        ui->opt_shop_id->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void TForm1::FormClose()
 {
-    // Closing the editor closes the hidden main window, which ends the program.
-    if (ss)
-        ss->close();
+    // The owner closes the hidden main window, which ends the program.
+    emit closed();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

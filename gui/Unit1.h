@@ -1,38 +1,53 @@
 #pragma once
 
 #include "core/ShopState.h"
-#include "ui_Unit1.h"
 
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QFileDialog;
+class QLineEdit;
+class QPlainTextEdit;
+namespace Ui {
+class TForm1;
+}
 
-// The editor window: the shop's fields, the shop text and the commands.
-// The shop's data lives in these controls.
+// The editor window: the shop's fields, the shop text and the commands. It
+// knows no other window: what it needs of them comes in as functions.
 class TForm1 : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Asks the catalog for an item; nothing when the user closed it without OK.
+    using ChooseItem = std::function<std::optional<shop::PickedItem>()>;
+    // Makes the catalog show the item with this ID next time (throws when there is none).
+    using ShowItem = std::function<void(int id)>;
+    // Shows the document for a final check and writes it to the path;
+    // tells whether it was written.
+    using FinalCheck = std::function<bool(const QString &documentText, const QString &path)>;
+
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    Ui::TForm1 ui;
-    std::int32_t item_counter = 0; // number of the last entry added; never goes down
-    QString pick_target;           // the ID field the picker fills: "prod" or "in_1" … "in_9"
-    QFileDialog *Save = nullptr;   // the save dialog, kept so it remembers its filter
+    void setCatalogAccess(ChooseItem choose, ShowItem show);
+    void setFinalCheck(FinalCheck check);
 
-    // Slot n (1..9) controls.
-    QLineEdit *inId(int n) const { return m_slotIds[size_t(n - 1)]; }
-    QLineEdit *inCount(int n) const { return m_slotCounts[size_t(n - 1)]; }
-    QLineEdit *inEnch(int n) const { return m_slotEnchs[size_t(n - 1)]; }
-    // The ID field a pick target names, or nullptr.
-    QLineEdit *pickField(const QString &target) const;
+    // The entry being composed, read from and written to the controls here only.
+    shop::Entry entry() const;
+    void setEntry(const shop::Entry &entry);
+
+    std::int32_t itemCounter() const noexcept { return item_counter; }
+    std::optional<shop::PickTarget> pickTarget() const noexcept { return pick_target; }
     // The path the save dialog was last confirmed with.
     QString saveFileName() const { return m_saveFileName; }
+    // The save dialog, made on first use and kept so that it remembers its filter.
+    QFileDialog *saveDialog();
 
     // Commands.
     void SpeedButton1Click();  // add the item to the shop
@@ -53,32 +68,32 @@ public:
     void SpeedButton26Click() { clearSlot(8); }
     void SpeedButton27Click() { clearSlot(9); }
     // Pick an ID from the catalog: the product, then slots 1 … 9.
-    void SpeedButton2Click() { openPicker(QStringLiteral("prod")); }
-    void SpeedButton3Click() { openPicker(QStringLiteral("in_1")); }
-    void SpeedButton5Click() { openPicker(QStringLiteral("in_2")); }
-    void SpeedButton9Click() { openPicker(QStringLiteral("in_3")); }
-    void SpeedButton4Click() { openPicker(QStringLiteral("in_4")); }
-    void SpeedButton6Click() { openPicker(QStringLiteral("in_5")); }
-    void SpeedButton10Click() { openPicker(QStringLiteral("in_6")); }
-    void SpeedButton7Click() { openPicker(QStringLiteral("in_7")); }
-    void SpeedButton8Click() { openPicker(QStringLiteral("in_8")); }
-    void SpeedButton11Click() { openPicker(QStringLiteral("in_9")); }
+    void SpeedButton2Click() { openPicker(shop::PickTarget::Product); }
+    void SpeedButton3Click() { openPicker(shop::slotTarget(1)); }
+    void SpeedButton5Click() { openPicker(shop::slotTarget(2)); }
+    void SpeedButton9Click() { openPicker(shop::slotTarget(3)); }
+    void SpeedButton4Click() { openPicker(shop::slotTarget(4)); }
+    void SpeedButton6Click() { openPicker(shop::slotTarget(5)); }
+    void SpeedButton10Click() { openPicker(shop::slotTarget(6)); }
+    void SpeedButton7Click() { openPicker(shop::slotTarget(7)); }
+    void SpeedButton8Click() { openPicker(shop::slotTarget(8)); }
+    void SpeedButton11Click() { openPicker(shop::slotTarget(9)); }
     void opt_shop_descClick();
     void prod_descClick();
     void in_id_4Change();
     void FormCreate();
     void FormClose();
 
-    // Tells the user, once the editor is up, that the catalog was cut short.
-    void reportCappedCatalog(std::int32_t requested, std::int32_t loaded);
-
-    shop::Product readProduct() const;
-    void writeProduct(const shop::Product &product);
-    shop::Slots readSlots() const;
-    void writeSlot(int n, const shop::Slot &slot);
+    // A note for the user once the editor is up (a catalog that was cut short
+    // or could not be read).
+    void showNotice(const QString &text);
 
     // Whether a field shows the focus highlight (white).
     static bool isLit(const QWidget *field);
+
+signals:
+    // The editor was closed: the program ends.
+    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,16 +101,24 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QLineEdit *inId(int n) const { return m_slotIds[size_t(n - 1)]; }
+    QLineEdit *inCount(int n) const { return m_slotCounts[size_t(n - 1)]; }
+    QLineEdit *inEnch(int n) const { return m_slotEnchs[size_t(n - 1)]; }
     void clearSlot(int n);
-    void openPicker(const QString &target);
+    void openPicker(shop::PickTarget target);
+    QLineEdit *pickField(shop::PickTarget target) const;
     void appendToMemo(const QStringList &lines);
-    static void setLit(QWidget *field, bool lit);
 
+    std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};
     std::array<QLineEdit *, shop::kSlotCount> m_slotCounts{};
     std::array<QLineEdit *, shop::kSlotCount> m_slotEnchs{};
+    std::int32_t item_counter = 0; // number of the last entry added; never goes down
+    std::optional<shop::PickTarget> pick_target; // the ID field the picker fills; none before the first pick
+    QFileDialog *Save = nullptr;
     QString m_saveFileName;
+    ChooseItem m_chooseItem;
+    ShowItem m_showItem;
+    FinalCheck m_finalCheck;
     bool m_shown = false;
 };
-
-extern TForm1 *Form1;

@@ -1,11 +1,12 @@
 #include "gui/Unit3.h"
 
 #include "core/AppError.h"
-#include "gui/ErrorBox.h"
-#include "gui/Fonts.h"
 #include "core/IntConv.h"
 #include "core/NameSearch.h"
-#include "gui/Unit1.h"
+#include "gui/ErrorBox.h"
+#include "gui/Fonts.h"
+#include "gui/Highlight.h"
+#include "ui_Unit3.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,35 +14,47 @@
 #include <QStyle>
 #include <algorithm>
 
-TForm3 *Form3 = nullptr;
-
 TForm3::TForm3(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TForm3>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setFixedSize(733, 297);
     setFont(fonts::sans(11));
-    ui.okay->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ui.okay->setAutoDefault(true);
+    setStyleSheet(QStringLiteral("QLineEdit[notFound=\"true\"] { background: #ffd6d6; }"));
+    // The boxes keep the window's face when the style sheet re-polishes them.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setFont(fonts::sans(11));
+    ui->okay->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui->okay->setAutoDefault(true);
 
-    QTableView *grid = ui.StringGrid1;
+    QTableView *grid = ui->StringGrid1;
     grid->setModel(&m_model);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setColumnWidth(0, 53);
     grid->setColumnWidth(1, 645);
 
-    connect(ui.Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
-    connect(ui.name_search, &QLineEdit::textChanged, this, [this] { guarded([this] { name_searchChange(); }); });
+    connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
+    connect(ui->name_search, &QLineEdit::textChanged, this, [this] { guarded([this] { name_searchChange(); }); });
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_G)}) {
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this] { guarded([this] { findNextByName(); }); });
     }
-    connect(ui.okay, &QPushButton::clicked, this, [this] {
+    connect(ui->okay, &QPushButton::clicked, this, [this] {
         guarded([this] { okayClick(); });
         accept();
     });
+}
+
+TForm3::~TForm3() = default;
+
+std::optional<shop::PickedItem> TForm3::choose()
+{
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return m_chosen;
 }
 
 void TForm3::setCatalog(Catalog catalog)
@@ -49,12 +62,12 @@ void TForm3::setCatalog(Catalog catalog)
     m_model.setCatalog(std::move(catalog));
     // A grid's first current row is its first non-fixed one.
     const int first = m_model.hasHeaderRow() ? 1 : 0;
-    ui.StringGrid1->setCurrentIndex(m_model.index(first, 0));
+    ui->StringGrid1->setCurrentIndex(m_model.index(first, 0));
 }
 
 int TForm3::currentRow() const
 {
-    return ui.StringGrid1->currentIndex().row();
+    return ui->StringGrid1->currentIndex().row();
 }
 
 void TForm3::selectRow(int row)
@@ -64,14 +77,14 @@ void TForm3::selectRow(int row)
     if (row < 0 || row >= m_model.rowCount())
         throw AppError(QStringLiteral("Grid index out of range"));
     const QModelIndex index = m_model.index(row, 0);
-    ui.StringGrid1->selectionModel()->setCurrentIndex(
+    ui->StringGrid1->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ui.StringGrid1->scrollTo(index, QAbstractItemView::EnsureVisible);
+    ui->StringGrid1->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void TForm3::Edit1Change()
 {
-    const QString text = ui.Edit1->text();
+    const QString text = ui->Edit1->text();
     if (text.isEmpty())
         return;
     const int number = StrToInt(text);
@@ -82,19 +95,14 @@ void TForm3::Edit1Change()
 
 void TForm3::okayClick()
 {
+    // The row number, not the text of column 0: the header row gives 0.
     const int row = currentRow();
-    const QString target = Form1->pick_target;
-    QLineEdit *field = Form1->pickField(target);
-    if (!field)
-        return;
-    field->setText(QString::number(row));
-    if (target == u"prod")
-        Form1->ui.prod_desc->setText(m_model.catalog().name(row));
+    m_chosen = {row, m_model.catalog().name(row)};
 }
 
 void TForm3::name_searchChange()
 {
-    const NameSearch search(m_model.catalog(), ui.name_search->text());
+    const NameSearch search(m_model.catalog(), ui->name_search->text());
     if (search.isEmpty()) {
         showNameFound(true);
         return;
@@ -107,7 +115,7 @@ void TForm3::name_searchChange()
 
 void TForm3::findNextByName()
 {
-    const NameSearch search(m_model.catalog(), ui.name_search->text());
+    const NameSearch search(m_model.catalog(), ui->name_search->text());
     if (search.isEmpty())
         return;
     const int row = search.findNext(currentRow());
@@ -119,8 +127,7 @@ void TForm3::findNextByName()
 void TForm3::showNameFound(bool found)
 {
     // No match: the box turns light red, and the list stays where it is.
-    ui.name_search->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
-    ui.name_search->setProperty("notFound", !found);
+    highlight::set(ui->name_search, "notFound", !found);
 }
 
 void TForm3::keyPressEvent(QKeyEvent *event)
@@ -138,6 +145,6 @@ void TForm3::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        ui.okay->setFocus(Qt::TabFocusReason);
+        ui->okay->setFocus(Qt::TabFocusReason);
     }
 }

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "gui/CatalogModel.h"
-#include "ui_Unit3.h"
+#include "core/ShopState.h"
 
 #include <QDialog>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TForm3;
+}
 
 // The item picker: the catalog as a list, a search box that jumps to an item
-// by its number, and OK, which writes the current row into the editor's field
-// named by its pick target.
+// by its number, and OK, which hands the current row back to the caller.
 class TForm3 : public QDialog
 {
     Q_OBJECT
@@ -15,9 +20,14 @@ class TForm3 : public QDialog
 public:
     // Searching jumps only to numbers below this (or below the row count of a
     // larger catalog); larger numbers are ignored.
-    static constexpr int kSearchBound = 8663;
+    static constexpr int kSearchBound = Catalog::kDesignRows;
 
     explicit TForm3(QWidget *parent = nullptr);
+    ~TForm3() override;
+
+    // Shows the picker modally; the item chosen with OK, or nothing when the
+    // window was closed another way.
+    std::optional<shop::PickedItem> choose();
 
     void setCatalog(Catalog catalog);
     const Catalog &catalog() const noexcept { return m_model.catalog(); }
@@ -34,8 +44,6 @@ public:
     void name_searchChange();
     void findNextByName();
 
-    Ui::TForm3 ui;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -43,8 +51,8 @@ protected:
 private:
     void showNameFound(bool found);
 
+    std::unique_ptr<Ui::TForm3> ui;
     CatalogModel m_model;
+    shop::PickedItem m_chosen;
     bool m_shown = false;
 };
-
-extern TForm3 *Form3;

@@ -1,21 +1,19 @@
 #include "gui/Unit4.h"
 
+#include "core/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
-#include "core/Catalog.h"
-#include "gui/Unit3.h"
-#include "gui/Unit1.h"
+#include "ui_Unit4.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
-
-Tss *ss = nullptr;
 
 namespace {
 
@@ -26,7 +24,10 @@ QImage renderSplash(QSize size, qreal scale)
     QImage drawing(size * scale, QImage::Format_ARGB32_Premultiplied);
     drawing.fill(Qt::transparent);
     {
-        QSvgRenderer renderer(QStringLiteral(":/splash.svg"));
+        QFile file(QStringLiteral(":/splash.svg"));
+        QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        svg.replace("@VERSION@", version::text().toUtf8());
+        QSvgRenderer renderer(svg);
         QPainter painter(&drawing);
         renderer.render(&painter);
     }
@@ -50,15 +51,17 @@ QImage renderSplash(QSize size, qreal scale)
 
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , catalogPath(QCoreApplication::applicationDirPath() + QStringLiteral("/items.ini"))
+    , ui(std::make_unique<Ui::Tss>())
+    , m_catalogPath(QCoreApplication::applicationDirPath() + QStringLiteral("/items.ini"))
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Tradeloom maker v %1 [loading...]").arg(version::text()));
     setFixedSize(482, 326);
-    ui.Label1->setFont(fonts::sans(11));
+    ui->Label1->setFont(fonts::sans(11));
 
     const qreal scale = qMax<qreal>(1.0, devicePixelRatioF());
     const QImage picture = renderSplash(size(), scale);
-    ui.Image1->setPixmap(QPixmap::fromImage(picture));
+    ui->Image1->setPixmap(QPixmap::fromImage(picture));
     const QImage keyed = scale == 1.0 ? picture : renderSplash(size(), 1.0); // drawn once at scale 1
     setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskInColor)));
 
@@ -71,11 +74,18 @@ Tss::Tss(QWidget *parent)
     Timer1.start();
 }
 
+Tss::~Tss() = default;
+
+QString Tss::statusText() const
+{
+    return ui->Label1->text();
+}
+
 void Tss::setStatus(const QString &text)
 {
     // Not repainted on purpose: the splash keeps showing "Loading..." while the
     // start-up work runs without giving the event loop a turn.
-    ui.Label1->setText(text);
+    ui->Label1->setText(text);
 }
 
 void Tss::Timer1Timer()
@@ -87,15 +97,10 @@ void Tss::Timer1Timer()
 
 void Tss::LoadCatalog()
 {
-    Catalog catalog = Catalog::load(catalogPath, [this](const QString &text) { setStatus(text); });
-    const bool capped = catalog.isCapped();
-    const std::int32_t requested = catalog.requestedCount();
-    Form3->setCatalog(std::move(catalog));
+    m_catalog = Catalog::load(m_catalogPath, [this](const QString &text) { setStatus(text); });
     setStatus(QStringLiteral("Succeful!"));
     hide();
-    Form1->show();
-    if (capped)
-        Form1->reportCappedCatalog(requested, Catalog::kMaxCount);
+    emit catalogLoaded();
 }
 
 void Tss::closeEvent(QCloseEvent *event)

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "ui_Unit4.h"
+#include "core/Catalog.h"
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class Tss;
+}
 
 // The splash and start-up window, the application's main window: shown while
 // the item catalog is read, hidden for the rest of the run; closing it ends
@@ -18,24 +23,34 @@ public:
     static constexpr QRgb kTransparentColor = 0xFF00FF10;
 
     explicit Tss(QWidget *parent = nullptr);
+    ~Tss() override;
 
     // The one-shot start-up tick, a second after creation.
     void Timer1Timer();
-    // The start-up work: reads the catalog into the picker, then hands over
-    // to the editor.
+    // The start-up work: reads the catalog, hides the splash and hands the
+    // catalog over (catalogLoaded).
     void LoadCatalog();
 
-    // "items.ini" beside the executable; tests point it elsewhere.
-    QString catalogPath;
+    // Where the catalog is read from: "items.ini" beside the executable
+    // unless the owner says otherwise.
+    void setCatalogPath(const QString &path) { m_catalogPath = path; }
+    // The catalog read by LoadCatalog, handed over once.
+    Catalog takeCatalog() { return std::move(m_catalog); }
+    QString statusText() const;
 
-    Ui::Tss ui;
     QTimer Timer1;
+
+signals:
+    // The catalog is read (takeCatalog) and the splash is hidden.
+    void catalogLoaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void setStatus(const QString &text);
-};
 
-extern Tss *ss;
+    std::unique_ptr<Ui::Tss> ui;
+    QString m_catalogPath;
+    Catalog m_catalog;
+};

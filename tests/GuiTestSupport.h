@@ -4,15 +4,16 @@
 // catalog fixture, the error box captured, and modal windows answered from a
 // timer so that no test can hang on them.
 
-#include "gui/Application.h"
-#include "gui/ErrorBox.h"
-#include "gui/Unit4.h"
 #include "core/TextCodec.h"
-#include "gui/Unit3.h"
+#include "gui/AppWindows.h"
+#include "gui/ErrorBox.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
+#include "gui/Unit3.h"
+#include "gui/Unit4.h"
 
 #include <QApplication>
+#include <QtWidgets>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,40 @@
 #include <memory>
 
 namespace guitest {
+
+// A window's control by its name, as the layout names it; a missing one ends
+// the test run at once.
+template <typename T = QWidget>
+T *child(const QObject *window, const QString &name)
+{
+    T *found = window->findChild<T *>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+inline QLineEdit *inId(int n)
+{
+    return child<QLineEdit>(Form1, QStringLiteral("in_id_%1").arg(n));
+}
+inline QLineEdit *inCount(int n)
+{
+    return child<QLineEdit>(Form1, QStringLiteral("in_count_%1").arg(n));
+}
+inline QLineEdit *inEnch(int n)
+{
+    return child<QLineEdit>(Form1, QStringLiteral("in_ench_%1").arg(n));
+}
+
+// The pick target as the editor's buttons are documented: "prod", "in_1" … "in_9".
+inline QString targetName(std::optional<shop::PickTarget> target)
+{
+    if (!target)
+        return {};
+    if (*target == shop::PickTarget::Product)
+        return QStringLiteral("prod");
+    return QStringLiteral("in_%1").arg(shop::slotOf(*target));
+}
 
 // Writes an items.ini of `count` items (names given for some IDs, generated
 // for the rest) in Windows-1251.
@@ -97,7 +132,7 @@ public:
     }
     void startWithFile(const QString &path)
     {
-        ss->catalogPath = path;
+        ss->setCatalogPath(path);
         ss->show();
         ss->Timer1Timer();
     }
@@ -113,10 +148,10 @@ inline void pickWith(QToolButton *button, const QString &search)
 {
     whenModal(Form3, [search] {
         if (!search.isNull()) {
-            Form3->ui.Edit1->clear();
-            QTest::keyClicks(Form3->ui.Edit1, search);
+            child<QLineEdit>(Form3, "Edit1")->clear();
+            QTest::keyClicks(child<QLineEdit>(Form3, "Edit1"), search);
         }
-        QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Return);
     });
     QTest::mouseClick(button, Qt::LeftButton);
 }

@@ -35,12 +35,12 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(20, kNames);
-        QLineEdit *box = Form3->ui.name_search;
+        QLineEdit *box = child<QLineEdit>(Form3, "name_search");
         QCOMPARE(box->geometry(), QRect(66, 270, 300, 21));
         QCOMPARE(box->toolTip(), QStringLiteral("Поиск по названию"));
         QCOMPARE(box->placeholderText(), QStringLiteral("Поиск по названию"));
         // Tab order: okay, Edit1, StringGrid1, then the name box.
-        QWidget *next = Form3->ui.StringGrid1->nextInFocusChain();
+        QWidget *next = child<QTableView>(Form3, "StringGrid1")->nextInFocusChain();
         while (next && !(next->focusPolicy() & Qt::TabFocus))
             next = next->nextInFocusChain();
         QCOMPARE(next, static_cast<QWidget *>(box));
@@ -52,7 +52,7 @@ private Q_SLOTS:
         s.startWith(20, kNames);
         Form3->show();
         QApplication::setActiveWindow(Form3); // shortcuts work in the active window
-        QLineEdit *box = Form3->ui.name_search;
+        QLineEdit *box = child<QLineEdit>(Form3, "name_search");
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("sword"));
         QCOMPARE(Form3->currentRow(), 3);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         s.startWith(20, kNames);
         Form3->show();
         QApplication::setActiveWindow(Form3);
-        QLineEdit *box = Form3->ui.name_search;
+        QLineEdit *box = child<QLineEdit>(Form3, "name_search");
         box->setText(QStringLiteral("bow"));
         QCOMPARE(Form3->currentRow(), 12);
         QVERIFY(!isRed(box));
@@ -104,16 +104,16 @@ private Q_SLOTS:
         s.startWith(20, kNames);
         bool openAfterEsc = false;
         whenModal(Form3, [&] {
-            QTest::keyClicks(Form3->ui.name_search, QStringLiteral("bow"));
-            QTest::keyClick(Form3->ui.name_search, Qt::Key_Escape);
+            QTest::keyClicks(child<QLineEdit>(Form3, "name_search"), QStringLiteral("bow"));
+            QTest::keyClick(child<QLineEdit>(Form3, "name_search"), Qt::Key_Escape);
             openAfterEsc = Form3->isVisible();
-            QTest::keyClick(Form3->ui.name_search, Qt::Key_Return);
+            QTest::keyClick(child<QLineEdit>(Form3, "name_search"), Qt::Key_Return);
         });
-        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
         QVERIFY(openAfterEsc);
-        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("12"));
-        QCOMPARE(Form1->ui.prod_desc->text(), QStringLiteral("Bow"));
-        QCOMPARE(Form3->ui.name_search->text(), QStringLiteral("bow"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("12"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Bow"));
+        QCOMPARE(child<QLineEdit>(Form3, "name_search")->text(), QStringLiteral("bow"));
     }
 
     void theNumberSearchIsUnchanged()
@@ -121,10 +121,10 @@ private Q_SLOTS:
         Session s;
         s.startWith(20, kNames);
         Form3->show();
-        Form3->ui.name_search->setText(QStringLiteral("sword"));
-        Form3->ui.Edit1->setText(QStringLiteral("15"));
+        child<QLineEdit>(Form3, "name_search")->setText(QStringLiteral("sword"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("15"));
         QCOMPARE(Form3->currentRow(), 15);
-        Form3->ui.Edit1->setText(QStringLiteral("30"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("30"));
         QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
         Form3->hide();
     }
@@ -133,55 +133,53 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        auto &ui = Form1->ui;
-        ui.memo->setFocus();
-        QTest::keyClicks(ui.memo, QStringLiteral("abc"));
-        ui.prod_id->setText(QStringLiteral("1"));
-        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
-        const QString withOne = ui.memo->toPlainText();
-        ui.prod_id->setText(QStringLiteral("2"));
-        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
-        const QString withTwo = ui.memo->toPlainText();
+        child<QPlainTextEdit>(Form1, "memo")->setFocus();
+        QTest::keyClicks(child<QPlainTextEdit>(Form1, "memo"), QStringLiteral("abc"));
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("1"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        const QString withOne = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("2"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        const QString withTwo = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
 
-        undo(ui.memo);
-        QCOMPARE(ui.memo->toPlainText(), withOne);
-        undo(ui.memo);
-        QCOMPARE(ui.memo->toPlainText(), QStringLiteral("abc"));
-        QTest::keyClick(ui.memo, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(ui.memo->toPlainText(), withOne);
-        QTest::keyClick(ui.memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(ui.memo->toPlainText(), withTwo);
-        QCOMPARE(Form1->item_counter, 2); // never taken back
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withOne);
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), QStringLiteral("abc"));
+        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withOne);
+        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withTwo);
+        QCOMPARE(Form1->itemCounter(), 2); // never taken back
 
         // The user's own typing stays undoable as before.
-        undo(ui.memo);
-        undo(ui.memo);
-        undo(ui.memo);
-        QVERIFY(ui.memo->toPlainText().isEmpty());
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
     }
 
     void undoBringsBackAClearedShop()
     {
         Session s;
         s.startWith(3);
-        auto &ui = Form1->ui;
         for (const char *id : {"1", "2"}) {
-            ui.prod_id->setText(QString::fromLatin1(id));
-            QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+            child<QLineEdit>(Form1, "prod_id")->setText(QString::fromLatin1(id));
+            QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
         }
-        const QString shop = ui.memo->toPlainText();
-        QTest::mouseClick(ui.SpeedButton14, Qt::LeftButton);
-        QVERIFY(ui.memo->toPlainText().isEmpty());
-        ui.memo->setFocus();
-        undo(ui.memo);
-        QCOMPARE(ui.memo->toPlainText(), shop);
-        QTest::keyClick(ui.memo, Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(ui.memo->toPlainText().isEmpty());
+        const QString shop = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton14"), Qt::LeftButton);
+        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
+        child<QPlainTextEdit>(Form1, "memo")->setFocus();
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), shop);
+        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
         // Entries added after a clear go on numbering, undo or not.
-        undo(ui.memo);
-        ui.prod_id->setText(QStringLiteral("3"));
-        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
-        QVERIFY(ui.memo->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
+        undo(child<QPlainTextEdit>(Form1, "memo"));
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("3"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
                                                                 "    <production id=\"3\" count=\"1\" enchant=\"0\"/>\n"
                                                                 "  </item>\n")));
     }

@@ -18,7 +18,7 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(30, {{12, QStringLiteral("Меч Рассвета")}});
-        QTableView *grid = Form3->ui.StringGrid1;
+        QTableView *grid = child<QTableView>(Form3, "StringGrid1");
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Select Item"));
         QCOMPARE(Form3->size(), QSize(733, 297));
         QCOMPARE(grid->model()->rowCount(), 31);
@@ -38,11 +38,11 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(30, {{12, QStringLiteral("Меч Рассвета")}});
-        Form1->ui.prod_desc->setText(QStringLiteral("old"));
-        pickWith(Form1->ui.SpeedButton2, QStringLiteral("12"));
-        QCOMPARE(Form1->pick_target, QStringLiteral("prod"));
-        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("12"));
-        QCOMPARE(Form1->ui.prod_desc->text(), QStringLiteral("Меч Рассвета"));
+        child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("old"));
+        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("12"));
+        QCOMPARE(targetName(Form1->pickTarget()), QStringLiteral("prod"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("12"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Меч Рассвета"));
         QVERIFY(!Form3->isVisible());
         QVERIFY(s.errors.isEmpty());
     }
@@ -51,13 +51,13 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(30);
-        Form1->ui.prod_desc->setText(QStringLiteral("keep"));
-        Form1->inCount(7)->setText(QStringLiteral("5"));
-        pickWith(Form1->ui.SpeedButton7, QStringLiteral("$0A")); // hex works too
-        QCOMPARE(Form1->pick_target, QStringLiteral("in_7"));
-        QCOMPARE(Form1->inId(7)->text(), QStringLiteral("10"));
-        QCOMPARE(Form1->inCount(7)->text(), QStringLiteral("5"));
-        QCOMPARE(Form1->ui.prod_desc->text(), QStringLiteral("keep"));
+        child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("keep"));
+        inCount(7)->setText(QStringLiteral("5"));
+        pickWith(child<QToolButton>(Form1, "SpeedButton7"), QStringLiteral("$0A")); // hex works too
+        QCOMPARE(targetName(Form1->pickTarget()), QStringLiteral("in_7"));
+        QCOMPARE(inId(7)->text(), QStringLiteral("10"));
+        QCOMPARE(inCount(7)->text(), QStringLiteral("5"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("keep"));
     }
 
     void everyPickButtonNamesItsTarget_data()
@@ -79,43 +79,44 @@ private Q_SLOTS:
         Session s;
         s.startWith(5);
         pickWith(Form1->findChild<QToolButton *>(button), QStringLiteral("3"));
-        QCOMPARE(Form1->pick_target, target);
-        QCOMPARE(Form1->pickField(target)->text(), QStringLiteral("3"));
+        QCOMPARE(targetName(Form1->pickTarget()), target);
+        const QString field = target == u"prod" ? QStringLiteral("prod_id") : QStringLiteral("in_id_") + target.mid(3);
+        QCOMPARE(child<QLineEdit>(Form1, field)->text(), QStringLiteral("3"));
     }
 
     void theListReopensOnTheLastChosenItemWithTheSearchTextKept()
     {
         Session s;
         s.startWith(40);
-        pickWith(Form1->ui.SpeedButton3, QStringLiteral("25"));
+        pickWith(child<QToolButton>(Form1, "SpeedButton3"), QStringLiteral("25"));
         int rowOnOpen = -1;
         QString searchOnOpen;
         whenModal(Form3, [&] {
             rowOnOpen = Form3->currentRow();
-            searchOnOpen = Form3->ui.Edit1->text();
-            QTest::keyClick(Form3->ui.okay, Qt::Key_Return); // Enter at once: the current row
+            searchOnOpen = child<QLineEdit>(Form3, "Edit1")->text();
+            QTest::keyClick(child<QPushButton>(Form3, "okay"), Qt::Key_Return); // Enter at once: the current row
         });
-        QTest::mouseClick(Form1->ui.SpeedButton5, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton5"), Qt::LeftButton);
         QCOMPARE(rowOnOpen, 25);
         QCOMPARE(searchOnOpen, QStringLiteral("25"));
-        QCOMPARE(Form1->inId(2)->text(), QStringLiteral("25"));
+        QCOMPARE(inId(2)->text(), QStringLiteral("25"));
 
         // A typed ID moves the list, once the picker has been opened for it.
-        Form1->ui.prod_id->setText(QStringLiteral("33"));
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("33"));
         whenModal(Form3, [] { Form3->close(); });
-        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
         QCOMPARE(Form3->currentRow(), 33);
-        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("33"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("33"));
     }
 
     void zeroSelectsTheHeaderRow()
     {
         Session s;
         s.startWith(10);
-        Form1->ui.prod_desc->setText(QStringLiteral("x"));
-        pickWith(Form1->ui.SpeedButton2, QStringLiteral("0"));
-        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("0"));
-        QCOMPARE(Form1->ui.prod_desc->text(), QString());
+        child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("x"));
+        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("0"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QString());
         QVERIFY(s.errors.isEmpty());
     }
 
@@ -124,10 +125,10 @@ private Q_SLOTS:
         Session s;
         s.startWith(0);
         QCOMPARE(Form3->catalog().rowCount(), 1);
-        QVERIFY(Form3->ui.StringGrid1->model()->flags(Form3->ui.StringGrid1->model()->index(0, 0)) & Qt::ItemIsSelectable);
+        QVERIFY(child<QTableView>(Form3, "StringGrid1")->model()->flags(child<QTableView>(Form3, "StringGrid1")->model()->index(0, 0)) & Qt::ItemIsSelectable);
         QCOMPARE(Form3->currentRow(), 0);
-        pickWith(Form1->ui.SpeedButton11, QString());
-        QCOMPARE(Form1->inId(9)->text(), QStringLiteral("0"));
+        pickWith(child<QToolButton>(Form1, "SpeedButton11"), QString());
+        QCOMPARE(inId(9)->text(), QStringLiteral("0"));
     }
 
     void searchErrors_data()
@@ -160,7 +161,7 @@ private Q_SLOTS:
         Session s;
         s.startWith(20); // rows 0..20
         Form3->show();
-        QTest::keyClicks(Form3->ui.Edit1, typed);
+        QTest::keyClicks(child<QLineEdit>(Form3, "Edit1"), typed);
         QCOMPARE(s.errors, errors);
         QCOMPARE(Form3->currentRow(), row);
         Form3->hide();
@@ -171,8 +172,8 @@ private Q_SLOTS:
         Session s;
         s.startWith(20);
         Form3->show();
-        Form3->ui.Edit1->setText(QStringLiteral("9000"));
-        Form3->ui.Edit1->setText(QStringLiteral("8663"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("9000"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("8663"));
         QVERIFY(s.errors.isEmpty());
         QCOMPARE(Form3->currentRow(), 1);
         Form3->hide();
@@ -183,12 +184,12 @@ private Q_SLOTS:
         Session s;
         s.startWith(10000);
         Form3->show();
-        Form3->ui.Edit1->setText(QStringLiteral("9999"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("9999"));
         QCOMPARE(Form3->currentRow(), 9999);
-        Form3->ui.Edit1->setText(QStringLiteral("10000"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("10000"));
         QCOMPARE(Form3->currentRow(), 10000);
         // Past the last row of a catalog this large: ignored, as past the bound.
-        Form3->ui.Edit1->setText(QStringLiteral("10001"));
+        child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("10001"));
         QVERIFY(s.errors.isEmpty());
         QCOMPARE(Form3->currentRow(), 10000);
         Form3->hide();
@@ -199,43 +200,43 @@ private Q_SLOTS:
         Session s;
         s.startWith(20);
         whenModal(Form3, [] {
-            Form3->ui.Edit1->setText(QStringLiteral("4"));
-            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+            child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("4"));
+            QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Return);
         });
         // OK writes "4"; then a field that is edited to a bad text by the
         // user before the next opening is converted after that one closes.
-        QTest::mouseClick(Form1->ui.SpeedButton3, Qt::LeftButton);
-        Form1->inId(1)->setText(QStringLiteral("1x"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton3"), Qt::LeftButton);
+        inId(1)->setText(QStringLiteral("1x"));
         whenModal(Form3, [] { Form3->close(); }); // closed without OK
-        QTest::mouseClick(Form1->ui.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("'1x' is not a valid integer value.")});
-        QCOMPARE(Form1->inId(1)->text(), QStringLiteral("1x"));
+        QCOMPARE(inId(1)->text(), QStringLiteral("1x"));
         QCOMPARE(Form3->currentRow(), 4);
 
         s.errors.clear();
-        Form1->inId(1)->setText(QStringLiteral("99"));
+        inId(1)->setText(QStringLiteral("99"));
         whenModal(Form3, [] { Form3->close(); });
-        QTest::mouseClick(Form1->ui.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
-        QCOMPARE(Form1->inId(1)->text(), QStringLiteral("99"));
+        QCOMPARE(inId(1)->text(), QStringLiteral("99"));
     }
 
     void escDoesNothingAndTheCloseBoxChangesNoField()
     {
         Session s;
         s.startWith(20);
-        Form1->ui.prod_id->setText(QStringLiteral("3"));
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("3"));
         bool stillOpenAfterEsc = false;
         whenModal(Form3, [&] {
-            Form3->ui.Edit1->setText(QStringLiteral("9"));
-            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Escape);
-            QTest::keyClick(Form3->ui.StringGrid1, Qt::Key_Escape);
+            child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("9"));
+            QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Escape);
+            QTest::keyClick(child<QTableView>(Form3, "StringGrid1"), Qt::Key_Escape);
             stillOpenAfterEsc = Form3->isVisible();
             Form3->close();
         });
-        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
         QVERIFY(stillOpenAfterEsc);
-        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("3"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("3"));
         QCOMPARE(Form3->currentRow(), 3); // moved to the field's ID after closing
     }
 
@@ -244,13 +245,13 @@ private Q_SLOTS:
         Session s;
         s.startWith(20);
         whenModal(Form3, [] {
-            Form3->ui.Edit1->setText(QStringLiteral("6"));
-            Form3->ui.StringGrid1->setFocus();
-            QTest::keyClick(Form3->ui.StringGrid1, Qt::Key_Down);
-            QTest::keyClick(Form3->ui.StringGrid1, Qt::Key_Return);
+            child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("6"));
+            child<QTableView>(Form3, "StringGrid1")->setFocus();
+            QTest::keyClick(child<QTableView>(Form3, "StringGrid1"), Qt::Key_Down);
+            QTest::keyClick(child<QTableView>(Form3, "StringGrid1"), Qt::Key_Return);
         });
-        QTest::mouseClick(Form1->ui.SpeedButton8, Qt::LeftButton);
-        QCOMPARE(Form1->inId(8)->text(), QStringLiteral("7"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton8"), Qt::LeftButton);
+        QCOMPARE(inId(8)->text(), QStringLiteral("7"));
     }
 
     void focusStartsOnOkThenStaysWhereItWas()
@@ -262,18 +263,18 @@ private Q_SLOTS:
         whenModal(Form3, [&] {
             QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form3));
             first = QApplication::focusWidget();
-            Form3->ui.Edit1->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+            child<QLineEdit>(Form3, "Edit1")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Return);
         });
-        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
         whenModal(Form3, [&] {
             QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form3));
             second = QApplication::focusWidget();
-            QTest::keyClick(Form3->ui.Edit1, Qt::Key_Return);
+            QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Return);
         });
-        QTest::mouseClick(Form1->ui.SpeedButton2, Qt::LeftButton);
-        QCOMPARE(first, static_cast<QWidget *>(Form3->ui.okay));
-        QCOMPARE(second, static_cast<QWidget *>(Form3->ui.Edit1));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QCOMPARE(first, static_cast<QWidget *>(child<QPushButton>(Form3, "okay")));
+        QCOMPARE(second, static_cast<QWidget *>(child<QLineEdit>(Form3, "Edit1")));
     }
 
     void scrollingFollowsTheCurrentRow()
@@ -281,7 +282,7 @@ private Q_SLOTS:
         Session s;
         s.startWith(500);
         Form3->show();
-        QTableView *grid = Form3->ui.StringGrid1;
+        QTableView *grid = child<QTableView>(Form3, "StringGrid1");
         Form3->selectRow(300); // below the visible part: becomes the last fully visible row
         const int bottom = grid->rowAt(grid->viewport()->height() - 1);
         QVERIFY(bottom == 300 || bottom == 301);

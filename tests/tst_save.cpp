@@ -24,22 +24,22 @@ QByteArray readAll(const QString &path)
 // then, when `onFinalCheck` is given, lets it act on the final check.
 void answerSave(const QString &path, std::function<void()> onFinalCheck = {})
 {
-    whenModal(Form1->Save, [path, onFinalCheck] {
+    whenModal(Form1->saveDialog(), [path, onFinalCheck] {
         if (path.isNull()) {
-            Form1->Save->reject();
+            Form1->saveDialog()->reject();
             return;
         }
         if (onFinalCheck)
             whenModal(Form2, onFinalCheck);
         // Typed into the name box, as a user does.
-        Form1->Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(Form1->Save)->accept();
+        Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(Form1->saveDialog())->accept();
     });
 }
 
 void pressDone()
 {
-    QTest::mouseClick(Form2->ui.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton);
 }
 
 } // namespace
@@ -65,32 +65,31 @@ private Q_SLOTS:
         QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("export")));
         s.startWith(100, {{12, QStringLiteral("Меч Рассвета")}, {57, QStringLiteral("Iron Ore")}});
         QApplication::setActiveWindow(Form1);
-        auto &ui = Form1->ui;
 
-        QTest::keyClicks(ui.opt_shop_id, QStringLiteral("12345"));
-        QTest::mouseClick(ui.opt_shop_desc, Qt::LeftButton); // the placeholder goes
-        ui.opt_shop_desc->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
-        pickWith(ui.SpeedButton2, QStringLiteral("12"));
-        QCOMPARE(ui.prod_desc->text(), QStringLiteral("Меч Рассвета"));
-        pickWith(ui.SpeedButton3, QStringLiteral("57"));
-        ui.in_count_1->setText(QStringLiteral("100"));
-        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(Form1, "opt_shop_id"), QStringLiteral("12345"));
+        QTest::mouseClick(child<QLineEdit>(Form1, "opt_shop_desc"), Qt::LeftButton); // the placeholder goes
+        child<QLineEdit>(Form1, "opt_shop_desc")->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
+        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("12"));
+        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Меч Рассвета"));
+        pickWith(child<QToolButton>(Form1, "SpeedButton3"), QStringLiteral("57"));
+        child<QLineEdit>(Form1, "in_count_1")->setText(QStringLiteral("100"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
 
         QString dialogTitle, dialogDir, dialogName, filterOnOpen;
         QString shown, status;
-        whenModal(Form1->Save, [&] {
-            dialogTitle = Form1->Save->windowTitle();
-            dialogDir = Form1->Save->directory().absolutePath();
-            dialogName = Form1->Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-            filterOnOpen = Form1->Save->selectedNameFilter();
+        whenModal(Form1->saveDialog(), [&] {
+            dialogTitle = Form1->saveDialog()->windowTitle();
+            dialogDir = Form1->saveDialog()->directory().absolutePath();
+            dialogName = Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            filterOnOpen = Form1->saveDialog()->selectedNameFilter();
             whenModal(Form2, [&] {
-                shown = Form2->ui.Memo1->toPlainText();
-                status = Form2->ui.xmlStatus->text();
+                shown = child<QPlainTextEdit>(Form2, "Memo1")->toPlainText();
+                status = child<QLabel>(Form2, "xmlStatus")->text();
                 pressDone();
             });
-            static_cast<QDialog *>(Form1->Save)->accept(); // the proposed name in the proposed folder
+            static_cast<QDialog *>(Form1->saveDialog())->accept(); // the proposed name in the proposed folder
         });
-        QTest::mouseClick(ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
 
         QCOMPARE(dialogTitle, QStringLiteral("Save XML Tradeloom"));
         QCOMPARE(dialogDir, QDir(s.dir.filePath(QStringLiteral("export"))).absolutePath());
@@ -128,7 +127,7 @@ private Q_SLOTS:
         bool finalCheckShown = false;
         QObject::connect(Form2, &QDialog::finished, Form2, [&] { finalCheckShown = true; });
         answerSave(QString());
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         QVERIFY(!finalCheckShown);
         QVERIFY(s.errors.isEmpty());
     }
@@ -137,36 +136,36 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        Form1->ui.prod_id->setText(QStringLiteral("2"));
-        QTest::mouseClick(Form1->ui.SpeedButton1, Qt::LeftButton);
-        const QString shopText = Form1->ui.memo->toPlainText();
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("2"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        const QString shopText = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
         const QString path = s.dir.filePath(QStringLiteral("edited.xml"));
         QString status;
         answerSave(path, [&] {
-            QTextCursor cursor = Form2->ui.Memo1->textCursor();
+            QTextCursor cursor = child<QPlainTextEdit>(Form2, "Memo1")->textCursor();
             cursor.movePosition(QTextCursor::Start);
-            Form2->ui.Memo1->setTextCursor(cursor);
-            QTest::keyClicks(Form2->ui.Memo1, QStringLiteral("<!-- a -- b -->"));
-            QTest::keyClick(Form2->ui.Memo1, Qt::Key_Return); // a new line, not "Done"
-            QTest::keyClick(Form2->ui.Memo1, Qt::Key_Escape); // nothing
+            child<QPlainTextEdit>(Form2, "Memo1")->setTextCursor(cursor);
+            QTest::keyClicks(child<QPlainTextEdit>(Form2, "Memo1"), QStringLiteral("<!-- a -- b -->"));
+            QTest::keyClick(child<QPlainTextEdit>(Form2, "Memo1"), Qt::Key_Return); // a new line, not "Done"
+            QTest::keyClick(child<QPlainTextEdit>(Form2, "Memo1"), Qt::Key_Escape); // nothing
             QVERIFY(Form2->isVisible());
-            QTRY_VERIFY(Form2->ui.xmlStatus->text().startsWith(QStringLiteral("Ошибка XML")));
-            status = Form2->ui.xmlStatus->text();
+            QTRY_VERIFY(child<QLabel>(Form2, "xmlStatus")->text().startsWith(QStringLiteral("Ошибка XML")));
+            status = child<QLabel>(Form2, "xmlStatus")->text();
             pressDone();
         });
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         QVERIFY(readAll(path).startsWith("<!-- a -- b -->\r\n<?xml version='1.0'"));
         QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 10"));
-        QCOMPARE(Form1->ui.memo->toPlainText(), shopText);
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), shopText);
 
         // Shown again: rebuilt from the shop, the edit is gone. Cancel writes nothing.
         QString shownAgain;
         const QByteArray before = readAll(path);
         answerSave(path, [&] {
-            shownAgain = Form2->ui.Memo1->toPlainText();
-            QTest::mouseClick(Form2->ui.BitBtn2, Qt::LeftButton);
+            shownAgain = child<QPlainTextEdit>(Form2, "Memo1")->toPlainText();
+            QTest::mouseClick(child<QPushButton>(Form2, "BitBtn2"), Qt::LeftButton);
         });
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         QVERIFY(shownAgain.startsWith(QStringLiteral("<?xml")));
         QCOMPARE(readAll(path), before);
     }
@@ -178,13 +177,13 @@ private Q_SLOTS:
         const QString a = s.dir.filePath(QStringLiteral("a.xml"));
         const QString b = s.dir.filePath(QStringLiteral("b"));
         answerSave(a, pressDone);
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
-        Form1->ui.prod_id->setText(QStringLiteral("1"));
-        QTest::mouseClick(Form1->ui.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("1"));
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
         answerSave(b, pressDone); // no extension typed: ".xml" is added
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         answerSave(a, pressDone); // onto the existing file, no question
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
 
         const QByteArray first = readAll(a);
         const QByteArray second = readAll(b + QStringLiteral(".xml"));
@@ -207,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(QDir(s.dir.filePath(QStringLiteral("gone"))).removeRecursively());
             pressDone();
         });
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory.")
                                            .arg(QFileInfo(path).absoluteFilePath())});
         QVERIFY(!Form2->isVisible());
@@ -223,25 +222,25 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QString kept;
-        whenModal(Form1->Save, [] {
+        whenModal(Form1->saveDialog(), [] {
             // As the user does: the second entry of the file type box.
-            auto *types = Form1->Save->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *types = Form1->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
             QVERIFY(types);
             types->setFocus();
             QTest::keyClick(types, Qt::Key_Down);
             QCOMPARE(types->currentIndex(), 1);
             QTest::qWait(50);
-            Form1->Save->reject();
+            Form1->saveDialog()->reject();
         });
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         bool seesPlainFile = false;
-        whenModal(Form1->Save, [&] {
-            kept = Form1->Save->selectedNameFilter();
-            auto *model = Form1->Save->findChild<QFileSystemModel *>();
+        whenModal(Form1->saveDialog(), [&] {
+            kept = Form1->saveDialog()->selectedNameFilter();
+            auto *model = Form1->saveDialog()->findChild<QFileSystemModel *>();
             seesPlainFile = model->nameFilters().isEmpty();
-            Form1->Save->reject();
+            Form1->saveDialog()->reject();
         });
-        QTest::mouseClick(Form1->ui.SpeedButton13, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
         QCOMPARE(kept, QStringLiteral("all files (*.*)"));
         QVERIFY(seesPlainFile);
     }

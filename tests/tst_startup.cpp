@@ -35,9 +35,9 @@ private Q_SLOTS:
         QCOMPARE(ss->windowTitle(), QStringLiteral("Tradeloom maker v 1.2 [loading...]"));
         QCOMPARE(ss->size(), QSize(482, 326));
         QVERIFY(ss->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(ss->ui.Label1->text(), QStringLiteral("Loading..."));
-        QCOMPARE(Form1->item_counter, 0);
-        QVERIFY(Form1->pick_target.isEmpty());
+        QCOMPARE(child<QLabel>(ss, "Label1")->text(), QStringLiteral("Loading..."));
+        QCOMPARE(Form1->itemCounter(), 0);
+        QVERIFY(!Form1->pickTarget().has_value());
         QVERIFY(!Form1->isVisible() && !Form3->isVisible() && !Form2->isVisible());
         // The picture's colour key cuts the window to its outline.
         QVERIFY(!ss->mask().isEmpty());
@@ -48,18 +48,15 @@ private Q_SLOTS:
     void theTickLoadsTheCatalogOnceAndHandsOverToTheEditor()
     {
         Session s;
-        QStringList statuses;
         ss->show();
-        // Record what the status line is set to along the way.
-        connect(ss->ui.Label1, &QObject::objectNameChanged, this, [] {});
         const QString path = s.dir.filePath(QStringLiteral("items.ini"));
         writeCatalog(path, 3, {{2, QStringLiteral("Меч")}});
-        ss->catalogPath = path;
+        ss->setCatalogPath(path);
         ss->Timer1.start();
         QVERIFY(ss->Timer1.isActive());
         ss->Timer1Timer();
         QVERIFY(!ss->Timer1.isActive());
-        QCOMPARE(ss->ui.Label1->text(), QStringLiteral("Succeful!"));
+        QCOMPARE(child<QLabel>(ss, "Label1")->text(), QStringLiteral("Succeful!"));
         QVERIFY(!ss->isVisible());
         QVERIFY(Form1->isVisible());
         QCOMPARE(Form3->catalog().rowCount(), 4);
@@ -72,7 +69,7 @@ private Q_SLOTS:
         Session s;
         const QString path = s.dir.filePath(QStringLiteral("items.ini"));
         writeCatalog(path, 2);
-        ss->catalogPath = path;
+        ss->setCatalogPath(path);
         ss->Timer1.start();
         ss->show();
         QVERIFY(!Form1->isVisible());
@@ -193,8 +190,8 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-        Form1->ui.prod_id->setText(QStringLiteral("7"));
-        Form1->ui.memo->setPlainText(QStringLiteral("keep\n"));
+        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("7"));
+        child<QPlainTextEdit>(Form1, "memo")->setPlainText(QStringLiteral("keep\n"));
 
         QString aboutText, aboutTitle;
         whenModal([] { return QApplication::activeModalWidget(); }, [&] {
@@ -204,9 +201,9 @@ private Q_SLOTS:
             aboutText = box->text();
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QTest::mouseClick(Form1->ui.SpeedButton15, Qt::LeftButton);
-        QTest::mouseClick(Form1->ui.SpeedButton16, Qt::LeftButton);
-        QTest::mouseClick(Form1->ui.SpeedButton17, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton15"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton16"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton17"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
@@ -217,22 +214,22 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.at(0), QUrl(QStringLiteral("mailto:") + contact::kMail));
         QCOMPARE(catcher.urls.at(1), QUrl(contact::kSite));
-        QCOMPARE(Form1->ui.prod_id->text(), QStringLiteral("7"));
-        QCOMPARE(Form1->ui.memo->toPlainText(), QStringLiteral("keep\n"));
-        QCOMPARE(Form1->item_counter, 0);
+        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("7"));
+        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), QStringLiteral("keep\n"));
+        QCOMPARE(Form1->itemCounter(), 0);
     }
 
     void noticeAndAdvertsQuoteTheContacts()
     {
         Session s;
-        QVERIFY(Form1->ui.Label34->text().contains(contact::kMail));
-        QVERIFY(Form1->ui.Label36->text().contains(contact::kMail));
-        QVERIFY(Form1->ui.Label37->text().contains(contact::kSite));
-        QVERIFY(Form1->ui.Label38->text().contains(contact::kMessenger));
-        QCOMPARE(Form1->ui.Label1->text(), QStringLiteral("Здесь могла быть ВАША РЕКЛАМА"));
-        QVERIFY(Form1->ui.Label1->toolTip().contains(contact::kSite));
-        QCOMPARE(Form1->ui.GroupBox6->toolTip(), QStringLiteral("Реклама..."));
-        QVERIFY(Form1->ui.Label39->toolTip().isEmpty()); // falls back to the group's hint
+        QVERIFY(child<QLabel>(Form1, "Label34")->text().contains(contact::kMail));
+        QVERIFY(child<QLabel>(Form1, "Label36")->text().contains(contact::kMail));
+        QVERIFY(child<QLabel>(Form1, "Label37")->text().contains(contact::kSite));
+        QVERIFY(child<QLabel>(Form1, "Label38")->text().contains(contact::kMessenger));
+        QCOMPARE(child<QLabel>(Form1, "Label1")->text(), QStringLiteral("Здесь могла быть ВАША РЕКЛАМА"));
+        QVERIFY(child<QLabel>(Form1, "Label1")->toolTip().contains(contact::kSite));
+        QCOMPARE(child<QGroupBox>(Form1, "GroupBox6")->toolTip(), QStringLiteral("Реклама..."));
+        QVERIFY(child<QLabel>(Form1, "Label39")->toolTip().isEmpty()); // falls back to the group's hint
     }
 };
 

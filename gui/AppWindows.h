@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class Tss;
+class TForm1;
+class TForm2;
+class TForm3;
+
+// Application-wide set-up: title, version, style and icon.
+void setUpApplication(QApplication &app);
+
+// The program's four windows, created in their fixed order (splash, editor,
+// picker, final check) and wired here, the only place that knows all four:
+// the splash hands over the catalog, the editor asks the picker for items and
+// the final check for a written file, and closing the editor ends the
+// program. They are reachable through their global references until this
+// object goes away.
+class AppWindows
+{
+public:
+    AppWindows();
+    ~AppWindows();
+    AppWindows(const AppWindows &) = delete;
+    AppWindows &operator=(const AppWindows &) = delete;
+
+    // Where the splash reads the catalog from.
+    void setCatalogPath(const QString &path);
+    // Shows the splash; its timer starts the rest.
+    void start();
+};
+
+extern Tss *ss;
+extern TForm1 *Form1;
+extern TForm3 *Form3;
+extern TForm2 *Form2;
