@@ -3,6 +3,7 @@
 #include "gui/Contact.h"
 #include "gui/ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -14,37 +15,38 @@ namespace about {
 
 QString aboutText()
 {
-    return QStringLiteral("Tradeloom maker v1.2\r"
-                          "Программа и идея: Orvend\r"
-                          "\r"
-                          "Заходите на мой сайт: %1\r"
-                          "Пишите: %2\r"
-                          "\r"
-                          "Рекомендую портал об игре: %3\r"
-                          "\r"
-                          "Торгуйте честно!\r"
-                          "А если нечестно, то хотя бы красиво.")
+    return QCoreApplication::translate("about",
+                                       "Tradeloom maker v1.2\r"
+                                       "Программа и идея: Orvend\r"
+                                       "\r"
+                                       "Заходите на мой сайт: %1\r"
+                                       "Пишите: %2\r"
+                                       "\r"
+                                       "Рекомендую портал об игре: %3\r"
+                                       "\r"
+                                       "Торгуйте честно!\r"
+                                       "А если нечестно, то хотя бы красиво.")
         .arg(contact::kSite, contact::kMail, contact::kPortal);
 }
 
 QString noticeText()
 {
-    return QStringLiteral("Нашли ошибку в программе? Напишите мне на %1 — я обязательно её исправлю.").arg(contact::kMail);
+    return QCoreApplication::translate("about", "Нашли ошибку в программе? Напишите мне на %1 — я обязательно её исправлю.").arg(contact::kMail);
 }
 
 QString advertHint()
 {
-    return QStringLiteral("Хотите разместить здесь свою рекламу? Подробности на %1").arg(contact::kSite);
+    return QCoreApplication::translate("about", "Хотите разместить здесь свою рекламу? Подробности на %1").arg(contact::kSite);
 }
 
 QString mailAdvertText()
 {
-    return QStringLiteral("Жду писем: %1").arg(contact::kMail);
+    return QCoreApplication::translate("about", "Жду писем: %1").arg(contact::kMail);
 }
 
 QString siteAdvertText()
 {
-    return QStringLiteral("Ваша реклама здесь: %1").arg(contact::kSite);
+    return QCoreApplication::translate("about", "Ваша реклама здесь: %1").arg(contact::kSite);
 }
 
 QString messengerText()
@@ -54,12 +56,12 @@ QString messengerText()
 
 QString sponsorThanksText()
 {
-    return QStringLiteral("Спасибо порталу %1 за поддержку!").arg(contact::kPortal);
+    return QCoreApplication::translate("about", "Спасибо порталу %1 за поддержку!").arg(contact::kPortal);
 }
 
 QString sponsorSlogan()
 {
-    return QStringLiteral("Всё об игре — в одном месте");
+    return QCoreApplication::translate("about", "Всё об игре — в одном месте");
 }
 
 void showAboutBox()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/Language.h"
+
+class QApplication;
+
+// Makes the program speak the language: our own texts (Russian are the
+// source texts; English comes from the translation built into the program)
+// and Qt's own in the standard dialogs and buttons, from the system's Qt
+// translations where they are installed. Call before the windows are made;
+// a later call replaces the translations of an earlier one.
+void installTranslations(QApplication &app, Language language);
