@@ -1,9 +1,14 @@
-// The choice of language: from the desktop's languages and from --lang.
+// The choice of language (from the desktop's languages and from --lang), and
+// the real windows in each language.
 
+#include "GuiTestSupport.h"
 #include "core/AppError.h"
 #include "core/Language.h"
+#include "gui/About.h"
+#include "gui/Translations.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cstdio>
@@ -26,6 +31,13 @@ private slots:
     void badOverride();
     void systemLanguage_data();
     void systemLanguage();
+
+    void initTestCase() { setUpApplication(*qApp); }
+    void cleanup() { installTranslations(*qApp, Language::Russian); }
+    void windowTexts_data();
+    void windowTexts();
+    void noRussianLeftInEnglish();
+    void savedDocumentSameInBothLanguages();
 };
 
 void TestLanguage::chooseLanguage_data()
@@ -136,6 +148,125 @@ void TestLanguage::systemLanguage()
     QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()), expected);
 }
 
+void TestLanguage::windowTexts_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    using guitest::child;
+    // A few texts of each kind: from the layouts, from the code, Qt's own.
+    const auto add = [](Language language, const char *tag, const QString &expected) {
+        QTest::newRow(qPrintable(languageCode(language) + u' ' + QString::fromLatin1(tag)))
+            << language << QString::fromLatin1(tag) << expected;
+    };
+    add(Language::Russian, "group title", QStringLiteral("Основные параметры"));
+    add(Language::English, "group title", QStringLiteral("Main settings"));
+    add(Language::Russian, "check box", QStringLiteral("Очищать поля"));
+    add(Language::English, "check box", QStringLiteral("Clear fields"));
+    add(Language::Russian, "final check button", QStringLiteral("Готово"));
+    add(Language::English, "final check button", QStringLiteral("Done"));
+    add(Language::Russian, "picker search hint", QStringLiteral("Поиск по названию"));
+    add(Language::English, "picker search hint", QStringLiteral("Search by name"));
+    add(Language::Russian, "notice", QStringLiteral("Нашли ошибку в программе? Напишите мне на tradeloom@example.org — я обязательно её исправлю."));
+    add(Language::English, "notice", QStringLiteral("Found a bug in the program? Write to me at tradeloom@example.org — I will surely fix it."));
+    add(Language::Russian, "about", QStringLiteral("Tradeloom maker v1.2\rПрограмма и идея: Orvend"));
+    add(Language::English, "about", QStringLiteral("Tradeloom maker v1.2\rProgram and idea: Orvend"));
+    // Qt's own: its Russian where the system has it (qt6-translations-l10n).
+    const bool qtRussian = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
+    add(Language::Russian, "standard button", qtRussian ? QStringLiteral("&Да") : QStringLiteral("&Yes"));
+    add(Language::English, "standard button", QStringLiteral("&Yes"));
+}
+
+void TestLanguage::windowTexts()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    using guitest::child;
+
+    installTranslations(*qApp, language);
+    guitest::Session session;
+    QString shown;
+    if (text == u"group title")
+        shown = child<QGroupBox>(Form1, QStringLiteral("GroupBox1"))->title();
+    else if (text == u"check box")
+        shown = child<QCheckBox>(Form1, QStringLiteral("CheckBox1"))->text();
+    else if (text == u"final check button")
+        shown = child<QPushButton>(Form2, QStringLiteral("BitBtn1"))->text();
+    else if (text == u"picker search hint")
+        shown = child<QLineEdit>(Form3, QStringLiteral("name_search"))->placeholderText();
+    else if (text == u"notice")
+        shown = child<QLabel>(Form1, QStringLiteral("Label34"))->text();
+    else if (text == u"about")
+        shown = about::aboutText().left(expected.size());
+    else if (text == u"standard button")
+        shown = QMessageBox(QMessageBox::Question, QString(), QString(), QMessageBox::Yes).button(QMessageBox::Yes)->text();
+    QCOMPARE(shown, expected);
+}
+
+void TestLanguage::noRussianLeftInEnglish()
+{
+    // Every text a user reads in the windows, with a catalog and a shop text
+    // in Russian, as they stay.
+    installTranslations(*qApp, Language::English);
+    guitest::Session session;
+    session.startWith(3);
+    const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    QStringList russian;
+    for (QWidget *window : {static_cast<QWidget *>(ss), static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form3),
+                            static_cast<QWidget *>(Form2)}) {
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (const QWidget *widget : widgets) {
+            QStringList texts{widget->windowTitle(), widget->toolTip()};
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                texts << label->text();
+            if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+                texts << box->title();
+            if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                texts << button->text();
+            if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+                texts << edit->placeholderText();
+            for (const QString &text : texts) {
+                if (text.contains(cyrillic))
+                    russian << widget->objectName() + QStringLiteral(": ") + text;
+            }
+        }
+    }
+    QVERIFY2(russian.isEmpty(), qPrintable(russian.join(u'\n')));
+}
+
+void TestLanguage::savedDocumentSameInBothLanguages()
+{
+    using guitest::child;
+    QByteArray saved[2];
+    for (const Language language : {Language::Russian, Language::English}) {
+        installTranslations(*qApp, language);
+        guitest::Session session;
+        session.startWith(20, {{7, QStringLiteral("Меч Рассвета")}});
+        child<QLineEdit>(Form1, QStringLiteral("prod_id"))->setText(QStringLiteral("7"));
+        child<QLineEdit>(Form1, QStringLiteral("prod_desc"))->setText(QStringLiteral("Меч Рассвета"));
+        child<QLineEdit>(Form1, QStringLiteral("in_id_1"))->setText(QStringLiteral("3"));
+        child<QLineEdit>(Form1, QStringLiteral("in_count_1"))->setText(QStringLiteral("100"));
+        QTest::mouseClick(child<QToolButton>(Form1, QStringLiteral("SpeedButton1")), Qt::LeftButton);
+
+        const QString path = session.dir.filePath(QStringLiteral("shop.xml"));
+        guitest::whenModal(Form1->saveDialog(), [path] {
+            guitest::whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton); });
+            Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog *>(Form1->saveDialog())->accept();
+        });
+        QTest::mouseClick(child<QToolButton>(Form1, QStringLiteral("SpeedButton13")), Qt::LeftButton);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        saved[language == Language::English] = file.readAll();
+        QVERIFY(session.errors.isEmpty());
+    }
+    QVERIFY(saved[0].contains("<production id=\"7\""));
+    QCOMPARE(saved[1], saved[0]);
+}
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(kChildVariable)) {
@@ -144,7 +275,7 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(languageCode(language)), stdout);
         return 0;
     }
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestLanguage test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
