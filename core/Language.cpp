@@ -28,7 +28,7 @@ Language chooseLanguage(const QStringList &uiLanguages, const QString &override)
     if (uiLanguages.isEmpty())
         return Language::Russian;
     // "ru-RU", "uk_UA", "be": the language is what comes before the region.
-    const QString first = uiLanguages.constFirst();
+    const QString &first = uiLanguages.constFirst();
     qsizetype end = 0;
     while (end < first.size() && first.at(end).isLetter())
         ++end;
