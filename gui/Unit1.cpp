@@ -48,8 +48,9 @@ TForm1::TForm1(QWidget *parent)
     setStyleSheet(editorStyleSheet());
     // Every box carries the window's face itself: re-polishing a box for its
     // highlight would otherwise give it the style sheet's default face.
+    const QFont boxFont = fonts::sans(11);
     for (QLineEdit *edit : findChildren<QLineEdit *>())
-        edit->setFont(fonts::sans(11));
+        edit->setFont(boxFont);
     ui->memo->setFont(fonts::fixed());
     ui->Label1->setFont(fonts::sans(19));
     ui->Label36->setFont(fonts::sans(16));

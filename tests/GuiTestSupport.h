@@ -11,6 +11,7 @@
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/Unit4.h"
+#include "tests/WindowParts.h"
 
 #include <QApplication>
 #include <QtWidgets>
@@ -26,30 +27,6 @@
 #include <memory>
 
 namespace guitest {
-
-// A window's control by its name, as the layout names it; a missing one ends
-// the test run at once.
-template <typename T = QWidget>
-T *child(const QObject *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-inline QLineEdit *inId(int n)
-{
-    return child<QLineEdit>(Form1, QStringLiteral("in_id_%1").arg(n));
-}
-inline QLineEdit *inCount(int n)
-{
-    return child<QLineEdit>(Form1, QStringLiteral("in_count_%1").arg(n));
-}
-inline QLineEdit *inEnch(int n)
-{
-    return child<QLineEdit>(Form1, QStringLiteral("in_ench_%1").arg(n));
-}
 
 // The pick target as the editor's buttons are documented: "prod", "in_1" … "in_9".
 inline QString targetName(std::optional<shop::PickTarget> target)

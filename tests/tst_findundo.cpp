@@ -109,10 +109,10 @@ private Q_SLOTS:
             openAfterEsc = Form3->isVisible();
             QTest::keyClick(child<QLineEdit>(Form3, "name_search"), Qt::Key_Return);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
         QVERIFY(openAfterEsc);
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("12"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Bow"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("12"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("Bow"));
         QCOMPARE(child<QLineEdit>(Form3, "name_search")->text(), QStringLiteral("bow"));
     }
 
@@ -133,30 +133,30 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        child<QPlainTextEdit>(Form1, "memo")->setFocus();
-        QTest::keyClicks(child<QPlainTextEdit>(Form1, "memo"), QStringLiteral("abc"));
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("1"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        const QString withOne = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("2"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        const QString withTwo = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
+        shopText()->setFocus();
+        QTest::keyClicks(shopText(), QStringLiteral("abc"));
+        box("prod_id")->setText(QStringLiteral("1"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString withOne = shopText()->toPlainText();
+        box("prod_id")->setText(QStringLiteral("2"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString withTwo = shopText()->toPlainText();
 
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withOne);
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), QStringLiteral("abc"));
-        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withOne);
-        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withTwo);
+        undo(shopText());
+        QCOMPARE(shopText()->toPlainText(), withOne);
+        undo(shopText());
+        QCOMPARE(shopText()->toPlainText(), QStringLiteral("abc"));
+        QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(shopText()->toPlainText(), withOne);
+        QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(shopText()->toPlainText(), withTwo);
         QCOMPARE(Form1->itemCounter(), 2); // never taken back
 
         // The user's own typing stays undoable as before.
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
+        undo(shopText());
+        undo(shopText());
+        undo(shopText());
+        QVERIFY(shopText()->toPlainText().isEmpty());
     }
 
     void undoBringsBackAClearedShop()
@@ -164,22 +164,22 @@ private Q_SLOTS:
         Session s;
         s.startWith(3);
         for (const char *id : {"1", "2"}) {
-            child<QLineEdit>(Form1, "prod_id")->setText(QString::fromLatin1(id));
-            QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+            box("prod_id")->setText(QString::fromLatin1(id));
+            QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         }
-        const QString shop = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton14"), Qt::LeftButton);
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
-        child<QPlainTextEdit>(Form1, "memo")->setFocus();
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), shop);
-        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
+        const QString shop = shopText()->toPlainText();
+        QTest::mouseClick(button("SpeedButton14"), Qt::LeftButton);
+        QVERIFY(shopText()->toPlainText().isEmpty());
+        shopText()->setFocus();
+        undo(shopText());
+        QCOMPARE(shopText()->toPlainText(), shop);
+        QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(shopText()->toPlainText().isEmpty());
         // Entries added after a clear go on numbering, undo or not.
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("3"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
+        undo(shopText());
+        box("prod_id")->setText(QStringLiteral("3"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        QVERIFY(shopText()->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
                                                                 "    <production id=\"3\" count=\"1\" enchant=\"0\"/>\n"
                                                                 "  </item>\n")));
     }

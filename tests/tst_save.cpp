@@ -66,14 +66,14 @@ private Q_SLOTS:
         s.startWith(100, {{12, QStringLiteral("Меч Рассвета")}, {57, QStringLiteral("Iron Ore")}});
         QApplication::setActiveWindow(Form1);
 
-        QTest::keyClicks(child<QLineEdit>(Form1, "opt_shop_id"), QStringLiteral("12345"));
-        QTest::mouseClick(child<QLineEdit>(Form1, "opt_shop_desc"), Qt::LeftButton); // the placeholder goes
-        child<QLineEdit>(Form1, "opt_shop_desc")->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
-        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("12"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Меч Рассвета"));
-        pickWith(child<QToolButton>(Form1, "SpeedButton3"), QStringLiteral("57"));
-        child<QLineEdit>(Form1, "in_count_1")->setText(QStringLiteral("100"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        QTest::keyClicks(box("opt_shop_id"), QStringLiteral("12345"));
+        QTest::mouseClick(box("opt_shop_desc"), Qt::LeftButton); // the placeholder goes
+        box("opt_shop_desc")->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
+        pickWith(button("SpeedButton2"), QStringLiteral("12"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("Меч Рассвета"));
+        pickWith(button("SpeedButton3"), QStringLiteral("57"));
+        box("in_count_1")->setText(QStringLiteral("100"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
 
         QString dialogTitle, dialogDir, dialogName, filterOnOpen;
         QString shown, status;
@@ -89,7 +89,7 @@ private Q_SLOTS:
             });
             static_cast<QDialog *>(Form1->saveDialog())->accept(); // the proposed name in the proposed folder
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
 
         QCOMPARE(dialogTitle, QStringLiteral("Save XML Tradeloom"));
         QCOMPARE(dialogDir, QDir(s.dir.filePath(QStringLiteral("export"))).absolutePath());
@@ -127,7 +127,7 @@ private Q_SLOTS:
         bool finalCheckShown = false;
         QObject::connect(Form2, &QDialog::finished, Form2, [&] { finalCheckShown = true; });
         answerSave(QString());
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(!finalCheckShown);
         QVERIFY(s.errors.isEmpty());
     }
@@ -136,9 +136,9 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("2"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        const QString shopText = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
+        box("prod_id")->setText(QStringLiteral("2"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString shopText = shopText()->toPlainText();
         const QString path = s.dir.filePath(QStringLiteral("edited.xml"));
         QString status;
         answerSave(path, [&] {
@@ -153,10 +153,10 @@ private Q_SLOTS:
             status = child<QLabel>(Form2, "xmlStatus")->text();
             pressDone();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(readAll(path).startsWith("<!-- a -- b -->\r\n<?xml version='1.0'"));
         QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 10"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), shopText);
+        QCOMPARE(shopText()->toPlainText(), shopText);
 
         // Shown again: rebuilt from the shop, the edit is gone. Cancel writes nothing.
         QString shownAgain;
@@ -165,7 +165,7 @@ private Q_SLOTS:
             shownAgain = child<QPlainTextEdit>(Form2, "Memo1")->toPlainText();
             QTest::mouseClick(child<QPushButton>(Form2, "BitBtn2"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(shownAgain.startsWith(QStringLiteral("<?xml")));
         QCOMPARE(readAll(path), before);
     }
@@ -177,13 +177,13 @@ private Q_SLOTS:
         const QString a = s.dir.filePath(QStringLiteral("a.xml"));
         const QString b = s.dir.filePath(QStringLiteral("b"));
         answerSave(a, pressDone);
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("1"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        box("prod_id")->setText(QStringLiteral("1"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         answerSave(b, pressDone); // no extension typed: ".xml" is added
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         answerSave(a, pressDone); // onto the existing file, no question
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
 
         const QByteArray first = readAll(a);
         const QByteArray second = readAll(b + QStringLiteral(".xml"));
@@ -206,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(QDir(s.dir.filePath(QStringLiteral("gone"))).removeRecursively());
             pressDone();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory.")
                                            .arg(QFileInfo(path).absoluteFilePath())});
         QVERIFY(!Form2->isVisible());
@@ -232,7 +232,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             Form1->saveDialog()->reject();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         bool seesPlainFile = false;
         whenModal(Form1->saveDialog(), [&] {
             kept = Form1->saveDialog()->selectedNameFilter();
@@ -240,7 +240,7 @@ private Q_SLOTS:
             seesPlainFile = model->nameFilters().isEmpty();
             Form1->saveDialog()->reject();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(kept, QStringLiteral("all files (*.*)"));
         QVERIFY(seesPlainFile);
     }

@@ -190,8 +190,8 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("7"));
-        child<QPlainTextEdit>(Form1, "memo")->setPlainText(QStringLiteral("keep\n"));
+        box("prod_id")->setText(QStringLiteral("7"));
+        shopText()->setPlainText(QStringLiteral("keep\n"));
 
         QString aboutText, aboutTitle;
         whenModal([] { return QApplication::activeModalWidget(); }, [&] {
@@ -201,9 +201,9 @@ private Q_SLOTS:
             aboutText = box->text();
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton15"), Qt::LeftButton);
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton16"), Qt::LeftButton);
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton17"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton15"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton16"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton17"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
@@ -214,8 +214,8 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.at(0), QUrl(QStringLiteral("mailto:") + contact::kMail));
         QCOMPARE(catcher.urls.at(1), QUrl(contact::kSite));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("7"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), QStringLiteral("keep\n"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("7"));
+        QCOMPARE(shopText()->toPlainText(), QStringLiteral("keep\n"));
         QCOMPARE(Form1->itemCounter(), 0);
     }
 
