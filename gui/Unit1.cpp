@@ -8,6 +8,7 @@
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/Highlight.h"
+#include "gui/PlainText.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -17,11 +18,13 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -147,6 +150,19 @@ QFileDialog *TForm1::saveDialog()
     Save->setNameFilters({QStringLiteral("Multisell Tradeloom files (*.xml)"), kAllFilesFilter});
     Save->setDefaultSuffix(QStringLiteral("xml"));
     Save->setSizeGripEnabled(true);
+    // Choosing a file type swaps the name's suffix for the type's; "*.*"
+    // would turn "12345.xml" into "12345.*". The name the user sees and
+    // accepts is the name written, so the name typed before stays.
+    if (auto *nameEdit = Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        auto names = std::make_shared<std::pair<QString, QString>>(); // previous, current
+        connect(nameEdit, &QLineEdit::textChanged, Save, [names](const QString &text) {
+            *names = {names->second, text};
+        });
+        connect(Save, &QFileDialog::filterSelected, nameEdit, [nameEdit, names] {
+            if (nameEdit->text().endsWith(QLatin1String(".*")) && names->first != nameEdit->text())
+                nameEdit->setText(names->first);
+        });
+    }
     // "*.*" means every file to our users, names without a dot included.
     connect(Save, &QFileDialog::filterSelected, this, [this](const QString &filter) {
         if (filter != kAllFilesFilter)
@@ -278,7 +294,7 @@ void TForm1::SpeedButton13Click()
     // The chosen folder becomes the current one.
     QDir::setCurrent(QFileInfo(m_saveFileName).absolutePath());
     const QStringList document =
-        multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(ui->memo->toPlainText()));
+        multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(plainText(ui->memo)));
     QString text;
     shop::appendLines(text, document);
     if (m_finalCheck)
@@ -362,6 +378,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
+        // Only a left click: a middle click pastes here.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
         if (watched == ui->opt_shop_desc)
             guarded([this] { opt_shop_descClick(); });
         else if (watched == ui->prod_desc)

@@ -4,6 +4,7 @@
 #include "core/XmlCheck.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
+#include "gui/PlainText.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>
@@ -24,12 +25,12 @@ TForm2::TForm2(QWidget *parent)
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
     ui->Memo1->installEventFilter(this);
 
-    // The window's result is set before the click runs: it closes even when
-    // writing fails.
+    // A failed write keeps the window open with the text as edited, after
+    // the error box: the user can copy it, try again or cancel.
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
-        setResult(QDialog::Accepted);
         guarded([this] { BitBtn1Click(); });
-        accept();
+        if (m_written)
+            accept();
     });
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -59,6 +60,8 @@ void TForm2::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         ui->Memo1->setFocus(Qt::TabFocusReason);
+        // Centred this once; later showings keep the place the user left it in.
+        setAttribute(Qt::WA_Moved);
     }
 }
 
@@ -73,13 +76,13 @@ void TForm2::FormShow()
 
 void TForm2::BitBtn1Click()
 {
-    multisell::writeDocument(ui->Memo1->toPlainText(), m_path);
+    multisell::writeDocument(plainText(ui->Memo1), m_path);
     m_written = true;
 }
 
 void TForm2::updateXmlStatus()
 {
-    const XmlCheck check = checkXml(ui->Memo1->toPlainText());
+    const XmlCheck check = checkXml(plainText(ui->Memo1));
     if (check.wellFormed) {
         ui->xmlStatus->setText(QStringLiteral("XML без ошибок"));
         ui->xmlStatus->setStyleSheet(QStringLiteral("color: #1e7b34;"));

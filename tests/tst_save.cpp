@@ -1,6 +1,7 @@
 // Saving: the save dialog, the final check and the file, end to end through
 // the real windows, the typical run of a user included.
 
+#include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 
 #include <QDir>
@@ -12,13 +13,10 @@
 
 using namespace guitest;
 
-namespace {
+using filetest::entries;
+using filetest::readAll;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+namespace {
 
 // Answers the save dialog with `path` (or cancels it when `path` is null),
 // then, when `onFinalCheck` is given, lets it act on the final check.
@@ -138,7 +136,7 @@ private Q_SLOTS:
         s.startWith(3);
         box("prod_id")->setText(QStringLiteral("2"));
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
-        const QString shopText = shopText()->toPlainText();
+        const QString typedShop = shopText()->toPlainText();
         const QString path = s.dir.filePath(QStringLiteral("edited.xml"));
         QString status;
         answerSave(path, [&] {
@@ -156,7 +154,7 @@ private Q_SLOTS:
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(readAll(path).startsWith("<!-- a -- b -->\r\n<?xml version='1.0'"));
         QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 10"));
-        QCOMPARE(shopText()->toPlainText(), shopText);
+        QCOMPARE(shopText()->toPlainText(), typedShop);
 
         // Shown again: rebuilt from the shop, the edit is gone. Cancel writes nothing.
         QString shownAgain;
@@ -196,21 +194,55 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), QDir(s.dir.path()).absolutePath());
     }
 
-    void aFailedSaveShowsTheErrorAndClosesTheWindow()
+    void aFailedSaveKeepsTheFinalCheckOpenWithItsEdits()
     {
         Session s;
         s.startWith(3);
         QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("gone")));
         const QString path = s.dir.filePath(QStringLiteral("gone/shop.xml"));
+        bool stayedOpen = false;
+        QString keptText;
         answerSave(path, [&] {
             QVERIFY(QDir(s.dir.filePath(QStringLiteral("gone"))).removeRecursively());
+            auto *memo1 = child<QPlainTextEdit>(Form2, "Memo1");
+            memo1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(memo1, QStringLiteral("<!-- edited -->"));
+            pressDone();
+            stayedOpen = Form2->isVisible();
+            keptText = memo1->toPlainText();
+            // Put the folder back: the second try writes the edited text.
+            QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("gone")));
             pressDone();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory.")
                                            .arg(QFileInfo(path).absoluteFilePath())});
+        QVERIFY(stayedOpen);
+        QVERIFY(keptText.endsWith(QStringLiteral("<!-- edited -->")));
         QVERIFY(!Form2->isVisible());
-        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(readAll(path).endsWith("<!-- edited -->"));
+    }
+
+    void theNameShownIsTheNameWrittenWhateverTheFileType()
+    {
+        Session s;
+        s.startWith(3);
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("export")));
+        QDir::setCurrent(s.dir.path());
+        box("opt_shop_id")->setText(QStringLiteral("12345"));
+        QString shownName;
+        whenModal(Form1->saveDialog(), [&] {
+            auto *types = Form1->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            types->setFocus(); // as the user does: "all files (*.*)", the second entry
+            QTest::keyClick(types, Qt::Key_Down);
+            QTest::qWait(20);
+            shownName = Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            whenModal(Form2, pressDone);
+            static_cast<QDialog *>(Form1->saveDialog())->accept();
+        });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(shownName, QStringLiteral("12345.xml"));
+        QCOMPARE(entries(s.dir.filePath(QStringLiteral("export"))), QStringList{QStringLiteral("12345.xml")});
     }
 
     void theFilterChoiceIsKeptAndAllFilesShowsEveryFile()
