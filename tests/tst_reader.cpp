@@ -214,7 +214,10 @@ void TestReader::roundTrip()
             QVERIFY2(read.shopText == canonical(shopText), qPrintable(context()));
         }
 
-        if (!checkXml(documentText(description, shopText)).wellFormed)
+        // A description holding "--" in a well-formed document ends its
+        // comment and starts another; only the last is read as a description
+        // from a file written elsewhere.
+        if (description.contains(QStringLiteral("--")) || !checkXml(documentText(description, shopText)).wellFormed)
             continue;
         ++wellFormed;
         const QList<QByteArray> variants{withLineEnds(bytes, "\n"), withLineEnds(bytes, "\r"),
