@@ -452,7 +452,7 @@ OpenedShop openDocument(const QString &path)
         throwCannotOpen(path, systemReason(EISDIR));
     if (!S_ISREG(info.st_mode))
         throwCannotOpen(path, QStringLiteral("Not a regular file"));
-    const QString tooLarge = QStringLiteral("The file is larger than %1 MB").arg(kMaxDocumentBytes / (1024 * 1024));
+    const QString tooLarge = QStringLiteral("The file is larger than %1 MB").arg(kMaxDocumentBytes >> 20);
     if (info.st_size > kMaxDocumentBytes)
         throwCannotOpen(path, tooLarge);
 

@@ -35,7 +35,7 @@ struct OpenedShop
 
 // The largest file openDocument reads: far beyond any real shop, small enough
 // for the shop text box.
-inline constexpr qint64 kMaxDocumentBytes = 64 * 1024 * 1024;
+inline constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
 
 // Reads a document from its bytes; `fileName` (a name or a path) gives the
 // shop ID. A document in the exact layout the program writes (UTF-8 without a

@@ -401,6 +401,10 @@ void TestReader::refused_data()
         << QByteArray("<list xmlns:g=\"urn:g\"><g:item id=\"1\"/></list>")
         << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE, namespaces declared on <list>), "
            "which is not kept: Namespace prefix 'g' not declared";
+    QTest::newRow("an entity of the DOCTYPE used in the list")
+        << QByteArray("<!DOCTYPE list [<!ENTITY e \"x\">]>\n<list>&e;</list>")
+        << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE, namespaces declared on <list>), "
+           "which is not kept: Entity 'e' not declared.";
     QTest::newRow("our header over text that is not a document")
         << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v1.2 by Orvend -->"
                       "\r\n\r\n<list>\r\n<item id=\"1\">\r\n\r\n</list>\r")
