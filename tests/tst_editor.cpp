@@ -213,6 +213,11 @@ private Q_SLOTS:
         box("prod_desc")->setText(QStringLiteral("New item"));
         box("prod_desc")->setFocus(Qt::TabFocusReason);
         QCOMPARE(box("prod_desc")->text(), QStringLiteral("New item"));
+        // Nor is a middle or right click (a middle click pastes on this desktop).
+        for (const Qt::MouseButton other : {Qt::MiddleButton, Qt::RightButton}) {
+            QTest::mouseClick(box("prod_desc"), other);
+            QCOMPARE(box("prod_desc")->text(), QStringLiteral("New item"));
+        }
     }
 
     void onlyTheFocusedFieldIsWhite()

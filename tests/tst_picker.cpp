@@ -291,7 +291,41 @@ private Q_SLOTS:
         QCOMPARE(grid->rowAt(0), topBefore);
         Form3->selectRow(10); // above: becomes the top row
         QCOMPARE(grid->rowAt(0), 10);
+        // The fixed row stays above the scrolled rows, one row high.
+        QVERIFY(grid->horizontalHeader()->isVisible());
+        QCOMPARE(grid->horizontalHeader()->height(), 16);
+        QCOMPARE(grid->viewport()->y(), grid->horizontalHeader()->y() + 16);
         Form3->hide();
+    }
+
+    void typingInTheGridMovesToNoRow()
+    {
+        Session s;
+        s.startWith(500);
+        Form3->show();
+        QTableView *grid = child<QTableView>(Form3, "StringGrid1");
+        Form3->selectRow(5);
+        grid->setFocus();
+        QTest::keyClicks(grid, QStringLiteral("3x1"));
+        QCOMPARE(Form3->currentRow(), 5);
+        QTest::keyClick(grid, Qt::Key_Down); // the arrows still move
+        QCOMPARE(Form3->currentRow(), 6);
+        Form3->hide();
+    }
+
+    void laterShowingsKeepThePlaceTheUserLeft()
+    {
+        Session s;
+        s.startWith(5);
+        for (QDialog *window : {static_cast<QDialog *>(Form3), static_cast<QDialog *>(Form2)}) {
+            window->show();
+            const QPoint centred = window->pos();
+            window->move(centred + QPoint(40, 30)); // dragged by the user
+            window->hide();
+            window->show();
+            QCOMPARE(window->pos(), centred + QPoint(40, 30));
+            window->hide();
+        }
     }
 };
 

@@ -194,6 +194,27 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), QDir(s.dir.path()).absolutePath());
     }
 
+    void everyCharacterReachesTheFileUnchanged()
+    {
+        Session s;
+        s.startWith(3);
+        const QString nbsp(QChar(0x00A0));
+        const QString lineSeparator(QChar::LineSeparator);
+        box("opt_shop_desc")->setText(QStringLiteral("Лавка") + nbsp + QStringLiteral("№1"));
+        box("prod_id")->setText(QStringLiteral("7"));
+        box("prod_desc")->setText(QStringLiteral("Меч") + lineSeparator + QStringLiteral("II"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        shopText()->moveCursor(QTextCursor::End);
+        shopText()->insertPlainText(QStringLiteral("<!--") + nbsp + QStringLiteral("-->\n"));
+        const QString path = s.dir.filePath(QStringLiteral("chars.xml"));
+        answerSave(path, pressDone);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.contains((QStringLiteral("<!-- Лавка") + nbsp + QStringLiteral("№1 -->")).toUtf8()));
+        QVERIFY(bytes.contains((QStringLiteral("  <!-- Меч") + lineSeparator + QStringLiteral("II -->")).toUtf8()));
+        QVERIFY(bytes.contains((QStringLiteral("<!--") + nbsp + QStringLiteral("-->\r\n")).toUtf8()));
+    }
+
     void aFailedSaveKeepsTheFinalCheckOpenWithItsEdits()
     {
         Session s;
