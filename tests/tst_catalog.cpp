@@ -274,7 +274,8 @@ void TestCatalog::faults_data()
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<IniFile::ReadFault>("readFault");
     QTest::addColumn<Catalog::CountFault>("countFault");
-    QTest::addColumn<QStringList>("names"); // rows 1..N
+    QTest::addColumn<int>("rows");          // rowCount()
+    QTest::addColumn<QStringList>("names"); // the first rows from row 1
     QTest::addColumn<QString>("told");      // a text the notice holds; none: no notice
 
     using RF = IniFile::ReadFault;
@@ -283,32 +284,32 @@ void TestCatalog::faults_data()
     const QStringList one{"One"};
     const QStringList none{kError};
 
-    QTest::newRow("a catalog") << Place::File << "[system]\nitemscount=2\n" + items << RF::None << CF::None
+    QTest::newRow("a catalog") << Place::File << "[system]\nitemscount=2\n" + items << RF::None << CF::None << 3
                                << QStringList{"One", "Two"} << "";
-    QTest::newRow("count 0") << Place::File << "[system]\nitemscount=0\n" + items << RF::None << CF::None
+    QTest::newRow("count 0") << Place::File << "[system]\nitemscount=0\n" + items << RF::None << CF::None << 1
                              << QStringList() << "";
-    QTest::newRow("no file") << Place::Nothing << QByteArray() << RF::Missing << CF::None << none
+    QTest::newRow("no file") << Place::Nothing << QByteArray() << RF::Missing << CF::None << 2 << none
                              << "there is no such file";
-    QTest::newRow("a folder") << Place::Folder << QByteArray() << RF::NotAFile << CF::None << none
+    QTest::newRow("a folder") << Place::Folder << QByteArray() << RF::NotAFile << CF::None << 2 << none
                               << "not a regular file";
-    QTest::newRow("a dangling link") << Place::DanglingLink << QByteArray() << RF::DanglingLink << CF::None << none
+    QTest::newRow("a dangling link") << Place::DanglingLink << QByteArray() << RF::DanglingLink << CF::None << 2 << none
                                      << "a link to a file that does not exist";
-    QTest::newRow("a link loop") << Place::LinkLoop << QByteArray() << RF::Unreadable << CF::None << none
+    QTest::newRow("a link loop") << Place::LinkLoop << QByteArray() << RF::Unreadable << CF::None << 2 << none
                                  << "Too many levels of symbolic links";
     QTest::newRow("no read permission") << Place::NoReadBits << "[system]\nitemscount=2\n" + items << RF::Unreadable
-                                        << CF::None << none << "Permission denied";
-    QTest::newRow("no count") << Place::File << "[system]\n" + items << RF::None << CF::Missing << one
+                                        << CF::None << 2 << none << "Permission denied";
+    QTest::newRow("no count") << Place::File << "[system]\n" + items << RF::None << CF::Missing << 2 << one
                               << "no itemscount key";
-    QTest::newRow("empty file") << Place::File << QByteArray() << RF::None << CF::Missing << none
+    QTest::newRow("empty file") << Place::File << QByteArray() << RF::None << CF::Missing << 2 << none
                                 << "no itemscount key";
     for (const char *count : {"1 000", "8663 ; comment", "5.0", ""}) {
         QTest::addRow("count \"%s\"", count) << Place::File << "[system]\nitemscount=" + QByteArray(count) + "\n" + items
-                                              << RF::None << CF::NotInteger << one
+                                              << RF::None << CF::NotInteger << 2 << one
                                               << "itemscount=" + QString::fromLatin1(count) + ", which is not an integer";
     }
     QTest::newRow("count above the bound")
         << Place::File << "[system]\nitemscount=2000000000\n" + items << RF::None << CF::None
-        << namesWith(Catalog::kMaxCount, {{1, "One"}, {2, "Two"}})
+        << Catalog::kMaxCount + 1 << QStringList{"One", "Two", kError}
         << QStringLiteral("itemscount=2000000000; the program loads at most %1 items").arg(Catalog::kMaxCount);
 }
 
@@ -318,6 +319,7 @@ void TestCatalog::faults()
     QFETCH(QByteArray, ini);
     QFETCH(IniFile::ReadFault, readFault);
     QFETCH(Catalog::CountFault, countFault);
+    QFETCH(int, rows);
     QFETCH(QStringList, names);
     QFETCH(QString, told);
 
@@ -351,11 +353,9 @@ void TestCatalog::faults()
     QVERIFY(catalog.isLoaded());
     QCOMPARE(catalog.readFault(), readFault);
     QCOMPARE(catalog.countFault(), countFault);
-    QCOMPARE(catalog.rowCount(), names.size() + 1);
-    if (names.size() <= 2)
-        QCOMPARE(actualNames(catalog), names);
-    else
-        QCOMPARE(catalog.name(2), names[1]);
+    QCOMPARE(catalog.rowCount(), rows);
+    for (int r = 1; r <= names.size(); ++r)
+        QCOMPARE(catalog.name(r), names[r - 1]);
 
     const QString notice = catalog.notice();
     if (told.isEmpty()) {
