@@ -169,6 +169,9 @@ int Catalog::rowAtTextOffset(qsizetype offset) const noexcept
     return offset < entry.offset() + qsizetype(entry.length) ? int(entry.id) : 0;
 }
 
+// The notice states the file's bound in whole GiB.
+static_assert(IniFile::kMaxFileBytes % (qint64(1) << 30) == 0);
+
 QString Catalog::notice() const
 {
     const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;
@@ -194,17 +197,22 @@ QString Catalog::notice() const
             ru = QStringLiteral("это не обычный файл, а папка, канал или устройство");
             en = QStringLiteral("it is not a regular file but a folder, a pipe or a device");
             break;
-        case F::TooLarge:
-            ru = QStringLiteral("файл больше 1 ГиБ (%1 байт)").arg(m_read.size);
-            en = QStringLiteral("the file is larger than 1 GiB (%1 bytes)").arg(m_read.size);
+        case F::TooLarge: {
+            const QString bound = QString::number(IniFile::kMaxFileBytes >> 30);
+            const QString size = QString::number(m_read.size);
+            ru = QStringLiteral("файл больше %1 ГиБ (%2 байт)").arg(bound, size);
+            en = QStringLiteral("the file is larger than %1 GiB (%2 bytes)").arg(bound, size);
             break;
+        }
         case F::OutOfMemory:
             ru = QStringLiteral("не хватило памяти, чтобы его загрузить");
             en = QStringLiteral("there was not enough memory to load it");
             break;
         }
-        return QStringLiteral("Каталог предметов не загружен: %1.\n%2\nВ списке предметов только предмет 1, «Error!».\n\n"
-                              "The item catalog was not loaded: %3.\n%2\nThe item list holds only item 1, \"Error!\".")
+        return QStringLiteral("Каталог предметов не загружен: %1.\n%2\n"
+                              "В списке предметов только предмет 1, «Error!».\n\n"
+                              "The item catalog was not loaded: %3.\n%2\n"
+                              "The item list holds only item 1, \"Error!\".")
             .arg(ru, where, en);
     }
     switch (m_countFault) {

@@ -50,6 +50,12 @@ detail::SyncFn g_sync = &realSync;
     throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(absolute, reason));
 }
 
+// The reason given for a FIFO, socket or device: the system has no words for it.
+QString notRegular()
+{
+    return QStringLiteral("Not a regular file");
+}
+
 // "Stream write error", and the system's reason after it when there is one.
 [[noreturn]] void throwWriteError(QString reason)
 {
@@ -274,7 +280,7 @@ void writeDocument(const QString &documentText, const QString &path)
         if (S_ISDIR(st.st_mode))
             throwCannotCreate(path, systemReason(EISDIR));
         if (!S_ISREG(st.st_mode))
-            throwCannotCreate(path, QStringLiteral("Not a regular file"));
+            throwCannotCreate(path, notRegular());
         // No write bits: not replaced, whoever asks (root could, the
         // original could not).
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -304,7 +310,7 @@ void writeDocument(const QString &documentText, const QString &path)
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno;
         removeCreated();
-        throwCannotCreate(path, S_ISREG(st.st_mode) ? systemReason(error) : QStringLiteral("Not a regular file"));
+        throwCannotCreate(path, S_ISREG(st.st_mode) ? systemReason(error) : notRegular());
     }
 
     const QByteArray bytes = fileBytes(documentText);

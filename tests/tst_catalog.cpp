@@ -303,9 +303,9 @@ void TestCatalog::faults_data()
     QTest::newRow("empty file") << Place::File << QByteArray() << RF::None << CF::Missing << 2 << none
                                 << "no itemscount key";
     for (const char *count : {"1 000", "8663 ; comment", "5.0", ""}) {
-        QTest::addRow("count \"%s\"", count) << Place::File << "[system]\nitemscount=" + QByteArray(count) + "\n" + items
-                                              << RF::None << CF::NotInteger << 2 << one
-                                              << "itemscount=" + QString::fromLatin1(count) + ", which is not an integer";
+        QTest::addRow("count \"%s\"", count)
+            << Place::File << "[system]\nitemscount=" + QByteArray(count) + "\n" + items << RF::None << CF::NotInteger
+            << 2 << one << "itemscount=" + QString::fromLatin1(count) + ", which is not an integer";
     }
     QTest::newRow("count above the bound")
         << Place::File << "[system]\nitemscount=2000000000\n" + items << RF::None << CF::None
@@ -339,7 +339,7 @@ void TestCatalog::faults()
         break;
     case Place::LinkLoop:
         QCOMPARE(::symlink("other.ini", native.constData()), 0);
-        QCOMPARE(::symlink("items.ini", QFile::encodeName(m_dir->filePath(QStringLiteral("other.ini"))).constData()), 0);
+        QCOMPARE(::symlink("items.ini", QFile::encodeName(m_dir->filePath(QStringLiteral("other.ini")))), 0);
         break;
     case Place::NoReadBits:
         if (::geteuid() == 0)

@@ -218,7 +218,8 @@ void TestSaveFaults::fault_data()
     QTest::newRow("hard link, file size limit") << Fault::HardLinkSizeLimit << true << tooLarge;
     // Nothing counts as saved until it is on the disk.
     QTest::newRow("flush fails, new file") << Fault::FlushFails << false << "Stream write error. Input/output error";
-    QTest::newRow("flush fails, existing file") << Fault::FlushFails << true << "Stream write error. Input/output error";
+    QTest::newRow("flush fails, existing file") << Fault::FlushFails << true
+                                                << "Stream write error. Input/output error";
     QTest::newRow("flush fails, hard link") << Fault::HardLinkFlushFails << true
                                             << "Stream write error. Input/output error";
 }
