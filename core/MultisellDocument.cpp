@@ -174,7 +174,8 @@ void makeTempFile(const QByteArray &folder, qsizetype targetNameBytes, TempFile 
     }
 }
 
-// Bytes of free room the system gives this process on the file's disk.
+// Whether the file's disk has room, for this process, to hold newSize bytes
+// in place of what the file takes now.
 bool roomFor(int fd, const struct stat &st, qint64 newSize)
 {
     struct statvfs vfs{};
