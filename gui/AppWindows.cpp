@@ -33,22 +33,6 @@ void setUpApplication(QApplication &app)
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/tradeloom.svg")));
 }
 
-namespace {
-
-QString catalogNotice(const Catalog &catalog)
-{
-    if (!catalog.isCapped())
-        return {};
-    return QStringLiteral("В items.ini указано itemscount=%1, а программа загружает не больше %2 предметов. "
-                          "Загружены предметы с 1 по %2.\n\n"
-                          "items.ini sets itemscount=%1; the program loads at most %2 items. "
-                          "Items 1 to %2 were loaded.")
-        .arg(catalog.requestedCount())
-        .arg(Catalog::kMaxCount);
-}
-
-} // namespace
-
 AppWindows::AppWindows()
 {
     initResources();
@@ -59,7 +43,7 @@ AppWindows::AppWindows()
 
     QObject::connect(ss, &Tss::catalogLoaded, Form1, [] {
         Catalog catalog = ss->takeCatalog();
-        const QString notice = catalogNotice(catalog);
+        const QString notice = catalog.notice();
         Form3->setCatalog(std::move(catalog));
         Form1->show();
         if (!notice.isEmpty())

@@ -83,6 +83,18 @@ inline void whenModal(QWidget *window, std::function<void()> action, int timeout
     whenModal([window] { return window; }, std::move(action), timeoutMs);
 }
 
+// Answers the next message box (a notice or a question) with its default
+// button, keeping its text in `shown`.
+inline void answerNotice(QString &shown)
+{
+    whenModal([] { return QApplication::activeModalWidget(); }, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+}
+
 // Fresh windows for each test, the error box captured, and the start-up tick
 // run on a catalog fixture.
 class Session

@@ -78,14 +78,19 @@ private Q_SLOTS:
         QVERIFY(!ss->Timer1.isActive());
     }
 
-    void aMissingCatalogGivesOneErrorRow()
+    void aMissingCatalogGivesOneErrorRowAndSaysWhereItLooked()
     {
         Session s;
-        s.startWithFile(s.dir.filePath(QStringLiteral("no-such-items.ini")));
+        const QString path = s.dir.filePath(QStringLiteral("no-such-items.ini"));
+        QString shown;
+        answerNotice(shown);
+        s.startWithFile(path);
         QCOMPARE(Form3->catalog().rowCount(), 2);
         QCOMPARE(Form3->catalog().name(1), QStringLiteral("Error!"));
         QVERIFY(Form1->isVisible());
         QVERIFY(s.errors.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
+        QVERIFY(shown.contains(path));
     }
 
     void aCountAboveTheBoundLoadsTheBoundAndSaysSo()
@@ -97,13 +102,7 @@ private Q_SLOTS:
         file.write("[system]\nitemscount=2000000000\n[items]\n1=Sword\n");
         file.close();
         QString shown;
-        whenModal([] { return QApplication::activeModalWidget(); }, [&shown] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box) {
-                shown = box->text();
-                box->accept();
-            }
-        });
+        answerNotice(shown);
         s.startWithFile(path);
         QCOMPARE(Form3->catalog().rowCount(), Catalog::kMaxCount + 1);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
