@@ -24,7 +24,7 @@ QString catalogPath(const QString &explicitPath)
 {
     if (!explicitPath.isEmpty())
         return QDir::cleanPath(QDir::current().absoluteFilePath(explicitPath));
-    const QString user = userCatalogPath();
+    QString user = userCatalogPath();
     const QFileInfo userFile(user);
     if (userFile.exists() || userFile.isSymLink())
         return user;
