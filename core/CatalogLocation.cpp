@@ -9,10 +9,19 @@ namespace {
 const QString kCatalogName = QStringLiteral("items.ini");
 }
 
+QString userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tradeloom-maker");
+}
+
 QString userCatalogPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/tradeloom-maker/") + kCatalogName;
+    return userConfigFolder() + u'/' + kCatalogName;
+}
+
+QString userSettingsPath()
+{
+    return userConfigFolder() + QStringLiteral("/settings.ini");
 }
 
 QString programCatalogPath()

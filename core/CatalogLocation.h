@@ -14,6 +14,14 @@
 // Paths come back absolute. Needs the application object (for 3).
 QString catalogPath(const QString &explicitPath = {});
 
+// The user's own folder of settings: $XDG_CONFIG_HOME/tradeloom-maker, by
+// default ~/.config/tradeloom-maker, named like the system-wide one under /etc.
+QString userConfigFolder();
+
+// The user's settings file in that folder (what is remembered across runs,
+// such as the folder of the last save).
+QString userSettingsPath();
+
 // The user's own catalog: $XDG_CONFIG_HOME/tradeloom-maker/items.ini, by
 // default ~/.config/tradeloom-maker/items.ini, whether or not it exists. The
 // folder is named like the system-wide one under /etc.

@@ -1,5 +1,6 @@
 #include "gui/Unit1.h"
 
+#include "core/CatalogLocation.h"
 #include "core/EntryComposer.h"
 #include "core/IntConv.h"
 #include "core/MultisellDocument.h"
@@ -20,6 +21,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -280,19 +283,46 @@ void TForm1::SpeedButton14Click()
         cursor.removeSelectedText();
 }
 
+namespace {
+
+const QString kFolderKey = QStringLiteral("files/folder");
+
+} // namespace
+
+QString TForm1::startFolder()
+{
+    // "export" in the current folder, as the current folder stands now (an
+    // earlier save may have moved it); else where the user last saved or
+    // opened a shop, in this run or an earlier one; else the documents
+    // folder, never loose in the home folder.
+    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
+    if (exportDir.exists())
+        return exportDir.absolutePath();
+    const QString remembered = QSettings(userSettingsPath(), QSettings::IniFormat).value(kFolderKey).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    return documents;
+}
+
+void TForm1::rememberFolder(const QString &filePath)
+{
+    // The chosen folder becomes the current one, and is kept for later runs.
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir::setCurrent(folder);
+    QSettings(userSettingsPath(), QSettings::IniFormat).setValue(kFolderKey, folder);
+}
+
 void TForm1::SpeedButton13Click()
 {
-    // The initial folder is "export" in the current folder, as the current
-    // folder stands now (an earlier save may have moved it).
-    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
     QFileDialog *dialog = saveDialog();
-    dialog->setDirectory(exportDir.exists() ? exportDir.absolutePath() : QDir::currentPath());
+    dialog->setDirectory(startFolder());
     dialog->selectFile(multisell::defaultFileName(ui->opt_shop_id->text()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     m_saveFileName = dialog->selectedFiles().constFirst();
-    // The chosen folder becomes the current one.
-    QDir::setCurrent(QFileInfo(m_saveFileName).absolutePath());
+    rememberFolder(m_saveFileName);
     const QStringList document =
         multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(plainText(ui->memo)));
     QString text;

@@ -108,6 +108,9 @@ private:
     void openPicker(shop::PickTarget target);
     QLineEdit *pickField(shop::PickTarget target) const;
     void appendToMemo(const QStringList &lines);
+    // Where the save and open dialogs start, and remembering the user's choice.
+    static QString startFolder();
+    static void rememberFolder(const QString &filePath);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};

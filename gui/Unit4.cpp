@@ -1,5 +1,6 @@
 #include "gui/Unit4.h"
 
+#include "core/CatalogLocation.h"
 #include "core/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
@@ -52,7 +53,7 @@ QImage renderSplash(QSize size, qreal scale)
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::Tss>())
-    , m_catalogPath(QCoreApplication::applicationDirPath() + QStringLiteral("/items.ini"))
+    , m_catalogPath(catalogPath())
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tradeloom maker v %1 [loading...]").arg(version::text()));

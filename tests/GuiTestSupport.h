@@ -102,6 +102,10 @@ class Session
 public:
     Session()
     {
+        // Each test has its own settings, drafts and documents folder.
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("HOME", dir.path().toLocal8Bit());
         setErrorBoxHook([this](const QString &text) { errors << text; });
         windows = std::make_unique<AppWindows>();
         ss->Timer1.stop();

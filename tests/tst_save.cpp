@@ -194,6 +194,37 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), QDir(s.dir.path()).absolutePath());
     }
 
+    void withoutExportTheDialogStartsInDocumentsThenWhereTheUserLastSaved()
+    {
+        Session s;
+        s.startWith(3);
+        QDir::setCurrent(s.dir.path()); // no "export" here, as when started from the menu
+        QString firstFolder;
+        whenModal(Form1->saveDialog(), [&] {
+            firstFolder = Form1->saveDialog()->directory().absolutePath();
+            Form1->saveDialog()->reject();
+        });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(firstFolder, QDir(s.dir.filePath(QStringLiteral("Documents"))).absolutePath());
+
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("shops")));
+        answerSave(s.dir.filePath(QStringLiteral("shops/a.xml")), pressDone);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+
+        // The next run, started elsewhere, starts where the user saved.
+        s.windows.reset();
+        s.windows = std::make_unique<AppWindows>();
+        s.startWith(3);
+        QDir::setCurrent(QDir::tempPath());
+        QString nextFolder;
+        whenModal(Form1->saveDialog(), [&] {
+            nextFolder = Form1->saveDialog()->directory().absolutePath();
+            Form1->saveDialog()->reject();
+        });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(nextFolder, QDir(s.dir.filePath(QStringLiteral("shops"))).absolutePath());
+    }
+
     void everyCharacterReachesTheFileUnchanged()
     {
         Session s;
