@@ -4,6 +4,7 @@
 #include "core/EntryComposer.h"
 #include "core/IntConv.h"
 #include "core/MultisellDocument.h"
+#include "core/MultisellReader.h"
 #include "core/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
@@ -13,6 +14,9 @@
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,11 +26,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -105,7 +111,8 @@ TForm1::TForm1(QWidget *parent)
         {ui->SpeedButton1, &TForm1::SpeedButton1Click},   {ui->SpeedButton12, &TForm1::SpeedButton12Click},
         {ui->SpeedButton13, &TForm1::SpeedButton13Click}, {ui->SpeedButton14, &TForm1::SpeedButton14Click},
         {ui->SpeedButton15, &TForm1::SpeedButton15Click}, {ui->SpeedButton16, &TForm1::SpeedButton16Click},
-        {ui->SpeedButton17, &TForm1::SpeedButton17Click}, {ui->SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui->SpeedButton17, &TForm1::SpeedButton17Click}, {ui->SpeedButton18, &TForm1::SpeedButton18Click},
+        {ui->SpeedButton2, &TForm1::SpeedButton2Click},
         {ui->SpeedButton3, &TForm1::SpeedButton3Click},   {ui->SpeedButton5, &TForm1::SpeedButton5Click},
         {ui->SpeedButton9, &TForm1::SpeedButton9Click},   {ui->SpeedButton4, &TForm1::SpeedButton4Click},
         {ui->SpeedButton6, &TForm1::SpeedButton6Click},   {ui->SpeedButton10, &TForm1::SpeedButton10Click},
@@ -119,6 +126,10 @@ TForm1::TForm1(QWidget *parent)
     for (const auto &[button, handler] : bindings) {
         connect(button, &QToolButton::clicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
     }
+
+    auto *openShortcut = new QShortcut(QKeySequence::Open, this);
+    connect(openShortcut, &QShortcut::activated, this, [this] { guarded([this] { SpeedButton18Click(); }); });
+    setAcceptDrops(true);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -318,7 +329,12 @@ void TForm1::SpeedButton13Click()
 {
     QFileDialog *dialog = saveDialog();
     dialog->setDirectory(startFolder());
-    dialog->selectFile(multisell::defaultFileName(ui->opt_shop_id->text()));
+    const QString proposed = multisell::defaultFileName(ui->opt_shop_id->text());
+    // A shop opened from a file goes back to it, unless its ID was changed.
+    if (!m_shopFile.isEmpty() && (ui->opt_shop_id->text().isEmpty() || QFileInfo(m_shopFile).fileName() == proposed))
+        dialog->selectFile(m_shopFile);
+    else
+        dialog->selectFile(proposed);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     m_saveFileName = dialog->selectedFiles().constFirst();
@@ -327,8 +343,58 @@ void TForm1::SpeedButton13Click()
         multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(plainText(ui->memo)));
     QString text;
     shop::appendLines(text, document);
-    if (m_finalCheck)
-        m_finalCheck(text, m_saveFileName);
+    if (m_finalCheck && m_finalCheck(text, m_saveFileName))
+        m_shopFile = m_saveFileName;
+}
+
+void TForm1::SpeedButton18Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Open XML Tradeloom"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(saveDialog()->nameFilters());
+    dialog.setDirectory(m_shopFile.isEmpty() ? startFolder() : QFileInfo(m_shopFile).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openShop(dialog.selectedFiles().constFirst());
+}
+
+void TForm1::openShop(const QString &path)
+{
+    const multisell::OpenedShop shop = multisell::openDocument(path);
+    // One edit of the shop text, so Ctrl+Z there brings back the shop that was.
+    QTextCursor cursor(ui->memo->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(shop.shopText);
+    cursor.endEditBlock();
+    ui->memo->setTextCursor(cursor);
+    ui->memo->ensureCursorVisible();
+    // Set even when the file has no description: saving back then writes none.
+    ui->opt_shop_desc->setText(shop.description);
+    ui->opt_shop_id->setText(shop.shopId);
+    // The next entry continues after the file's last one; never goes down.
+    item_counter = std::max(item_counter, shop.maxItemId);
+    m_shopFile = QFileInfo(path).absoluteFilePath();
+    rememberFolder(m_shopFile);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.constFirst().toLocalFile();
+    guarded([this, &path] { openShop(path); });
 }
 
 void TForm1::SpeedButton15Click()

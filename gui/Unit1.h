@@ -57,6 +57,7 @@ public:
     void SpeedButton15Click(); // About
     void SpeedButton16Click(); // write a letter
     void SpeedButton17Click(); // visit the web site
+    void SpeedButton18Click(); // open a shop file
     // Clear slot 1 … 9.
     void SpeedButton19Click() { clearSlot(1); }
     void SpeedButton20Click() { clearSlot(2); }
@@ -84,6 +85,14 @@ public:
     void FormCreate();
     void FormClose();
 
+    // Reads the shop file at `path` into the editor: the shop text (as one
+    // edit, so Ctrl+Z brings back what was there), the description, the shop
+    // ID and the counter; the product, slots and check box stay. Throws
+    // AppError for a file that is not a multisell list, changing nothing.
+    void openShop(const QString &path);
+    // The file last opened or saved, or empty.
+    QString shopFile() const { return m_shopFile; }
+
     // A note for the user once the editor is up (a catalog that was cut short
     // or could not be read).
     void showNotice(const QString &text);
@@ -99,6 +108,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QLineEdit *inId(int n) const { return m_slotIds[size_t(n - 1)]; }
@@ -120,6 +131,7 @@ private:
     std::optional<shop::PickTarget> pick_target; // the ID field the picker fills; none before the first pick
     QFileDialog *Save = nullptr;
     QString m_saveFileName;
+    QString m_shopFile;
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
     FinalCheck m_finalCheck;
