@@ -21,6 +21,8 @@ struct Product
     QString count;
     QString ench;
     QString desc;
+
+    bool operator==(const Product &) const = default;
 };
 
 struct Slot
@@ -31,6 +33,8 @@ struct Slot
 
     // Only a slot with all three texts goes into an entry.
     bool isComplete() const noexcept { return !id.isEmpty() && !count.isEmpty() && !ench.isEmpty(); }
+
+    bool operator==(const Slot &) const = default;
 };
 
 using Slots = std::array<Slot, kSlotCount>;
