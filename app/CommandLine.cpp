@@ -1,0 +1,258 @@
+#include "app/CommandLine.h"
+
+#include "core/Catalog.h"
+#include "core/ShopCheck.h"
+#include "core/TextCodec.h"
+#include "gui/ErrorBox.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <cstdio>
+
+namespace {
+
+struct Options
+{
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("Check the shop documents FILE... without opening a window. Each finding "
+                                            "is printed as FILE:LINE:COLUMN: error|warning: message. Exit status: 0 "
+                                            "when all are clean, 1 when any has a finding, 2 on a usage error or a "
+                                            "file that cannot be read.")};
+    QCommandLineOption catalog{QStringLiteral("catalog"),
+                               QStringLiteral("The item catalog (default: items.ini beside the program)."),
+                               QStringLiteral("PATH")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
+                            QStringLiteral("LANG")};
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the program's version and exit.")};
+};
+
+// Qt's own options for windows, which QApplication takes out of the
+// arguments itself: known here so that they are no errors.
+void addQtWindowOptions(QCommandLineParser &parser)
+{
+    const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+                                     "geometry", "qwindowtitle",       "title",         "qwindowicon", "icon",
+                                     "style",    "stylesheet",         "session",       "display", "name"};
+    const char *const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+    for (const char *name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : flags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+void setUp(QCommandLineParser &parser, const Options &options)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Composes an in-game shop's multisell list and saves it as XML; checks shop documents."));
+    // "-platform" as Qt writes it, not -p -l -a...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(options.help);
+    parser.addOption(options.version);
+    parser.addOption(options.check);
+    parser.addOption(options.catalog);
+    parser.addOption(options.lang);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("With --check, the documents to check; otherwise a shop file to open."),
+                                 QStringLiteral("[FILE...]"));
+    addQtWindowOptions(parser);
+}
+
+QString programName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+// A document's text: a byte-order mark or the encoding its XML declaration
+// names (Windows-1251 too) decides; UTF-8 otherwise.
+QString decodeDocument(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes);
+    static const QRegularExpression declaration(
+        QStringLiteral("^<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const QString head = QString::fromLatin1(bytes.left(200));
+    const QString name = declaration.match(head).captured(1).toLower();
+    if (name == u"windows-1251" || name == u"cp1251")
+        return textcodec::decodeWindows1251(bytes);
+    if (!name.isEmpty()) {
+        if (const auto encoding = QStringConverter::encodingForName(name.toLatin1().constData()))
+            return QStringDecoder(*encoding).decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+int usageError(const QString &message)
+{
+    const QString name = programName();
+    print(stderr, name + QStringLiteral(": ") + message + QStringLiteral("\nTry '") + name
+                      + QStringLiteral(" --help' for more information.\n"));
+    return kExitUsage;
+}
+
+int cannotRead(const QString &what, const QString &path, const QString &reason)
+{
+    print(stderr, programName() + QStringLiteral(": cannot read %1 \"%2\": %3\n").arg(what, path, reason));
+    return kExitUsage;
+}
+
+// Why a file cannot be opened for reading, or empty when it can.
+QString openError(QFile &file)
+{
+    if (QFileInfo(file.fileName()).isDir())
+        return QStringLiteral("Is a directory");
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return QString();
+}
+
+// Why a file cannot be read, or empty when it can; its bytes in `bytes`.
+QString readFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (QString reason = openError(file); !reason.isEmpty())
+        return reason;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+}
+
+int check(const CommandLine &commandLine)
+{
+    const QString catalogPath = commandLine.catalogPath.isEmpty() ? defaultCatalogPath() : commandLine.catalogPath;
+    // The editor makes do without its catalog; a check against none would
+    // flag every ID, so a catalog that cannot be read is an error here.
+    {
+        QFile file(catalogPath);
+        if (const QString reason = openError(file); !reason.isEmpty())
+            return cannotRead(QStringLiteral("the catalog"), catalogPath, reason);
+    }
+    const Catalog catalog = Catalog::load(catalogPath);
+
+    int status = kExitClean;
+    for (const QString &path : commandLine.files) {
+        QByteArray bytes;
+        if (const QString reason = readFile(path, bytes); !reason.isEmpty()) {
+            status = cannotRead(QStringLiteral("the document"), path, reason);
+            continue;
+        }
+        QString out;
+        for (const shopcheck::Finding &f : shopcheck::check(decodeDocument(bytes), catalog)) {
+            out += QStringLiteral("%1:%2:%3: %4: %5\n")
+                       .arg(path, QString::number(f.line), QString::number(f.column),
+                            shopcheck::severityName(f.severity), f.message);
+        }
+        if (!out.isEmpty()) {
+            print(stdout, out);
+            status = std::max<int>(status, kExitFindings);
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine result;
+    const Options options;
+    QCommandLineParser parser;
+    setUp(parser, options);
+    if (!parser.parse(arguments)) {
+        result.mode = CommandLine::Mode::UsageError;
+        result.error = parser.errorText();
+        return result;
+    }
+    const auto fail = [&result](const QString &message) {
+        result.mode = CommandLine::Mode::UsageError;
+        result.error = message;
+        return result;
+    };
+    if (parser.isSet(options.help) || parser.isSet(options.version)) {
+        result.mode = parser.isSet(options.help) ? CommandLine::Mode::Help : CommandLine::Mode::Version;
+        return result;
+    }
+
+    result.catalogPath = parser.value(options.catalog);
+    if (parser.isSet(options.catalog) && result.catalogPath.isEmpty())
+        return fail(QStringLiteral("--catalog needs a PATH."));
+    if (parser.isSet(options.lang)) {
+        result.lang = parser.value(options.lang);
+        if (result.lang != u"ru" && result.lang != u"en")
+            return fail(QStringLiteral("--lang must be ru or en, not '%1'.").arg(result.lang));
+    }
+    const QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.check)) {
+        if (files.isEmpty())
+            return fail(QStringLiteral("--check needs at least one FILE."));
+        result.mode = CommandLine::Mode::Check;
+        result.files = files;
+        return result;
+    }
+    if (files.size() > 1)
+        return fail(QStringLiteral("Only one FILE can be opened (to check several, use --check)."));
+    result.openFile = files.value(0);
+    return result;
+}
+
+QString defaultCatalogPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/items.ini");
+}
+
+int runWithoutWindow(const CommandLine &commandLine)
+{
+    QCoreApplication::setApplicationName(kApplicationTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRADELOOM_VERSION));
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Help: {
+        const Options options;
+        QCommandLineParser parser;
+        setUp(parser, options);
+        print(stdout, parser.helpText());
+        return kExitClean;
+    }
+    case CommandLine::Mode::Version:
+        print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
+        return kExitClean;
+    case CommandLine::Mode::Check:
+        return check(commandLine);
+    case CommandLine::Mode::UsageError:
+        return usageError(commandLine.error);
+    case CommandLine::Mode::Window:
+        break;
+    }
+    return kExitUsage;
+}
