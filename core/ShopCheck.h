@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Catalog;
 
 // Faults of a multisell document that the game server would trip over,
@@ -44,5 +46,16 @@ QString severityName(Severity severity);
 // order of their places in the text. A finding about an attribute's value
 // points at the attribute; the others at the element's "<".
 QList<Finding> check(const QString &document, const Catalog &catalog);
+
+namespace detail {
+// check() reads plain documents (the declaration, comments, elements with
+// attributes, text with the five predefined entities) in a pass of its own,
+// several times faster than QXmlStreamReader, and leaves all others, faults
+// included, to the reader. The tests hold the two to the same findings.
+// The plain pass: nothing when it leaves the document to the reader.
+std::optional<QList<Finding>> checkPlain(const QString &document, const Catalog &catalog);
+// Every document read by QXmlStreamReader.
+QList<Finding> checkWithReader(const QString &document, const Catalog &catalog);
+} // namespace detail
 
 } // namespace shopcheck
