@@ -462,9 +462,7 @@ public:
             } else if (c == u'&') {
                 if (!entity(nullptr))
                     return false;
-            } else if (c == u']' && at(u"]]>")) {
-                return false;
-            } else if (!character()) {
+            } else if ((c == u']' && at(u"]]>")) || !character()) {
                 return false;
             }
         }

@@ -31,7 +31,7 @@ constexpr qint64 kMaxBytes = qint64(512) << 20;
 
 QJsonValue field(const QJsonObject &object, const QString &name, QJsonValue::Type type)
 {
-    const QJsonValue value = object.value(name);
+    QJsonValue value = object.value(name);
     if (value.type() != type)
         bad(value.isUndefined() ? QStringLiteral("\"%1\" is missing").arg(name)
                                 : QStringLiteral("\"%1\" has the wrong type").arg(name));
