@@ -32,6 +32,7 @@ inline benchmark::internal::Benchmark *repeated(benchmark::internal::Benchmark *
 void registerCatalogBenchmarks();
 void registerWindowBenchmarks();
 void registerNameSearchBenchmarks();
+void registerShopCheckBenchmarks();
 
 // The start-up work in a process of its own; returns the exit code.
 // `what` is "four-windows" (with the catalog at `catalogPath`) or "empty-window".

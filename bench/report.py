@@ -105,6 +105,14 @@ def main():
         ratio_row(f"{name}: ours / bare byte scan", "ours", t(f"name_search/ours/{key}"),
                   "memchr", t(f"name_search/limit/{key}"), 3.0, target="<= 3x")
 
+    # An absolute budget: the live check after typing must stay unnoticed.
+    check, budget = t("shop_check/10000"), 50e6
+    if check is None:
+        rows.append(("Check a shop of 10,000 entries", "—", "—", "—", "<= 50 ms", "not measured"))
+    else:
+        rows.append(("Check a shop of 10,000 entries", fmt_time(check), f"budget {fmt_time(budget)}",
+                     f"{check / budget:.2f}x", "<= 50 ms", "yes" if check <= budget else "NO"))
+
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

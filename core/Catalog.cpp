@@ -172,43 +172,45 @@ int Catalog::rowAtTextOffset(qsizetype offset) const noexcept
 // The notice states the file's bound in whole GiB.
 static_assert(IniFile::kMaxFileBytes % (qint64(1) << 30) == 0);
 
+std::pair<QString, QString> Catalog::readFaultWords() const
+{
+    using F = IniFile::ReadFault;
+    switch (m_read.fault) {
+    case F::None:
+    case F::Missing:
+        return {QStringLiteral("файла нет"), QStringLiteral("there is no such file")};
+    case F::DanglingLink:
+        return {QStringLiteral("это ссылка на файл, которого нет"),
+                QStringLiteral("it is a link to a file that does not exist")};
+    case F::Unreadable:
+        return {QStringLiteral("файл не читается (%1)").arg(m_read.reason),
+                QStringLiteral("the file cannot be read (%1)").arg(m_read.reason)};
+    case F::NotAFile:
+        return {QStringLiteral("это не обычный файл, а папка, канал или устройство"),
+                QStringLiteral("it is not a regular file but a folder, a pipe or a device")};
+    case F::TooLarge: {
+        const QString bound = QString::number(IniFile::kMaxFileBytes >> 30);
+        const QString size = QString::number(m_read.size);
+        return {QStringLiteral("файл больше %1 ГиБ (%2 байт)").arg(bound, size),
+                QStringLiteral("the file is larger than %1 GiB (%2 bytes)").arg(bound, size)};
+    }
+    case F::OutOfMemory:
+        return {QStringLiteral("не хватило памяти, чтобы его загрузить"),
+                QStringLiteral("there was not enough memory to load it")};
+    }
+    return {};
+}
+
+QString Catalog::readFaultReason() const
+{
+    return readFaultWords().second;
+}
+
 QString Catalog::notice() const
 {
     const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;
-    using F = IniFile::ReadFault;
-    if (m_read.fault != F::None) {
-        QString ru;
-        QString en;
-        switch (m_read.fault) {
-        case F::None:
-        case F::Missing:
-            ru = QStringLiteral("файла нет");
-            en = QStringLiteral("there is no such file");
-            break;
-        case F::DanglingLink:
-            ru = QStringLiteral("это ссылка на файл, которого нет");
-            en = QStringLiteral("it is a link to a file that does not exist");
-            break;
-        case F::Unreadable:
-            ru = QStringLiteral("файл не читается (%1)").arg(m_read.reason);
-            en = QStringLiteral("the file cannot be read (%1)").arg(m_read.reason);
-            break;
-        case F::NotAFile:
-            ru = QStringLiteral("это не обычный файл, а папка, канал или устройство");
-            en = QStringLiteral("it is not a regular file but a folder, a pipe or a device");
-            break;
-        case F::TooLarge: {
-            const QString bound = QString::number(IniFile::kMaxFileBytes >> 30);
-            const QString size = QString::number(m_read.size);
-            ru = QStringLiteral("файл больше %1 ГиБ (%2 байт)").arg(bound, size);
-            en = QStringLiteral("the file is larger than %1 GiB (%2 bytes)").arg(bound, size);
-            break;
-        }
-        case F::OutOfMemory:
-            ru = QStringLiteral("не хватило памяти, чтобы его загрузить");
-            en = QStringLiteral("there was not enough memory to load it");
-            break;
-        }
+    if (m_read.fault != IniFile::ReadFault::None) {
+        const auto [ru, en] = readFaultWords();
         return QStringLiteral("Каталог предметов не загружен: %1.\n%2\n"
                               "В списке предметов только предмет 1, «Error!».\n\n"
                               "The item catalog was not loaded: %3.\n%2\n"

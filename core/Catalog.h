@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The item catalog read from "items.ini": row 0 is the empty header row, row r
@@ -47,6 +48,9 @@ public:
     // the program looked, in Russian and then in English; empty when nothing
     // was wrong.
     QString notice() const;
+    // Why the file could not be read, in English (for the command line), or
+    // empty when it was read.
+    QString readFaultReason() const;
 
     int rowCount() const noexcept { return m_rows; }
     // Column 0: the row number in decimal (empty for row 0 and before loading).
@@ -87,6 +91,7 @@ private:
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     const Entry *find(int row) const noexcept;
+    std::pair<QString, QString> readFaultWords() const; // Russian, English
 
     IniFile m_ini;
     IniFile::ReadResult m_read;

@@ -258,7 +258,7 @@ bool isNamed(const QString &name, std::initializer_list<const char16_t *> names)
 // The document's text: a byte-order mark (or UTF-16 and UTF-32 without one)
 // first, else the encoding the declaration names, else UTF-8. Windows-1251
 // uses our own table, so it does not depend on how Qt was built.
-QString decodeDocument(const QByteArray &bytes)
+QString decodeBytes(const QByteArray &bytes)
 {
     QString name;
     std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
@@ -394,11 +394,6 @@ QString shopIdOf(const QString &fileName)
     throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason));
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 struct FdGuard
 {
     int fd;
@@ -417,7 +412,7 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         const Scan scan = scanDocument(QString::fromUtf8(bytes), false);
         shop.maxItemId = scan.wellFormed ? scan.maxItemId : textualMaxItemId(shop.shopText);
     } else {
-        const QString text = decodeDocument(bytes);
+        const QString text = decodeBytes(bytes);
         const Scan scan = scanDocument(text, true);
         shop.shopText = shopTextOfContent(QStringView(text).sliced(scan.contentBegin, scan.contentEnd - scan.contentBegin));
         shop.hasDescription = scan.hasComment;
@@ -438,7 +433,12 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
     return shop;
 }
 
-OpenedShop openDocument(const QString &path)
+QString decodeDocument(const QByteArray &bytes)
+{
+    return decodeBytes(bytes);
+}
+
+QByteArray readDocumentFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -478,7 +478,12 @@ OpenedShop openDocument(const QString &path)
     if (got > kMaxDocumentBytes)
         throwCannotOpen(path, tooLarge);
     bytes.truncate(got);
-    return readDocument(bytes, path);
+    return bytes;
+}
+
+OpenedShop openDocument(const QString &path)
+{
+    return readDocument(readDocumentFile(path), path);
 }
 
 } // namespace multisell

@@ -53,4 +53,11 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName);
 // "Cannot open file \"<absolute path>\". <reason>" when it cannot be read.
 OpenedShop openDocument(const QString &path);
 
+// The two steps of openDocument that the command line's check shares: the
+// file's bytes (same rules and messages), and a document's text by its
+// byte-order mark or declared encoding, else UTF-8 (throws AppError naming
+// the place of the first byte that is not).
+QByteArray readDocumentFile(const QString &path);
+QString decodeDocument(const QByteArray &bytes);
+
 } // namespace multisell

@@ -1,6 +1,7 @@
 #include "gui/AppWindows.h"
 
 #include "core/Catalog.h"
+#include "core/CatalogLocation.h"
 #include "core/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Unit1.h"
@@ -41,13 +42,15 @@ AppWindows::AppWindows()
     Form3 = new TForm3;
     Form2 = new TForm2;
 
-    QObject::connect(ss, &Tss::catalogLoaded, Form1, [] {
+    QObject::connect(ss, &Tss::catalogLoaded, Form1, [this] {
         Catalog catalog = ss->takeCatalog();
         const QString notice = catalog.notice();
         Form3->setCatalog(std::move(catalog));
         Form1->show();
         if (!notice.isEmpty())
             Form1->showNotice(notice);
+        if (!m_fileToOpen.isEmpty())
+            guarded([this] { Form1->openShop(m_fileToOpen); });
     });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
@@ -68,7 +71,7 @@ AppWindows::~AppWindows()
 
 void AppWindows::setCatalogPath(const QString &path)
 {
-    ss->setCatalogPath(path);
+    ss->setCatalogPath(catalogPath(path));
 }
 
 void AppWindows::start()

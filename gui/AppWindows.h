@@ -25,10 +25,15 @@ public:
     AppWindows(const AppWindows &) = delete;
     AppWindows &operator=(const AppWindows &) = delete;
 
-    // Where the splash reads the catalog from.
+    // The catalog the user named (the command line's --catalog).
     void setCatalogPath(const QString &path);
+    // A shop file to open once the editor is up (the command line's FILE).
+    void setFileToOpen(const QString &path) { m_fileToOpen = path; }
     // Shows the splash; its timer starts the rest.
     void start();
+
+private:
+    QString m_fileToOpen;
 };
 
 extern Tss *ss;
