@@ -6,9 +6,15 @@
 #include <QList>
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -114,55 +120,171 @@ std::vector<std::string> spellingsOf(char32_t folded, bool utf8)
 }
 
 // Which byte of a spelling the scan looks for: one that is rare in the
-// catalogs' text, mostly Russian and English. A two-byte character's lead
-// byte is shared by its whole block (all of Cyrillic starts with D0 or D1)
-// while its last byte tells the letter; a longer character's last byte is
-// one many Cyrillic letters end with too, while its lead byte is rare.
+// catalogs' text, mostly Russian and English. Every Cyrillic letter starts
+// with D0 or D1 in UTF-8, so there the last byte tells the letter; of any
+// other character the lead byte is the rare one (its last byte is one many
+// Cyrillic letters end with too).
 int scanIndexOf(const std::string &bytes) noexcept
 {
-    return bytes.size() == 2 ? 1 : 0;
+    const auto lead = uchar8(bytes[0]);
+    return bytes.size() == 2 && (lead == 0xD0 || lead == 0xD1) ? 1 : 0;
 }
 
-// Finds the next position of any of a few bytes; positions found are
-// remembered, so a whole scan costs about one pass of memchr per byte.
+// The bytes the scan looks for, at most a handful.
+struct ByteSet
+{
+    static constexpr int kMaxVector = 8; // looked for with vectors; a character has at most four spellings
+    std::array<uchar8, kMaxVector> bytes{};
+    int count = 0;
+    std::array<bool, 256> has{};
+};
+
+constexpr qsizetype kBlock = 64;
+
+// These find the first whole 64-byte block from `block` on, inside `end`,
+// that holds one of the bytes, and its bit mask (bit i: block[i] is one);
+// none found, they return where fewer than 64 bytes remain, mask 0.
+const uchar8 *findBlockScalar(const uchar8 *block, const uchar8 *end, const ByteSet &set,
+                              std::uint64_t &mask) noexcept
+{
+    for (; end - block >= kBlock; block += kBlock) {
+        std::uint64_t m = 0;
+        for (int i = 0; i < kBlock; ++i)
+            m |= std::uint64_t(set.has[block[i]]) << i;
+        if (m != 0) {
+            mask = m;
+            return block;
+        }
+    }
+    mask = 0;
+    return block;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NAMESEARCH_AVX2 1
+__attribute__((target("avx2"))) const uchar8 *findBlockAvx2(const uchar8 *block, const uchar8 *end,
+                                                             const ByteSet &set, std::uint64_t &mask) noexcept
+{
+    __m256i wanted[ByteSet::kMaxVector];
+    for (int i = 0; i < set.count; ++i)
+        wanted[i] = _mm256_set1_epi8(char(set.bytes[size_t(i)]));
+    for (; end - block >= kBlock; block += kBlock) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+        __m256i inLo = _mm256_cmpeq_epi8(lo, wanted[0]);
+        __m256i inHi = _mm256_cmpeq_epi8(hi, wanted[0]);
+        for (int i = 1; i < set.count; ++i) {
+            inLo = _mm256_or_si256(inLo, _mm256_cmpeq_epi8(lo, wanted[i]));
+            inHi = _mm256_or_si256(inHi, _mm256_cmpeq_epi8(hi, wanted[i]));
+        }
+        const std::uint64_t m = std::uint64_t(std::uint32_t(_mm256_movemask_epi8(inLo)))
+                                | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(inHi))) << 32;
+        if (m != 0) {
+            mask = m;
+            return block;
+        }
+    }
+    mask = 0;
+    return block;
+}
+#endif
+
+#if defined(__SSE2__)
+const uchar8 *findBlockSse2(const uchar8 *block, const uchar8 *end, const ByteSet &set, std::uint64_t &mask) noexcept
+{
+    __m128i wanted[ByteSet::kMaxVector];
+    for (int i = 0; i < set.count; ++i)
+        wanted[i] = _mm_set1_epi8(char(set.bytes[size_t(i)]));
+    for (; end - block >= kBlock; block += kBlock) {
+        std::uint64_t m = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+            __m128i in = _mm_cmpeq_epi8(v, wanted[0]);
+            for (int i = 1; i < set.count; ++i)
+                in = _mm_or_si128(in, _mm_cmpeq_epi8(v, wanted[i]));
+            m |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(in))) << (16 * part);
+        }
+        if (m != 0) {
+            mask = m;
+            return block;
+        }
+    }
+    mask = 0;
+    return block;
+}
+#endif
+
+const uchar8 *findBlock(const uchar8 *block, const uchar8 *end, const ByteSet &set, std::uint64_t &mask) noexcept
+{
+    if (set.count <= ByteSet::kMaxVector) {
+#if defined(NAMESEARCH_AVX2)
+        static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+        if (haveAvx2)
+            return findBlockAvx2(block, end, set, mask);
+#endif
+#if defined(__SSE2__)
+        return findBlockSse2(block, end, set, mask);
+#endif
+    }
+    return findBlockScalar(block, end, set, mask);
+}
+
+// Finds, in order, every position of a text that holds one of a few bytes,
+// in one pass however many bytes: 64 bytes of text at a time become a bit
+// mask of the positions found, read off one bit per position.
 class ByteSetScanner
 {
 public:
-    ByteSetScanner(const uchar8 *from, const uchar8 *end, const std::vector<uchar8> &bytes) : m_end(end)
+    ByteSetScanner(const uchar8 *from, const uchar8 *end, const std::vector<uchar8> &bytes) noexcept
+        : m_rest(from), m_end(end)
     {
-        for (const uchar8 byte : bytes)
-            m_cursors.push_back({byte, find(from, byte)});
+        for (const uchar8 byte : bytes) {
+            if (m_set.count < ByteSet::kMaxVector)
+                m_set.bytes[size_t(m_set.count)] = byte;
+            ++m_set.count;
+            m_set.has[byte] = true;
+        }
     }
 
-    // The first position at or after `from` holding one of the bytes, or end.
-    const uchar8 *next(const uchar8 *from) noexcept
+    // The next such position, or end.
+    const uchar8 *next() noexcept
     {
-        const uchar8 *first = m_end;
-        for (Cursor &cursor : m_cursors) {
-            if (cursor.next < from)
-                cursor.next = find(from, cursor.byte);
-            first = std::min(first, cursor.next);
+        while (m_mask == 0) {
+            if (!refill())
+                return m_end;
         }
-        return first;
+        const uchar8 *hit = m_block + std::countr_zero(m_mask);
+        m_mask &= m_mask - 1;
+        return hit;
     }
 
 private:
-    struct Cursor
+    // The next block with a hit, or the last bytes; false at the end.
+    bool refill() noexcept
     {
-        uchar8 byte;
-        const uchar8 *next; // where the byte is next, from the last look on
-    };
-
-    const uchar8 *find(const uchar8 *from, uchar8 byte) const noexcept
-    {
-        if (from >= m_end)
-            return m_end;
-        const void *hit = std::memchr(from, byte, size_t(m_end - from));
-        return hit ? static_cast<const uchar8 *>(hit) : m_end;
+        if (m_set.count == 0 || m_rest >= m_end)
+            return false;
+        m_block = findBlock(m_rest, m_end, m_set, m_mask);
+        if (m_mask != 0) {
+            m_rest = m_block + kBlock;
+            return true;
+        }
+        // Fewer than 64 bytes left: a copy of them, so as not to read past the end.
+        uchar8 tail[kBlock] = {};
+        const qsizetype size = m_end - m_block;
+        std::memcpy(tail, m_block, size_t(size));
+        std::uint64_t mask = 0;
+        findBlockScalar(tail, tail + kBlock, m_set, mask);
+        m_mask = mask & ((std::uint64_t(1) << size) - 1);
+        m_rest = m_end;
+        return true;
     }
 
+    ByteSet m_set;
+    const uchar8 *m_rest; // where the text not yet looked at starts
     const uchar8 *m_end;
-    std::vector<Cursor> m_cursors;
+    const uchar8 *m_block = nullptr; // the 64 bytes m_mask describes
+    std::uint64_t m_mask = 0;        // positions there not yet returned
 };
 
 } // namespace
@@ -210,8 +332,18 @@ char32_t NameSearch::nextFolded(const uchar8 *&p, const uchar8 *end) const noexc
 
 bool NameSearch::matchesAt(const uchar8 *p, const uchar8 *end) const noexcept
 {
+    if (end - p < qsizetype(m_needle.size()))
+        return false; // every character takes a byte at least
+    if (m_utf8) {
+        for (const char32_t want : m_needle) {
+            if (p >= end || fold(nextUtf8(p, end)) != want)
+                return false;
+        }
+        return true;
+    }
+    const auto &table = folded1251();
     for (const char32_t want : m_needle) {
-        if (p >= end || nextFolded(p, end) != want)
+        if (table[*p++] != want)
             return false;
     }
     return true;
@@ -288,7 +420,7 @@ int NameSearch::scanFrom(int fromRow) const
             scanBytes.push_back(byte);
     }
     ByteSetScanner scanner(begin, end, scanBytes);
-    for (const uchar8 *hit = scanner.next(begin); hit < end; hit = scanner.next(hit + 1)) {
+    for (const uchar8 *hit = scanner.next(); hit < end; hit = scanner.next()) {
         for (const Spelling &s : m_firstSpellings) {
             const auto length = qsizetype(s.bytes.size());
             const uchar8 *start = hit - s.scanIndex;
