@@ -197,7 +197,7 @@ const uchar8 *findBlockSse2(const uchar8 *block, const uchar8 *end, const ByteSe
         wanted[i] = _mm_set1_epi8(char(set.bytes[size_t(i)]));
     for (; end - block >= kBlock; block += kBlock) {
         std::uint64_t m = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (qsizetype part = 0; part < 4; ++part) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
             __m128i in = _mm_cmpeq_epi8(v, wanted[0]);
             for (int i = 1; i < set.count; ++i)
