@@ -13,6 +13,7 @@
 #include "gui/PlainText.h"
 #include "ui_Unit1.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,6 +25,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -106,6 +108,10 @@ TForm1::TForm1(QWidget *parent)
         edit->installEventFilter(this);
     ui->memo->installEventFilter(this);
     connect(ui->in_id_4, &QLineEdit::textChanged, this, [this] { in_id_4Change(); });
+    for (QLineEdit *edit : edits)
+        connect(edit, &QLineEdit::textChanged, this, &TForm1::changed);
+    connect(ui->memo, &QPlainTextEdit::textChanged, this, &TForm1::changed);
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TForm1::changed);
 
     const std::pair<QToolButton *, void (TForm1::*)()> bindings[] = {
         {ui->SpeedButton1, &TForm1::SpeedButton1Click},   {ui->SpeedButton12, &TForm1::SpeedButton12Click},
@@ -343,8 +349,10 @@ void TForm1::SpeedButton13Click()
         multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(plainText(ui->memo)));
     QString text;
     shop::appendLines(text, document);
-    if (m_finalCheck && m_finalCheck(text, m_saveFileName))
+    if (m_finalCheck && m_finalCheck(text, m_saveFileName)) {
         m_shopFile = m_saveFileName;
+        emit saved();
+    }
 }
 
 void TForm1::SpeedButton18Click()
@@ -363,14 +371,7 @@ void TForm1::SpeedButton18Click()
 void TForm1::openShop(const QString &path)
 {
     const multisell::OpenedShop shop = multisell::openDocument(path);
-    // One edit of the shop text, so Ctrl+Z there brings back the shop that was.
-    QTextCursor cursor(ui->memo->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(shop.shopText);
-    cursor.endEditBlock();
-    ui->memo->setTextCursor(cursor);
-    ui->memo->ensureCursorVisible();
+    replaceShopText(shop.shopText);
     // Set even when the file has no description: saving back then writes none.
     ui->opt_shop_desc->setText(shop.description);
     ui->opt_shop_id->setText(shop.shopId);
@@ -378,6 +379,42 @@ void TForm1::openShop(const QString &path)
     item_counter = std::max(item_counter, shop.maxItemId);
     m_shopFile = QFileInfo(path).absoluteFilePath();
     rememberFolder(m_shopFile);
+}
+
+void TForm1::replaceShopText(const QString &text)
+{
+    // One edit of the shop text, so Ctrl+Z there brings back the shop that was.
+    QTextCursor cursor(ui->memo->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    ui->memo->setTextCursor(cursor);
+    ui->memo->ensureCursorVisible();
+}
+
+ShopDraft TForm1::draft() const
+{
+    const shop::Entry current = entry();
+    ShopDraft result;
+    result.shopId = ui->opt_shop_id->text();
+    result.shopDescription = ui->opt_shop_desc->text();
+    result.product = current.product;
+    result.ingredients = current.ingredients;
+    result.clearFields = current.clearFields;
+    result.shopText = plainText(ui->memo);
+    result.itemCounter = current.counter;
+    result.filePath = m_shopFile;
+    return result;
+}
+
+void TForm1::restoreDraft(const ShopDraft &draft)
+{
+    ui->opt_shop_id->setText(draft.shopId);
+    ui->opt_shop_desc->setText(draft.shopDescription);
+    setEntry({draft.product, draft.ingredients, draft.clearFields, draft.itemCounter});
+    replaceShopText(draft.shopText);
+    m_shopFile = draft.filePath;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
@@ -447,8 +484,16 @@ void TForm1::in_id_4Change()
 
 void TForm1::showNotice(const QString &text)
 {
-    // After the window is on screen, so the note stands in front of it.
-    QTimer::singleShot(0, this, [this, text] { QMessageBox::warning(this, kApplicationTitle, text); });
+    QMessageBox::warning(this, kApplicationTitle, text);
+}
+
+bool TForm1::ask(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, kApplicationTitle, question, QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TForm1::isLit(const QWidget *field)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShopDraft.h"
 #include "core/ShopState.h"
 
 #include <QString>
@@ -93,9 +94,14 @@ public:
     // The file last opened or saved, or empty.
     QString shopFile() const { return m_shopFile; }
 
-    // A note for the user once the editor is up (a catalog that was cut short
-    // or could not be read).
+    // The editor's whole state, for a draft, and back.
+    ShopDraft draft() const;
+    void restoreDraft(const ShopDraft &draft);
+
+    // A note for the user (a catalog that was cut short or could not be
+    // read), and a question answered Да or Нет.
     void showNotice(const QString &text);
+    bool ask(const QString &question);
 
     // Whether a field shows the focus highlight (white).
     static bool isLit(const QWidget *field);
@@ -103,6 +109,10 @@ public:
 signals:
     // The editor was closed: the program ends.
     void closed();
+    // Anything of the editor's state changed.
+    void changed();
+    // The shop was written to a file as it stands.
+    void saved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,6 +129,7 @@ private:
     void openPicker(shop::PickTarget target);
     QLineEdit *pickField(shop::PickTarget target) const;
     void appendToMemo(const QStringList &lines);
+    void replaceShopText(const QString &text);
     // Where the save and open dialogs start, and remembering the user's choice.
     static QString startFolder();
     static void rememberFolder(const QString &filePath);

@@ -129,6 +129,18 @@ public:
         ss->show();
         ss->Timer1Timer();
     }
+    // The program closed and started again, with the same folders.
+    void restart()
+    {
+        windows.reset();
+        windows = std::make_unique<AppWindows>();
+        ss->Timer1.stop();
+    }
+    // The folder the drafts are kept in.
+    QString draftFolder() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
 
     QTemporaryDir dir;
     QStringList errors;
