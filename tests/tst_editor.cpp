@@ -1,5 +1,5 @@
 // The editor window: its fields, commands, focus highlighting and the
-// placeholder rule, through clicks and key presses.
+// placeholder rule and undo in the shop text, through clicks and key presses.
 
 #include "GuiTestSupport.h"
 
@@ -12,6 +12,11 @@ void fillSlot(int n, const QString &id, const QString &count, const QString &enc
     inId(n)->setText(id);
     inCount(n)->setText(count);
     inEnch(n)->setText(ench);
+}
+
+void undo(QPlainTextEdit *edit)
+{
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
 }
 
 void click(QToolButton *button)
@@ -292,6 +297,61 @@ private Q_SLOTS:
         QVERIFY(!TForm1::isLit(box("in_id_4")));
         click(button("SpeedButton19"));
         QVERIFY(!TForm1::isLit(box("in_id_1")));
+    }
+
+    void undoTakesBackAnEntryAndRedoRestoresIt()
+    {
+        Session s;
+        s.startWith(3);
+        shopText()->setFocus();
+        QTest::keyClicks(shopText(), QStringLiteral("abc"));
+        box("prod_id")->setText(QStringLiteral("1"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString withOne = shopText()->toPlainText();
+        box("prod_id")->setText(QStringLiteral("2"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString withTwo = shopText()->toPlainText();
+
+        undo(shopText());
+        QCOMPARE(shopText()->toPlainText(), withOne);
+        undo(shopText());
+        QCOMPARE(shopText()->toPlainText(), QStringLiteral("abc"));
+        QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(shopText()->toPlainText(), withOne);
+        QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(shopText()->toPlainText(), withTwo);
+        QCOMPARE(Form1->itemCounter(), 2); // never taken back
+
+        // The user's own typing stays undoable as before.
+        undo(shopText());
+        undo(shopText());
+        undo(shopText());
+        QVERIFY(shopText()->toPlainText().isEmpty());
+    }
+
+    void undoBringsBackAClearedShop()
+    {
+        Session s;
+        s.startWith(3);
+        for (const char *id : {"1", "2"}) {
+            box("prod_id")->setText(QString::fromLatin1(id));
+            QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        }
+        const QString shop = shopText()->toPlainText();
+        QTest::mouseClick(button("SpeedButton14"), Qt::LeftButton);
+        QVERIFY(shopText()->toPlainText().isEmpty());
+        shopText()->setFocus();
+        undo(shopText());
+        QCOMPARE(shopText()->toPlainText(), shop);
+        QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(shopText()->toPlainText().isEmpty());
+        // Entries added after a clear go on numbering, undo or not.
+        undo(shopText());
+        box("prod_id")->setText(QStringLiteral("3"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        QVERIFY(shopText()->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
+                                                                "    <production id=\"3\" count=\"1\" enchant=\"0\"/>\n"
+                                                                "  </item>\n")));
     }
 };
 

@@ -1,5 +1,4 @@
-// Finding an item by name in the picker, and undo of the shop commands in
-// the shop text, through the real windows.
+// Finding an item by name in the picker, through the real window.
 
 #include "GuiTestSupport.h"
 
@@ -17,14 +16,9 @@ bool isRed(const QLineEdit *box)
     return box->property("notFound").toBool();
 }
 
-void undo(QPlainTextEdit *edit)
-{
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-}
-
 } // namespace
 
-class TstFindUndo : public QObject
+class TstFindByName : public QObject
 {
     Q_OBJECT
 
@@ -128,62 +122,7 @@ private Q_SLOTS:
         QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
         Form3->hide();
     }
-
-    void undoTakesBackAnEntryAndRedoRestoresIt()
-    {
-        Session s;
-        s.startWith(3);
-        shopText()->setFocus();
-        QTest::keyClicks(shopText(), QStringLiteral("abc"));
-        box("prod_id")->setText(QStringLiteral("1"));
-        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
-        const QString withOne = shopText()->toPlainText();
-        box("prod_id")->setText(QStringLiteral("2"));
-        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
-        const QString withTwo = shopText()->toPlainText();
-
-        undo(shopText());
-        QCOMPARE(shopText()->toPlainText(), withOne);
-        undo(shopText());
-        QCOMPARE(shopText()->toPlainText(), QStringLiteral("abc"));
-        QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(shopText()->toPlainText(), withOne);
-        QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(shopText()->toPlainText(), withTwo);
-        QCOMPARE(Form1->itemCounter(), 2); // never taken back
-
-        // The user's own typing stays undoable as before.
-        undo(shopText());
-        undo(shopText());
-        undo(shopText());
-        QVERIFY(shopText()->toPlainText().isEmpty());
-    }
-
-    void undoBringsBackAClearedShop()
-    {
-        Session s;
-        s.startWith(3);
-        for (const char *id : {"1", "2"}) {
-            box("prod_id")->setText(QString::fromLatin1(id));
-            QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
-        }
-        const QString shop = shopText()->toPlainText();
-        QTest::mouseClick(button("SpeedButton14"), Qt::LeftButton);
-        QVERIFY(shopText()->toPlainText().isEmpty());
-        shopText()->setFocus();
-        undo(shopText());
-        QCOMPARE(shopText()->toPlainText(), shop);
-        QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(shopText()->toPlainText().isEmpty());
-        // Entries added after a clear go on numbering, undo or not.
-        undo(shopText());
-        box("prod_id")->setText(QStringLiteral("3"));
-        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
-        QVERIFY(shopText()->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
-                                                                "    <production id=\"3\" count=\"1\" enchant=\"0\"/>\n"
-                                                                "  </item>\n")));
-    }
 };
 
-QTEST_MAIN(TstFindUndo)
-#include "tst_findundo.moc"
+QTEST_MAIN(TstFindByName)
+#include "tst_findbyname.moc"
