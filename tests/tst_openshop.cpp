@@ -31,6 +31,15 @@ const QByteArray kShop = "<?xml version='1.0' encoding='utf-8'?>\r\n"
 const QString kShopText = QStringLiteral("\n  <!-- Sword -->\n  <item id=\"7\">\n"
                                          "    <production id=\"2\" count=\"1\" enchant=\"0\"/>\n  </item>\n");
 
+// The shop above as 3001.xml in the session's folder.
+QString writeShop(const Session &s)
+{
+    const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
+    if (!writeBytes(path, kShop))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // Answers the open dialog with `path`.
 void answerOpen(const QString &path)
 {
@@ -65,8 +74,7 @@ private slots:
     {
         Session s;
         s.startWith(10);
-        const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
-        QVERIFY(writeBytes(path, kShop));
+        const QString path = writeShop(s);
         QVERIFY(button("SpeedButton18")->toolTip() == QStringLiteral("Открыть магазин"));
         box("prod_id")->setText(QStringLiteral("5"));
         inId(3)->setText(QStringLiteral("9"));
@@ -90,8 +98,7 @@ private slots:
     {
         Session s;
         s.startWith(10);
-        const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
-        QVERIFY(writeBytes(path, kShop));
+        const QString path = writeShop(s);
         box("prod_id")->setText(QStringLiteral("4"));
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         const QString before = shopText()->toPlainText();
@@ -111,8 +118,7 @@ private slots:
     {
         Session s;
         s.startWith(10);
-        const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
-        QVERIFY(writeBytes(path, kShop));
+        const QString path = writeShop(s);
         Form1->openShop(path);
         QString proposed;
         whenModal(Form1->saveDialog(), [&] {
@@ -129,8 +135,7 @@ private slots:
     void aFileOnTheCommandLineOpensOnceTheEditorIsUp()
     {
         Session s;
-        const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
-        QVERIFY(writeBytes(path, kShop));
+        const QString path = writeShop(s);
         s.windows->setFileToOpen(path);
         s.startWith(10);
         QTRY_COMPARE(shopText()->toPlainText(), kShopText);
@@ -141,8 +146,7 @@ private slots:
     {
         Session s;
         s.startWith(10);
-        const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
-        QVERIFY(writeBytes(path, kShop));
+        const QString path = writeShop(s);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
