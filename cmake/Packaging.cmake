@@ -122,7 +122,10 @@ install(FILES packaging/lintian-overrides
 
 install(FILES "${_tradeloom_desktop_dir}/${_tradeloom_app_id}.desktop"
         DESTINATION "${_tradeloom_share}/applications" COMPONENT desktop)
-install(FILES "${_tradeloom_desktop_dir}/${_tradeloom_app_id}.metainfo.xml"
+# The release entry takes the project's version.
+configure_file("${_tradeloom_desktop_dir}/${_tradeloom_app_id}.metainfo.xml"
+               "${CMAKE_CURRENT_BINARY_DIR}/${_tradeloom_app_id}.metainfo.xml" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${_tradeloom_app_id}.metainfo.xml"
         DESTINATION "${_tradeloom_share}/metainfo" COMPONENT desktop)
 install(FILES "${_tradeloom_icon_svg}"
         DESTINATION "${_tradeloom_share}/icons/hicolor/scalable/apps"
