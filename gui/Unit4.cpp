@@ -71,7 +71,17 @@ Tss::Tss(QWidget *parent)
 
     Timer1.setInterval(1000);
     Timer1.setSingleShot(false);
-    connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        guarded([this] { Timer1Timer(); });
+        // A tick that failed (the error box has said why) must not leave the
+        // borderless splash on screen for good: the editor comes up without
+        // a catalog.
+        if (isVisible() && !Timer1.isActive()) {
+            hide();
+            m_catalog = Catalog();
+            emit catalogLoaded();
+        }
+    });
     Timer1.start();
 }
 

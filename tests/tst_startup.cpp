@@ -182,6 +182,13 @@ private Q_SLOTS:
         QCOMPARE(buttons, 1);
     }
 
+    void runningOutOfMemorySaysSoInWords()
+    {
+        Session s;
+        guarded([] { throw std::bad_alloc(); });
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Недостаточно памяти. Out of memory.")});
+    }
+
     void aboutAndLinksChangeNothing()
     {
         Session s;
