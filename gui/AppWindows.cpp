@@ -2,6 +2,7 @@
 
 #include "core/Catalog.h"
 #include "core/CatalogLocation.h"
+#include "core/ShopCheck.h"
 #include "core/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Unit1.h"
@@ -54,6 +55,8 @@ AppWindows::AppWindows()
     });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
+    // The final check holds IDs against the catalog the picker shows.
+    Form2->setShopCheck([](const QString &document) { return shopcheck::check(document, Form3->catalog()); });
     QObject::connect(Form1, &TForm1::closed, ss, [] { ss->close(); });
 }
 
