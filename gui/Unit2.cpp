@@ -49,7 +49,10 @@ TForm2::TForm2(QWidget *parent)
     setFixedSize(size());
     setFont(fonts::sans(11));
     ui->Memo1->setFont(fonts::fixed());
-    ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #7f8a99; }"));
+    // The text and the list of findings framed alike.
+    const QString frame = QStringLiteral(" { border: 1px solid #7f8a99; }");
+    ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit") + frame);
+    ui->findings->setStyleSheet(QStringLiteral("QListWidget") + frame);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
     ui->Memo1->installEventFilter(this);
