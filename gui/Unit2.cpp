@@ -122,13 +122,26 @@ void TForm2::BitBtn1Click()
 void TForm2::updateChecks()
 {
     const QString text = plainText(ui->Memo1);
-    updateXmlStatus(text);
-    showFindings(m_shopCheck ? m_shopCheck(text) : QList<shopcheck::Finding>());
+    if (!m_shopCheck) {
+        showXmlStatus(checkXml(text));
+        showFindings({});
+        return;
+    }
+    // The shop check reads the XML too and ends at its first fault: one
+    // reading for the note and the list, which then agree on the place.
+    QList<shopcheck::Finding> findings = m_shopCheck(text);
+    XmlCheck xml;
+    const auto fault = std::find_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
+        return f.severity == shopcheck::Severity::Error;
+    });
+    if (fault != findings.cend())
+        xml = {false, fault->line, fault->column, fault->messageRu};
+    showXmlStatus(xml);
+    showFindings(std::move(findings));
 }
 
-void TForm2::updateXmlStatus(const QString &text)
+void TForm2::showXmlStatus(const XmlCheck &check)
 {
-    const XmlCheck check = checkXml(text);
     if (check.wellFormed) {
         ui->xmlStatus->setText(QStringLiteral("XML без ошибок"));
         ui->xmlStatus->setStyleSheet(QStringLiteral("color: #1e7b34;"));

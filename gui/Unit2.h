@@ -9,6 +9,7 @@
 #include <memory>
 
 class QListWidgetItem;
+struct XmlCheck;
 
 namespace Ui {
 class TForm2;
@@ -49,7 +50,7 @@ private:
     static constexpr qsizetype kMaxListed = 1000;
 
     void updateChecks();
-    void updateXmlStatus(const QString &text);
+    void showXmlStatus(const XmlCheck &check);
     void showFindings(QList<shopcheck::Finding> findings);
     void goToFinding(const QListWidgetItem *item);
 

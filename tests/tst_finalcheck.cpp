@@ -81,6 +81,7 @@ private Q_SLOTS:
     void theFindingsOfTheShopAreCountedAndListed_data()
     {
         QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QStringList>("listed");
 
@@ -88,38 +89,48 @@ private Q_SLOTS:
                                                  "    <ingredient id=\"5\" count=\"10\" enchant=\"0\"/>\n"
                                                  "    <production id=\"1\" count=\"1\" enchant=\"3\"/>\n"
                                                  "  </item>\n</list>\n")
-                               << QStringLiteral("Предупреждений нет") << QStringList();
+                               << QStringLiteral("XML без ошибок") << QStringLiteral("Предупреждений нет")
+                               << QStringList();
         QTest::newRow("a wrong ID and a count of 0")
-            << kFaultyShop << QStringLiteral("Предупреждений: 2") << QStringList{kWrongId, kCountZero};
-        // The fault of the XML is listed, to be reached, but is no warning.
+            << kFaultyShop << QStringLiteral("XML без ошибок") << QStringLiteral("Предупреждений: 2")
+            << QStringList{kWrongId, kCountZero};
+        // The fault of the XML is listed, to be reached, but is no warning;
+        // the note beside the buttons names the same place.
         QTest::newRow("not well-formed")
             << QStringLiteral("<list>\n  <item id=\"1\">\n"
                               "    <ingredient id=\"9\" count=\"1\" enchant=\"0\"/>\n</list>\n")
-            << QStringLiteral("Предупреждений: 1")
+            << QStringLiteral("Ошибка XML: строка 4, столбец 7") << QStringLiteral("Предупреждений: 1")
             << QStringList{QStringLiteral(
                                 "Строка 3: ingredient: id \"9\" — нет такого предмета в каталоге (ID от 1 до 5)"),
                             QStringLiteral("Строка 4: Ошибка XML: Opening and ending tag mismatch.")};
+        QTest::newRow("cut short after a line break")
+            << QStringLiteral("<list>\n") << QStringLiteral("Ошибка XML: строка 2, столбец 1")
+            << QStringLiteral("Предупреждений нет")
+            << QStringList{QStringLiteral("Строка 2: Ошибка XML: Premature end of document.")};
         QTest::newRow("a value on two lines, shown on one")
             << QStringLiteral("<list>\n  <item id=\"1\">\n"
                               "    <ingredient id=\"1\" count=\"1\" enchant=\"a\nb\"/>\n"
                               "    <production id=\"1\" count=\"1\" enchant=\"0\"/>\n  </item>\n</list>\n")
-            << QStringLiteral("Предупреждений: 1")
+            << QStringLiteral("XML без ошибок") << QStringLiteral("Предупреждений: 1")
             << QStringList{QStringLiteral(
                    "Строка 3: ingredient 1 (Предмет 1): enchant \"a b\" — не целое число от 0 и больше")};
     }
     void theFindingsOfTheShopAreCountedAndListed()
     {
         QFETCH(QString, document);
+        QFETCH(QString, status);
         QFETCH(QString, count);
         QFETCH(QStringList, listed);
         Session s;
         s.startWith(5);
-        QString countShown;
+        QString statusShown, countShown;
         QStringList listShown;
         finalCheck(document, s.dir.filePath(QStringLiteral("shop.xml")), [&] {
+            statusShown = child<QLabel>(Form2, "xmlStatus")->text();
             countShown = warningCount();
             listShown = entries();
         });
+        QCOMPARE(statusShown, status);
         QCOMPARE(countShown, count);
         QCOMPARE(listShown, listed);
     }
