@@ -2,6 +2,7 @@
 
 #include "core/Catalog.h"
 #include "core/CatalogLocation.h"
+#include "core/ShopCheck.h"
 #include "core/Version.h"
 #include "gui/DraftKeeper.h"
 #include "gui/ErrorBox.h"
@@ -60,6 +61,8 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::saved, m_drafts.get(), &DraftKeeper::saved);
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
+    // The final check holds IDs against the catalog the picker shows.
+    Form2->setShopCheck([](const QString &document) { return shopcheck::check(document, Form3->catalog()); });
     QObject::connect(Form1, &TForm1::closed, ss, [this] {
         m_drafts->flush();
         ss->close();
