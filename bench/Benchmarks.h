@@ -15,6 +15,15 @@ inline double fastest(const std::vector<double> &values)
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 inline benchmark::internal::Benchmark *repeated(benchmark::internal::Benchmark *b)
 {
     return b->Repetitions(kRepetitions)->ComputeStatistics("min", &fastest);
@@ -23,6 +32,7 @@ inline benchmark::internal::Benchmark *repeated(benchmark::internal::Benchmark *
 void registerCatalogBenchmarks();
 void registerWindowBenchmarks();
 void registerNameSearchBenchmarks();
+void registerShopCheckBenchmarks();
 
 // The start-up work in a process of its own; returns the exit code.
 // `what` is "four-windows" (with the catalog at `catalogPath`) or "empty-window".

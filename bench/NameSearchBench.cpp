@@ -73,6 +73,10 @@ void registerNameSearchBenchmarks()
         {Encoding::Windows1251, "latin", "qzx"},
         {Encoding::Windows1251, "cyrillic", "щщщ"},
         {Encoding::Utf8, "cyrillic", "щщщ"},
+        {Encoding::Utf8, "latin", "qzx"},
+        // Three spellings of the first letter: s, S and the long s.
+        {Encoding::Utf8, "latin-s", "sqz"},
+        {Encoding::Utf8, "cyrillic-o", "оъщ"}, // о, О and the rounded о
     };
     for (const Case &c : cases) {
         const std::string suffix = std::string(benchdata::encodingName(c.encoding)) + "/" + c.label;

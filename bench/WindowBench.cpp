@@ -10,6 +10,7 @@
 #include "gui/Unit3.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
+#include "tests/WindowParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,13 @@
 extern char **environ;
 
 using benchdata::Encoding;
+
+using guitest::box;
+using guitest::child;
+using guitest::shopText;
+using guitest::inCount;
+using guitest::inEnch;
+using guitest::inId;
 
 namespace {
 
@@ -71,7 +79,7 @@ bool ensureSaveTarget()
     if (Form1->saveFileName() == path)
         return true;
     QDir::setCurrent(benchdata::workDir());
-    child<QLineEdit>(Form1, "opt_shop_id")->setText(QStringLiteral("9001"));
+    box("opt_shop_id")->setText(QStringLiteral("9001"));
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -119,8 +127,8 @@ void pickerSearch(benchmark::State &state, std::int64_t items)
 
 void fillEntryFields()
 {
-    child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("4312"));
-    child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("Огненный Посох Рассвета"));
+    box("prod_id")->setText(QStringLiteral("4312"));
+    box("prod_desc")->setText(QStringLiteral("Огненный Посох Рассвета"));
     inId(1)->setText(QStringLiteral("57"));
     inCount(1)->setText(QStringLiteral("250"));
     inId(2)->setText(QStringLiteral("1864"));
@@ -131,7 +139,7 @@ void fillEntryFields()
 void editorAdd(benchmark::State &state, int blocks)
 {
     ensureWindows();
-    QPlainTextEdit *memo = child<QPlainTextEdit>(Form1, "memo");
+    QPlainTextEdit *memo = shopText();
     memo->setPlainText(blocks > 0 ? benchdata::shopText(blocks) : QString());
     settle();
     for (auto _ : state) {
@@ -154,7 +162,7 @@ void editorAdd(benchmark::State &state, int blocks)
 void finalCheck(benchmark::State &state, int entries)
 {
     ensureWindows();
-    child<QPlainTextEdit>(Form1, "memo")->setPlainText(benchdata::shopText(entries));
+    shopText()->setPlainText(benchdata::shopText(entries));
     if (!ensureSaveTarget()) {
         state.SkipWithError("could not set the save target");
         return;
@@ -165,7 +173,7 @@ void finalCheck(benchmark::State &state, int entries)
         Form2->BitBtn1Click();
         Form2->hide();
     }
-    child<QPlainTextEdit>(Form1, "memo")->clear();
+    shopText()->clear();
 }
 
 // Start-up in this process: the four windows created, the splash shown, the
@@ -209,7 +217,7 @@ void startupEmptyWindow(benchmark::State &state)
 
 // The same, each in a fresh process, from exec until the window is shown:
 // the two kinds run in alternating pairs, so a busy spell of the machine
-// meets both alike; the fastest run of each is reported.
+// meets both alike; the median run of each is reported.
 void startupProcesses(benchmark::State &state)
 {
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
@@ -250,8 +258,8 @@ void startupProcesses(benchmark::State &state)
         (oursFirst ? emptyMs : oursMs).push_back(second);
     }
     ::posix_spawn_file_actions_destroy(&quiet);
-    state.counters["four_windows_ms"] = fastest(oursMs);
-    state.counters["empty_window_ms"] = fastest(emptyMs);
+    state.counters["four_windows_ms"] = median(oursMs);
+    state.counters["empty_window_ms"] = median(emptyMs);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     registerCatalogBenchmarks();
     registerWindowBenchmarks();
     registerNameSearchBenchmarks();
+    registerShopCheckBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -93,9 +93,9 @@ def main():
     startup = counters.get("startup_process")
     if startup is None:
         missing.append("startup_process")
-    ratio_row("Start-up, fresh process: 4 windows + LoadCatalog (8,663 items) vs one empty window",
+    ratio_row("Start-up, fresh process, median of 25: 4 windows + LoadCatalog (8,663 items) vs one empty window",
               "ours", startup and startup["four_windows_ms"] * 1e6,
-              "empty", startup and startup["empty_window_ms"] * 1e6, 3.0, target="<= 3x")
+              "empty", startup and startup["empty_window_ms"] * 1e6, 2.5, target="<= 2.5x")
     ratio_row("Start-up work again in a warm process (fonts, style, plugins already set up), for information",
               "ours", t("startup/four_windows"), "empty", t("startup/empty_window"), None)
 
@@ -104,6 +104,14 @@ def main():
         name = f"Find by name (no match), 1,000,000 items, {'Windows-1251' if enc == 'cp1251' else 'UTF-8'}, {label} text"
         ratio_row(f"{name}: ours / bare byte scan", "ours", t(f"name_search/ours/{key}"),
                   "memchr", t(f"name_search/limit/{key}"), 3.0, target="<= 3x")
+
+    # An absolute budget: the live check after typing must stay unnoticed.
+    check, budget = t("shop_check/10000"), 50e6
+    if check is None:
+        rows.append(("Check a shop of 10,000 entries", "—", "—", "—", "<= 50 ms", "not measured"))
+    else:
+        rows.append(("Check a shop of 10,000 entries", fmt_time(check), f"budget {fmt_time(budget)}",
+                     f"{check / budget:.2f}x", "<= 50 ms", "yes" if check <= budget else "NO"))
 
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QByteArray>
+#include <cstring>
 #include <exception>
 
 // The one error type of the program. It carries the message the user sees in
@@ -29,4 +30,14 @@ inline QString errorBoxText(const QString &message)
     if (message.isEmpty() || message.back().unicode() <= u'.')
         return message;
     return message + u'.';
+}
+
+// The system's description of an error number, without a final full stop, as
+// the messages quote it ("No space left on device").
+inline QString systemReason(int error)
+{
+    QString reason = QString::fromLocal8Bit(std::strerror(error));
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    return reason;
 }

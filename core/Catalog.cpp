@@ -1,6 +1,12 @@
 #include "core/Catalog.h"
 
+#include "core/IntConv.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -32,9 +38,24 @@ Catalog Catalog::load(const QString &path, const Progress &progress)
     };
     report("Preloading");
     report("Handle file");
-    IniFile ini = IniFile::open(path);
+    IniFile::ReadResult read;
+    IniFile ini = IniFile::open(path, &read);
     report("Loading items");
-    return fromIni(std::move(ini));
+    Catalog catalog;
+    try {
+        catalog = fromIni(std::move(ini));
+    } catch (const std::bad_alloc &) {
+        // What was built so far is freed by now: go on as without a file.
+        read = {IniFile::ReadFault::OutOfMemory, {}, read.size};
+        catalog = fromIni(IniFile());
+    }
+    if (read.fault != IniFile::ReadFault::None) {
+        catalog.m_countFault = CountFault::None; // the file's fault says it all
+        catalog.m_countText.clear();
+    }
+    catalog.m_read = std::move(read);
+    catalog.m_path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return catalog;
 }
 
 Catalog Catalog::fromIni(IniFile ini)
@@ -42,7 +63,18 @@ Catalog Catalog::fromIni(IniFile ini)
     Catalog catalog;
     catalog.m_ini = std::move(ini);
     catalog.m_loaded = true;
-    catalog.m_requested = catalog.m_ini.readInteger("system", "itemscount", 1);
+    // Missing or not an integer: one item, as the reading rules say.
+    catalog.m_requested = 1;
+    if (const std::optional<QString> text = catalog.m_ini.value("system", "itemscount")) {
+        if (const auto value = tryStrToInt(*text)) {
+            catalog.m_requested = *value;
+        } else {
+            catalog.m_countFault = CountFault::NotInteger;
+            catalog.m_countText = *text;
+        }
+    } else {
+        catalog.m_countFault = CountFault::Missing;
+    }
     const std::int32_t count = std::min(catalog.m_requested, kMaxCount);
     catalog.m_rows = count > 0 ? count + 1 : 1;
     if (count <= 0)
@@ -135,4 +167,78 @@ int Catalog::rowAtTextOffset(qsizetype offset) const noexcept
         return 0;
     const Entry &entry = *(it - 1);
     return offset < entry.offset() + qsizetype(entry.length) ? int(entry.id) : 0;
+}
+
+// The notice states the file's bound in whole GiB.
+static_assert(IniFile::kMaxFileBytes % (qint64(1) << 30) == 0);
+
+std::pair<QString, QString> Catalog::readFaultWords() const
+{
+    using F = IniFile::ReadFault;
+    switch (m_read.fault) {
+    case F::None:
+    case F::Missing:
+        return {QStringLiteral("файла нет"), QStringLiteral("there is no such file")};
+    case F::DanglingLink:
+        return {QStringLiteral("это ссылка на файл, которого нет"),
+                QStringLiteral("it is a link to a file that does not exist")};
+    case F::Unreadable:
+        return {QStringLiteral("файл не читается (%1)").arg(m_read.reason),
+                QStringLiteral("the file cannot be read (%1)").arg(m_read.reason)};
+    case F::NotAFile:
+        return {QStringLiteral("это не обычный файл, а папка, канал или устройство"),
+                QStringLiteral("it is not a regular file but a folder, a pipe or a device")};
+    case F::TooLarge: {
+        const QString bound = QString::number(IniFile::kMaxFileBytes >> 30);
+        const QString size = QString::number(m_read.size);
+        return {QStringLiteral("файл больше %1 ГиБ (%2 байт)").arg(bound, size),
+                QStringLiteral("the file is larger than %1 GiB (%2 bytes)").arg(bound, size)};
+    }
+    case F::OutOfMemory:
+        return {QStringLiteral("не хватило памяти, чтобы его загрузить"),
+                QStringLiteral("there was not enough memory to load it")};
+    }
+    return {};
+}
+
+QString Catalog::readFaultReason() const
+{
+    return readFaultWords().second;
+}
+
+QString Catalog::notice() const
+{
+    const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;
+    if (m_read.fault != IniFile::ReadFault::None) {
+        const auto [ru, en] = readFaultWords();
+        return QStringLiteral("Каталог предметов не загружен: %1.\n%2\n"
+                              "В списке предметов только предмет 1, «Error!».\n\n"
+                              "The item catalog was not loaded: %3.\n%2\n"
+                              "The item list holds only item 1, \"Error!\".")
+            .arg(ru, where, en);
+    }
+    switch (m_countFault) {
+    case CountFault::None:
+        break;
+    case CountFault::Missing:
+        return QStringLiteral("В файле %1 нет ключа itemscount в разделе [system]. Загружен только предмет 1.\n\n"
+                              "%1 has no itemscount key in its [system] section. Only item 1 was loaded.")
+            .arg(where);
+    case CountFault::NotInteger: {
+        // A line of garbage is not quoted whole.
+        constexpr qsizetype kShown = 40;
+        const QString shown = m_countText.size() > kShown ? m_countText.left(kShown) + u'\u2026' : m_countText;
+        return QStringLiteral("В файле %1 указано itemscount=%2, а это не целое число. Загружен только предмет 1.\n\n"
+                              "%1 sets itemscount=%2, which is not an integer. Only item 1 was loaded.")
+            .arg(where, shown);
+    }
+    }
+    if (isCapped()) {
+        return QStringLiteral("В файле %1 указано itemscount=%2, а программа загружает не больше %3 предметов. "
+                              "Загружены предметы с 1 по %3.\n\n"
+                              "%1 sets itemscount=%2; the program loads at most %3 items. "
+                              "Items 1 to %3 were loaded.")
+            .arg(where, QString::number(m_requested), QString::number(kMaxCount));
+    }
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The item catalog read from "items.ini": row 0 is the empty header row, row r
@@ -24,10 +25,32 @@ public:
 
     Catalog() = default; // the designed grid: kDesignRows empty rows
 
+    // What was wrong with "itemscount" in a file that was read.
+    enum class CountFault {
+        None,
+        Missing,    // no such key (or no [system] section): one item
+        NotInteger, // "1 000", "8663 ; comment", "5.0": one item
+    };
+
     // Reads the catalog at `path`, reporting "Preloading", "Handle file" and
-    // "Loading items" on the way. A missing file is no error.
+    // "Loading items" on the way. A file that cannot be read, or running out
+    // of memory on the way, is no error: the catalog is then that of a
+    // missing file and readFault() says why.
     static Catalog load(const QString &path, const Progress &progress = {});
     static Catalog fromIni(IniFile ini);
+
+    // Why the file gave nothing (None when it was read).
+    IniFile::ReadFault readFault() const noexcept { return m_read.fault; }
+    CountFault countFault() const noexcept { return m_countFault; }
+    // Where the catalog was looked for, absolute; empty for fromIni().
+    const QString &path() const noexcept { return m_path; }
+    // The one note for the user on what was wrong with the catalog and where
+    // the program looked, in Russian and then in English; empty when nothing
+    // was wrong.
+    QString notice() const;
+    // Why the file could not be read, in English (for the command line), or
+    // empty when it was read.
+    QString readFaultReason() const;
 
     int rowCount() const noexcept { return m_rows; }
     // Column 0: the row number in decimal (empty for row 0 and before loading).
@@ -68,8 +91,13 @@ private:
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     const Entry *find(int row) const noexcept;
+    std::pair<QString, QString> readFaultWords() const; // Russian, English
 
     IniFile m_ini;
+    IniFile::ReadResult m_read;
+    CountFault m_countFault = CountFault::None;
+    QString m_countText; // "itemscount" as written, for NotInteger
+    QString m_path;
     std::vector<Entry> m_entries; // sorted by id, one per id (the first key wins)
     int m_rows = kDesignRows;
     std::int32_t m_requested = 0;

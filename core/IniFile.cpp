@@ -1,14 +1,21 @@
 #include "core/IniFile.h"
 
+#include "core/AppError.h"
 #include "core/IntConv.h"
 #include "core/TextCodec.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <limits>
+#include <new>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,24 +101,72 @@ Q_NEVER_INLINE BlockMasks tailMasks(const char *from, const char *end) noexcept
 
 } // namespace
 
-IniFile IniFile::open(const QString &path)
+IniFile IniFile::open(const QString &path, ReadResult *result)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // A buffer of exactly the file's size: readAll() rounds its buffer up to
-    // the next power of two, and a catalog keeps the text for the whole run.
-    const qint64 size = file.size();
-    if (size <= 0 || size >= qint64(std::numeric_limits<qsizetype>::max()))
-        return fromBytes(file.readAll()); // size unknown (a device) or too large
-    QByteArray raw(qsizetype(size), Qt::Uninitialized);
-    const qint64 got = file.read(raw.data(), size);
-    if (got <= 0)
-        return fromBytes(QByteArray());
-    raw.resize(qsizetype(got));
-    if (got == size && !file.atEnd())
-        raw += file.readAll(); // the file grew while we read
-    return fromBytes(std::move(raw));
+    ReadResult local;
+    ReadResult &read = result ? *result : local;
+    read = ReadResult();
+    const auto fail = [&read](ReadFault fault, int error = 0) {
+        read.fault = fault;
+        if (error != 0)
+            read.reason = systemReason(error);
+        return IniFile();
+    };
+
+    // Non-blocking: opening a FIFO for reading then returns at once instead
+    // of waiting for a writer; fstat tells what was opened before any read.
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return fail(ReadFault::Unreadable, error);
+        struct stat link{};
+        const bool dangling = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+        return fail(dangling ? ReadFault::DanglingLink : ReadFault::Missing);
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return fail(ReadFault::Unreadable, errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(ReadFault::NotAFile);
+    read.size = qint64(st.st_size);
+    if (read.size > kMaxFileBytes)
+        return fail(ReadFault::TooLarge);
+
+    try {
+        // A buffer of the file's size and one byte more, which shows whether
+        // the file grew while we read: readAll() would round it up to the
+        // next power of two, and a catalog keeps the text for the whole run.
+        QByteArray raw(qsizetype(read.size) + 1, Qt::Uninitialized);
+        qsizetype got = 0;
+        for (;;) {
+            if (got == raw.size()) { // it grew: on in steps, up to the bound
+                if (got > kMaxFileBytes) {
+                    read.size = got;
+                    return fail(ReadFault::TooLarge);
+                }
+                raw.resize(got + (qsizetype(1) << 20));
+            }
+            const ssize_t n = ::read(fd, raw.data() + got, size_t(raw.size() - got));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(ReadFault::Unreadable, errno);
+            }
+            if (n == 0)
+                break;
+            got += qsizetype(n);
+        }
+        raw.resize(got);
+        return fromBytes(std::move(raw));
+    } catch (const std::bad_alloc &) {
+        return fail(ReadFault::OutOfMemory);
+    }
 }
 
 IniFile IniFile::fromBytes(QByteArray raw)
@@ -271,30 +326,27 @@ QString IniFile::decode(Span span) const
     return m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : textcodec::decodeWindows1251(bytes);
 }
 
-QString IniFile::readString(QByteArrayView section, QByteArrayView key, const QString &defaultValue) const
+std::optional<QString> IniFile::value(QByteArrayView section, QByteArrayView key) const
 {
-    QString result = defaultValue;
-    forEachKey(section, [&](QByteArrayView k, Span value) {
+    std::optional<QString> result;
+    forEachKey(section, [&](QByteArrayView k, Span span) {
         if (!ini_detail::equalsIgnoringAsciiCase(k, key))
             return true;
-        result = decode(value);
+        result = decode(span);
         return false;
     });
     return result;
 }
 
+QString IniFile::readString(QByteArrayView section, QByteArrayView key, const QString &defaultValue) const
+{
+    return value(section, key).value_or(defaultValue);
+}
+
 std::int32_t IniFile::readInteger(QByteArrayView section, QByteArrayView key, std::int32_t defaultValue) const
 {
-    bool found = false;
-    QString text;
-    forEachKey(section, [&](QByteArrayView k, Span value) {
-        if (!ini_detail::equalsIgnoringAsciiCase(k, key))
-            return true;
-        found = true;
-        text = decode(value);
-        return false;
-    });
-    if (!found)
+    const std::optional<QString> text = value(section, key);
+    if (!text)
         return defaultValue;
-    return tryStrToInt(text).value_or(defaultValue);
+    return tryStrToInt(*text).value_or(defaultValue);
 }

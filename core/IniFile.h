@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // A read-only INI file with the Windows profile rules: the file is read once
 // into memory and every lookup scans its text in place, so nothing per key is
@@ -26,10 +27,35 @@ public:
     // Longest value kept, in characters (the original's 2048-character buffer).
     static constexpr qsizetype kMaxValueChars = 2047;
 
+    // Largest file read, 1 GiB. A full catalog of 10,000,000 items with
+    // ordinary names (10 to 45 characters, mostly Russian) takes about 0.3 GB
+    // in Windows-1251 and 0.45 GB in UTF-8, so no real catalog comes near it;
+    // anything larger would hold its memory for the whole run.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+    // Why open() read nothing.
+    enum class ReadFault {
+        None,
+        Missing,      // no such file
+        DanglingLink, // a symbolic link to nothing
+        Unreadable,   // the system refused it: see ReadResult::reason
+        NotAFile,     // a folder, a FIFO, a socket or a device
+        TooLarge,     // more than kMaxFileBytes
+        OutOfMemory,
+    };
+    struct ReadResult
+    {
+        ReadFault fault = ReadFault::None;
+        QString reason; // the system's words, for Unreadable
+        qint64 size = 0; // the file's size, for TooLarge
+    };
+
     IniFile() = default; // no file: every read gives its default
 
-    // A missing or unreadable file is no error: it reads as an empty one.
-    static IniFile open(const QString &path);
+    // A file that cannot be read is no error: it reads as an empty one, and
+    // `result` says why. Only regular files are read, opened without
+    // blocking (a FIFO or a device is never waited on nor read).
+    static IniFile open(const QString &path, ReadResult *result = nullptr);
     // Encoding by byte-order mark (UTF-8, UTF-16LE), else UTF-8 when the bytes
     // are valid UTF-8, else Windows-1251.
     static IniFile fromBytes(QByteArray raw);
@@ -41,6 +67,8 @@ public:
     // Section and key names are plain ASCII here (as every name the program asks for).
     QString readString(QByteArrayView section, QByteArrayView key, const QString &defaultValue) const;
     std::int32_t readInteger(QByteArrayView section, QByteArrayView key, std::int32_t defaultValue) const;
+    // The key's value, or nothing when the section or key is missing.
+    std::optional<QString> value(QByteArrayView section, QByteArrayView key) const;
 
     // Calls visit(keyBytes, valueSpan) for every key line of the first section
     // named `section`, in file order; visit returns false to stop early.

@@ -6,7 +6,15 @@
 #include <QList>
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -58,40 +66,225 @@ const std::u32string &errorName()
     return folded;
 }
 
-// Finds the next position of either byte; positions found are remembered, so
-// a whole scan costs about two passes of memchr.
-class TwoByteScanner
+// fold() of every Windows-1251 byte, decoded.
+const std::array<char32_t, 256> &folded1251()
+{
+    static const std::array<char32_t, 256> table = [] {
+        std::array<char32_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = NameSearch::fold(textcodec::windows1251ToUnicode(uchar8(b)));
+        return t;
+    }();
+    return table;
+}
+
+// (fold(c), c) for every character c that fold() changes, sorted: what a
+// folded character may stand for in a UTF-8 name. Made once, by asking
+// fold() itself about every character, so it cannot disagree with it.
+const std::vector<std::pair<char32_t, char32_t>> &unfoldings()
+{
+    static const std::vector<std::pair<char32_t, char32_t>> pairs = [] {
+        std::vector<std::pair<char32_t, char32_t>> v;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c == 0xD800)
+                c = 0xE000; // surrogates are in no valid UTF-8 and in no text toUcs4() gives
+            if (const char32_t f = NameSearch::fold(c); f != c)
+                v.emplace_back(f, c);
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return pairs;
+}
+
+// Every character of the file's encoding that fold() turns into `folded`,
+// in that encoding.
+std::vector<std::string> spellingsOf(char32_t folded, bool utf8)
+{
+    std::vector<std::string> out;
+    if (!utf8) {
+        const auto &table = folded1251();
+        for (int b = 0; b < 256; ++b) {
+            if (table[size_t(b)] == folded)
+                out.emplace_back(1, char(b));
+        }
+        return out;
+    }
+    if (NameSearch::fold(folded) == folded)
+        out.push_back(encodeUtf8(folded));
+    const auto &pairs = unfoldings();
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair<char32_t, char32_t>(folded, 0));
+    for (; it != pairs.end() && it->first == folded; ++it)
+        out.push_back(encodeUtf8(it->second));
+    return out;
+}
+
+// Which byte of a spelling the scan looks for: one that is rare in the
+// catalogs' text, mostly Russian and English. Every Cyrillic letter starts
+// with D0 or D1 in UTF-8, so there the last byte tells the letter; of any
+// other character the lead byte is the rare one (its last byte is one many
+// Cyrillic letters end with too).
+int scanIndexOf(const std::string &bytes) noexcept
+{
+    const auto lead = uchar8(bytes[0]);
+    return bytes.size() == 2 && (lead == 0xD0 || lead == 0xD1) ? 1 : 0;
+}
+
+// The bytes the scan looks for, at most a handful.
+struct ByteSet
+{
+    static constexpr int kMaxVector = 8; // looked for with vectors; a character has at most four spellings
+    std::array<uchar8, kMaxVector> bytes{};
+    int count = 0;
+    std::array<bool, 256> has{};
+};
+
+constexpr qsizetype kBlock = 64;
+
+// These find the first whole 64-byte block from `block` on, inside `end`,
+// that holds one of the bytes, and its bit mask (bit i: block[i] is one);
+// none found, they return where fewer than 64 bytes remain, mask 0.
+const uchar8 *findBlockScalar(const uchar8 *block, const uchar8 *end, const ByteSet &set,
+                              std::uint64_t &mask) noexcept
+{
+    for (; end - block >= kBlock; block += kBlock) {
+        std::uint64_t m = 0;
+        for (int i = 0; i < kBlock; ++i)
+            m |= std::uint64_t(set.has[block[i]]) << i;
+        if (m != 0) {
+            mask = m;
+            return block;
+        }
+    }
+    mask = 0;
+    return block;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NAMESEARCH_AVX2 1
+__attribute__((target("avx2"))) const uchar8 *findBlockAvx2(const uchar8 *block, const uchar8 *end,
+                                                             const ByteSet &set, std::uint64_t &mask) noexcept
+{
+    __m256i wanted[ByteSet::kMaxVector];
+    for (int i = 0; i < set.count; ++i)
+        wanted[i] = _mm256_set1_epi8(char(set.bytes[size_t(i)]));
+    for (; end - block >= kBlock; block += kBlock) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+        __m256i inLo = _mm256_cmpeq_epi8(lo, wanted[0]);
+        __m256i inHi = _mm256_cmpeq_epi8(hi, wanted[0]);
+        for (int i = 1; i < set.count; ++i) {
+            inLo = _mm256_or_si256(inLo, _mm256_cmpeq_epi8(lo, wanted[i]));
+            inHi = _mm256_or_si256(inHi, _mm256_cmpeq_epi8(hi, wanted[i]));
+        }
+        const std::uint64_t m = std::uint64_t(std::uint32_t(_mm256_movemask_epi8(inLo)))
+                                | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(inHi))) << 32;
+        if (m != 0) {
+            mask = m;
+            return block;
+        }
+    }
+    mask = 0;
+    return block;
+}
+#endif
+
+#if defined(__SSE2__)
+const uchar8 *findBlockSse2(const uchar8 *block, const uchar8 *end, const ByteSet &set, std::uint64_t &mask) noexcept
+{
+    __m128i wanted[ByteSet::kMaxVector];
+    for (int i = 0; i < set.count; ++i)
+        wanted[i] = _mm_set1_epi8(char(set.bytes[size_t(i)]));
+    for (; end - block >= kBlock; block += kBlock) {
+        std::uint64_t m = 0;
+        for (qsizetype part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+            __m128i in = _mm_cmpeq_epi8(v, wanted[0]);
+            for (int i = 1; i < set.count; ++i)
+                in = _mm_or_si128(in, _mm_cmpeq_epi8(v, wanted[i]));
+            m |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(in))) << (16 * part);
+        }
+        if (m != 0) {
+            mask = m;
+            return block;
+        }
+    }
+    mask = 0;
+    return block;
+}
+#endif
+
+const uchar8 *findBlock(const uchar8 *block, const uchar8 *end, const ByteSet &set, std::uint64_t &mask) noexcept
+{
+    if (set.count <= ByteSet::kMaxVector) {
+#if defined(NAMESEARCH_AVX2)
+        static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+        if (haveAvx2)
+            return findBlockAvx2(block, end, set, mask);
+#endif
+#if defined(__SSE2__)
+        return findBlockSse2(block, end, set, mask);
+#endif
+    }
+    return findBlockScalar(block, end, set, mask);
+}
+
+// Finds, in order, every position of a text that holds one of a few bytes,
+// in one pass however many bytes: 64 bytes of text at a time become a bit
+// mask of the positions found, read off one bit per position.
+class ByteSetScanner
 {
 public:
-    TwoByteScanner(const uchar8 *from, const uchar8 *end, int a, int b) noexcept
-        : m_end(end), m_a(a), m_b(b), m_nextA(find(from, a)), m_nextB(b < 0 ? end : find(from, b))
+    ByteSetScanner(const uchar8 *from, const uchar8 *end, const std::vector<uchar8> &bytes) noexcept
+        : m_rest(from), m_end(end)
     {
+        for (const uchar8 byte : bytes) {
+            if (m_set.count < ByteSet::kMaxVector)
+                m_set.bytes[size_t(m_set.count)] = byte;
+            ++m_set.count;
+            m_set.has[byte] = true;
+        }
     }
 
-    // The first position at or after `from` holding one of the bytes, or end.
-    const uchar8 *next(const uchar8 *from) noexcept
+    // The next such position, or end.
+    const uchar8 *next() noexcept
     {
-        if (m_nextA < from)
-            m_nextA = find(from, m_a);
-        if (m_b >= 0 && m_nextB < from)
-            m_nextB = find(from, m_b);
-        return std::min(m_nextA, m_nextB);
+        while (m_mask == 0) {
+            if (!refill())
+                return m_end;
+        }
+        const uchar8 *hit = m_block + std::countr_zero(m_mask);
+        m_mask &= m_mask - 1;
+        return hit;
     }
 
 private:
-    const uchar8 *find(const uchar8 *from, int byte) const noexcept
+    // The next block with a hit, or the last bytes; false at the end.
+    bool refill() noexcept
     {
-        if (from >= m_end)
-            return m_end;
-        const void *hit = std::memchr(from, byte, size_t(m_end - from));
-        return hit ? static_cast<const uchar8 *>(hit) : m_end;
+        if (m_set.count == 0 || m_rest >= m_end)
+            return false;
+        m_block = findBlock(m_rest, m_end, m_set, m_mask);
+        if (m_mask != 0) {
+            m_rest = m_block + kBlock;
+            return true;
+        }
+        // Fewer than 64 bytes left: a copy of them, so as not to read past the end.
+        uchar8 tail[kBlock] = {};
+        const qsizetype size = m_end - m_block;
+        std::memcpy(tail, m_block, size_t(size));
+        std::uint64_t mask = 0;
+        findBlockScalar(tail, tail + kBlock, m_set, mask);
+        m_mask = mask & ((std::uint64_t(1) << size) - 1);
+        m_rest = m_end;
+        return true;
     }
 
+    ByteSet m_set;
+    const uchar8 *m_rest; // where the text not yet looked at starts
     const uchar8 *m_end;
-    int m_a;
-    int m_b;
-    const uchar8 *m_nextA;
-    const uchar8 *m_nextB;
+    const uchar8 *m_block = nullptr; // the 64 bytes m_mask describes
+    std::uint64_t m_mask = 0;        // positions there not yet returned
 };
 
 } // namespace
@@ -118,36 +311,39 @@ NameSearch::NameSearch(const Catalog &catalog, QStringView text)
         return;
     m_matchesErrorName = errorName().find(m_needle) != std::u32string::npos;
 
-    // Every form of the first character that folds to it.
-    std::vector<char32_t> forms{m_needle[0]};
-    for (const char32_t upper : {char32_t(QChar::toUpper(m_needle[0])), char32_t(QChar::toTitleCase(m_needle[0]))}) {
-        if (fold(upper) == m_needle[0] && std::find(forms.begin(), forms.end(), upper) == forms.end())
-            forms.push_back(upper);
+    for (std::string &bytes : spellingsOf(m_needle[0], m_utf8)) {
+        const int scanIndex = scanIndexOf(bytes);
+        m_firstSpellings.push_back({std::move(bytes), scanIndex});
     }
-    for (const char32_t form : forms) {
-        if (m_utf8) {
-            m_firstForms.push_back({encodeUtf8(form)});
-        } else if (const int byte = textcodec::unicodeToWindows1251(form); byte >= 0) {
-            m_firstForms.push_back({std::string(1, char(byte))});
-        }
-    }
-    if (!m_utf8) {
-        for (const char32_t cp : m_needle) {
-            if (textcodec::unicodeToWindows1251(cp) < 0 && textcodec::unicodeToWindows1251(QChar::toUpper(cp)) < 0)
-                m_representable = false;
-        }
-    }
-    if (m_firstForms.empty())
-        m_representable = false;
+    m_possible = !m_firstSpellings.empty();
+    for (size_t i = 1; m_possible && i < m_needle.size(); ++i)
+        m_possible = !spellingsOf(m_needle[i], m_utf8).empty();
+}
+
+bool NameSearch::inRange(int fromRow) const noexcept
+{
+    return !m_needle.empty() && fromRow >= 1 && fromRow < m_catalog.rowCount();
+}
+
+char32_t NameSearch::nextFolded(const uchar8 *&p, const uchar8 *end) const noexcept
+{
+    return m_utf8 ? fold(nextUtf8(p, end)) : folded1251()[*p++];
 }
 
 bool NameSearch::matchesAt(const uchar8 *p, const uchar8 *end) const noexcept
 {
+    if (end - p < qsizetype(m_needle.size()))
+        return false; // every character takes a byte at least
+    if (m_utf8) {
+        for (const char32_t want : m_needle) {
+            if (p >= end || fold(nextUtf8(p, end)) != want)
+                return false;
+        }
+        return true;
+    }
+    const auto &table = folded1251();
     for (const char32_t want : m_needle) {
-        if (p >= end)
-            return false;
-        const char32_t got = m_utf8 ? nextUtf8(p, end) : textcodec::windows1251ToUnicode(*p++);
-        if (fold(got) != want)
+        if (table[*p++] != want)
             return false;
     }
     return true;
@@ -156,25 +352,18 @@ bool NameSearch::matchesAt(const uchar8 *p, const uchar8 *end) const noexcept
 bool NameSearch::containedIn(const uchar8 *begin, const uchar8 *end) const noexcept
 {
     for (const uchar8 *p = begin; p < end;) {
-        const uchar8 *start = p;
-        if (matchesAt(start, end))
+        if (matchesAt(p, end))
             return true;
-        if (m_utf8)
-            nextUtf8(p, end);
-        else
-            ++p;
+        nextFolded(p, end);
     }
     return false;
 }
 
 int NameSearch::findFrom(int fromRow) const
 {
-    if (m_needle.empty() || fromRow < 1 || fromRow >= m_catalog.rowCount())
+    if (!inRange(fromRow))
         return 0;
-    // Rows without a key show "Error!", which only a row-by-row walk sees.
-    if (!m_matchesErrorName && m_representable && m_catalog.namesInFileOrder())
-        return scanText(fromRow);
-    return walkRows(fromRow);
+    return canScan() ? scanFrom(fromRow) : walkFrom(fromRow);
 }
 
 int NameSearch::findNext(int row) const
@@ -184,8 +373,15 @@ int NameSearch::findNext(int row) const
     return findFrom(1);
 }
 
-int NameSearch::walkRows(int fromRow) const
+bool NameSearch::canScan() const noexcept
 {
+    return !m_matchesErrorName && m_catalog.namesInFileOrder();
+}
+
+int NameSearch::walkFrom(int fromRow) const
+{
+    if (!inRange(fromRow) || (!m_possible && !m_matchesErrorName))
+        return 0;
     const QByteArray &text = m_catalog.ini().text();
     const auto *base = reinterpret_cast<const uchar8 *>(text.constData());
     for (int row = fromRow; row < m_catalog.rowCount(); ++row) {
@@ -195,14 +391,16 @@ int NameSearch::walkRows(int fromRow) const
                 return row;
             continue;
         }
-        if (m_representable && containedIn(base + span.offset, base + span.offset + span.length))
+        if (m_possible && containedIn(base + span.offset, base + span.offset + span.length))
             return row;
     }
     return 0;
 }
 
-int NameSearch::scanText(int fromRow) const
+int NameSearch::scanFrom(int fromRow) const
 {
+    if (!inRange(fromRow) || !m_possible)
+        return 0;
     // Names lie in the text in row order: the first match in the text from
     // the first name on is the first matching row.
     const int startRow = m_catalog.firstRowWithName(fromRow);
@@ -212,20 +410,22 @@ int NameSearch::scanText(int fromRow) const
     m_catalog.nameSpan(startRow, first);
     const QByteArray &text = m_catalog.ini().text();
     const auto *base = reinterpret_cast<const uchar8 *>(text.constData());
+    const uchar8 *const begin = base + first.offset;
     const uchar8 *const end = base + text.size();
 
-    // Scan for the last byte of each form of the first character: for UTF-8
-    // Cyrillic that byte tells the letter, where the lead byte does not.
-    const Variant &v0 = m_firstForms[0];
-    const int byteA = uchar8(v0.bytes.back());
-    const int byteB = m_firstForms.size() > 1 ? int(uchar8(m_firstForms[1].bytes.back())) : -1;
-    TwoByteScanner scanner(base + first.offset, end, byteA, byteB);
-    for (const uchar8 *hit = scanner.next(base + first.offset); hit < end; hit = scanner.next(hit + 1)) {
-        for (const Variant &form : m_firstForms) {
-            const auto length = qsizetype(form.bytes.size());
-            const uchar8 *start = hit - (length - 1);
-            if (uchar8(form.bytes.back()) != *hit || start < base + first.offset
-                || std::memcmp(start, form.bytes.data(), size_t(length)) != 0)
+    std::vector<uchar8> scanBytes;
+    for (const Spelling &s : m_firstSpellings) {
+        const auto byte = uchar8(s.bytes[size_t(s.scanIndex)]);
+        if (std::find(scanBytes.begin(), scanBytes.end(), byte) == scanBytes.end())
+            scanBytes.push_back(byte);
+    }
+    ByteSetScanner scanner(begin, end, scanBytes);
+    for (const uchar8 *hit = scanner.next(); hit < end; hit = scanner.next()) {
+        for (const Spelling &s : m_firstSpellings) {
+            const auto length = qsizetype(s.bytes.size());
+            const uchar8 *start = hit - s.scanIndex;
+            if (uchar8(s.bytes[size_t(s.scanIndex)]) != *hit || start < begin || end - start < length
+                || std::memcmp(start, s.bytes.data(), size_t(length)) != 0)
                 continue;
             // The cheap check first; only a match needs to know its row.
             if (!matchesAt(start, end))

@@ -1,5 +1,6 @@
 #include "gui/About.h"
 
+#include "core/Version.h"
 #include "gui/Contact.h"
 #include "gui/ErrorBox.h"
 
@@ -16,7 +17,7 @@ namespace about {
 QString aboutText()
 {
     return QCoreApplication::translate("about",
-                                       "Tradeloom maker v1.2\r"
+                                       "Tradeloom maker v%4\r"
                                        "Программа и идея: Orvend\r"
                                        "\r"
                                        "Заходите на мой сайт: %1\r"
@@ -26,7 +27,7 @@ QString aboutText()
                                        "\r"
                                        "Торгуйте честно!\r"
                                        "А если нечестно, то хотя бы красиво.")
-        .arg(contact::kSite, contact::kMail, contact::kPortal);
+        .arg(contact::kSite, contact::kMail, contact::kPortal, version::text());
 }
 
 QString noticeText()

@@ -1,7 +1,10 @@
 #include "gui/AppWindows.h"
 
 #include "core/Catalog.h"
+#include "core/CatalogLocation.h"
+#include "core/ShopCheck.h"
 #include "core/Version.h"
+#include "gui/DraftKeeper.h"
 #include "gui/ErrorBox.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
@@ -10,6 +13,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QStyleFactory>
 
 Tss *ss = nullptr;
@@ -33,22 +39,6 @@ void setUpApplication(QApplication &app)
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/tradeloom.svg")));
 }
 
-namespace {
-
-QString catalogNotice(const Catalog &catalog)
-{
-    if (!catalog.isCapped())
-        return {};
-    return QStringLiteral("В items.ini указано itemscount=%1, а программа загружает не больше %2 предметов. "
-                          "Загружены предметы с 1 по %2.\n\n"
-                          "items.ini sets itemscount=%1; the program loads at most %2 items. "
-                          "Items 1 to %2 were loaded.")
-        .arg(catalog.requestedCount())
-        .arg(Catalog::kMaxCount);
-}
-
-} // namespace
-
 AppWindows::AppWindows()
 {
     initResources();
@@ -57,21 +47,31 @@ AppWindows::AppWindows()
     Form3 = new TForm3;
     Form2 = new TForm2;
 
-    QObject::connect(ss, &Tss::catalogLoaded, Form1, [] {
+    QObject::connect(ss, &Tss::catalogLoaded, Form1, [this] {
         Catalog catalog = ss->takeCatalog();
-        const QString notice = catalogNotice(catalog);
+        const QString notice = catalog.notice();
         Form3->setCatalog(std::move(catalog));
+        openDrafts();
         Form1->show();
-        if (!notice.isEmpty())
-            Form1->showNotice(notice);
+        // After the window is on screen, so what follows stands in front of it.
+        QTimer::singleShot(0, Form1, [this, notice] { afterEditorShown(notice); });
     });
+    m_drafts = std::make_unique<DraftKeeper>([] { return Form1->draft(); });
+    QObject::connect(Form1, &TForm1::changed, m_drafts.get(), &DraftKeeper::changed);
+    QObject::connect(Form1, &TForm1::saved, m_drafts.get(), &DraftKeeper::saved);
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
-    QObject::connect(Form1, &TForm1::closed, ss, [] { ss->close(); });
+    // The final check holds IDs against the catalog the picker shows.
+    Form2->setShopCheck([](const QString &document) { return shopcheck::check(document, Form3->catalog()); });
+    QObject::connect(Form1, &TForm1::closed, ss, [this] {
+        m_drafts->flush();
+        ss->close();
+    });
 }
 
 AppWindows::~AppWindows()
 {
+    m_drafts.reset();
     delete Form2;
     Form2 = nullptr;
     delete Form3;
@@ -84,7 +84,50 @@ AppWindows::~AppWindows()
 
 void AppWindows::setCatalogPath(const QString &path)
 {
-    ss->setCatalogPath(path);
+    ss->setCatalogPath(catalogPath(path));
+}
+
+void AppWindows::afterEditorShown(const QString &catalogNotice)
+{
+    if (!catalogNotice.isEmpty())
+        Form1->showNotice(catalogNotice);
+    if (!m_fileToOpen.isEmpty())
+        guarded([this] { Form1->openShop(m_fileToOpen); });
+    offerDraft();
+}
+
+void AppWindows::openDrafts()
+{
+    const QString folder = m_draftFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : m_draftFolder;
+    try {
+        m_drafts->open(folder);
+    } catch (const AppError &error) {
+        m_draftError = error.message();
+    }
+}
+
+void AppWindows::offerDraft()
+{
+    if (!m_draftError.isEmpty()) {
+        Form1->showNotice(QStringLiteral("Черновики не сохраняются: %1").arg(m_draftError));
+        return;
+    }
+    for (const DraftStore::SetAside &bad : m_drafts->setAside()) {
+        Form1->showNotice(QStringLiteral("Черновик %1 не читается (%2) и отложен: %3")
+                              .arg(bad.path, bad.reason, bad.movedTo.isEmpty() ? bad.path : bad.movedTo));
+    }
+    const std::optional<ShopDraft> draft = m_drafts->recoverable();
+    if (!draft)
+        return;
+    const QString when = QLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
+    if (Form1->ask(QStringLiteral("Восстановить несохранённый магазин от %1?").arg(when))) {
+        Form1->restoreDraft(*draft);
+        // Kept as this program's own draft before the old one goes.
+        m_drafts->flush();
+    }
+    m_drafts->discardRecovered();
 }
 
 void AppWindows::start()

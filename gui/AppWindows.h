@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QApplication;
 class Tss;
 class TForm1;
 class TForm2;
 class TForm3;
+class DraftKeeper;
 
 // Application-wide set-up: title, version, style and icon.
 void setUpApplication(QApplication &app);
@@ -25,10 +27,27 @@ public:
     AppWindows(const AppWindows &) = delete;
     AppWindows &operator=(const AppWindows &) = delete;
 
-    // Where the splash reads the catalog from.
+    // The catalog the user named (the command line's --catalog).
     void setCatalogPath(const QString &path);
+    // A shop file to open once the editor is up (the command line's FILE).
+    void setFileToOpen(const QString &path) { m_fileToOpen = path; }
     // Shows the splash; its timer starts the rest.
     void start();
+
+    // Where drafts are kept: the user's data folder unless set otherwise.
+    void setDraftFolder(const QString &folder) { m_draftFolder = folder; }
+
+private:
+    // Once the editor is up: the catalog's notice, the file named on the
+    // command line, a draft to restore.
+    void afterEditorShown(const QString &catalogNotice);
+    void openDrafts();
+    void offerDraft();
+
+    QString m_fileToOpen;
+    QString m_draftFolder;
+    QString m_draftError;
+    std::unique_ptr<DraftKeeper> m_drafts;
 };
 
 extern Tss *ss;

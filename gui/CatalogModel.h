@@ -23,6 +23,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The fixed row's cells are empty.
+    QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
 
 private:
     Catalog m_catalog;

@@ -5,9 +5,13 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <new>
 
 // The application title: the caption of the program's message boxes.
 inline const QString kApplicationTitle = QStringLiteral("Tradeloom maker");
+
+// What running out of memory says, rather than "std::bad_alloc".
+inline const QString kOutOfMemory = QStringLiteral("Недостаточно памяти. Out of memory.");
 
 // Shows the application's error box: the title, a stop icon, one OK button
 // and the message with the full-stop rule.
@@ -26,6 +30,8 @@ void guarded(Work &&work) noexcept
         work();
     } catch (const AppError &error) {
         showErrorBox(error.message());
+    } catch (const std::bad_alloc &) {
+        showErrorBox(kOutOfMemory);
     } catch (const std::exception &error) {
         showErrorBox(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -1,27 +1,41 @@
 #include "gui/Unit1.h"
 
+#include "core/CatalogLocation.h"
 #include "core/EntryComposer.h"
 #include "core/IntConv.h"
 #include "core/MultisellDocument.h"
+#include "core/MultisellReader.h"
 #include "core/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/Highlight.h"
+#include "gui/PlainText.h"
 #include "ui_Unit1.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -48,8 +62,9 @@ TForm1::TForm1(QWidget *parent)
     setStyleSheet(editorStyleSheet());
     // Every box carries the window's face itself: re-polishing a box for its
     // highlight would otherwise give it the style sheet's default face.
+    const QFont boxFont = fonts::sans(11);
     for (QLineEdit *edit : findChildren<QLineEdit *>())
-        edit->setFont(fonts::sans(11));
+        edit->setFont(boxFont);
     ui->memo->setFont(fonts::fixed());
     ui->Label1->setFont(fonts::sans(19));
     ui->Label36->setFont(fonts::sans(16));
@@ -93,12 +108,17 @@ TForm1::TForm1(QWidget *parent)
         edit->installEventFilter(this);
     ui->memo->installEventFilter(this);
     connect(ui->in_id_4, &QLineEdit::textChanged, this, [this] { in_id_4Change(); });
+    for (QLineEdit *edit : edits)
+        connect(edit, &QLineEdit::textChanged, this, &TForm1::changed);
+    connect(ui->memo, &QPlainTextEdit::textChanged, this, &TForm1::changed);
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TForm1::changed);
 
     const std::pair<QToolButton *, void (TForm1::*)()> bindings[] = {
         {ui->SpeedButton1, &TForm1::SpeedButton1Click},   {ui->SpeedButton12, &TForm1::SpeedButton12Click},
         {ui->SpeedButton13, &TForm1::SpeedButton13Click}, {ui->SpeedButton14, &TForm1::SpeedButton14Click},
         {ui->SpeedButton15, &TForm1::SpeedButton15Click}, {ui->SpeedButton16, &TForm1::SpeedButton16Click},
-        {ui->SpeedButton17, &TForm1::SpeedButton17Click}, {ui->SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui->SpeedButton17, &TForm1::SpeedButton17Click}, {ui->SpeedButton18, &TForm1::SpeedButton18Click},
+        {ui->SpeedButton2, &TForm1::SpeedButton2Click},
         {ui->SpeedButton3, &TForm1::SpeedButton3Click},   {ui->SpeedButton5, &TForm1::SpeedButton5Click},
         {ui->SpeedButton9, &TForm1::SpeedButton9Click},   {ui->SpeedButton4, &TForm1::SpeedButton4Click},
         {ui->SpeedButton6, &TForm1::SpeedButton6Click},   {ui->SpeedButton10, &TForm1::SpeedButton10Click},
@@ -112,6 +132,10 @@ TForm1::TForm1(QWidget *parent)
     for (const auto &[button, handler] : bindings) {
         connect(button, &QToolButton::clicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
     }
+
+    auto *openShortcut = new QShortcut(QKeySequence::Open, this);
+    connect(openShortcut, &QShortcut::activated, this, [this] { guarded([this] { SpeedButton18Click(); }); });
+    setAcceptDrops(true);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -146,6 +170,19 @@ QFileDialog *TForm1::saveDialog()
     Save->setNameFilters({QStringLiteral("Multisell Tradeloom files (*.xml)"), kAllFilesFilter});
     Save->setDefaultSuffix(QStringLiteral("xml"));
     Save->setSizeGripEnabled(true);
+    // Choosing a file type swaps the name's suffix for the type's; "*.*"
+    // would turn "12345.xml" into "12345.*". The name the user sees and
+    // accepts is the name written, so the name typed before stays.
+    if (auto *nameEdit = Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        auto names = std::make_shared<std::pair<QString, QString>>(); // previous, current
+        connect(nameEdit, &QLineEdit::textChanged, Save, [names](const QString &text) {
+            *names = {names->second, text};
+        });
+        connect(Save, &QFileDialog::filterSelected, nameEdit, [nameEdit, names] {
+            if (nameEdit->text().endsWith(QLatin1String(".*")) && names->first != nameEdit->text())
+                nameEdit->setText(names->first);
+        });
+    }
     // "*.*" means every file to our users, names without a dot included.
     connect(Save, &QFileDialog::filterSelected, this, [this](const QString &filter) {
         if (filter != kAllFilesFilter)
@@ -263,25 +300,138 @@ void TForm1::SpeedButton14Click()
         cursor.removeSelectedText();
 }
 
+namespace {
+
+const QString kFolderKey = QStringLiteral("files/folder");
+
+} // namespace
+
+QString TForm1::startFolder()
+{
+    // "export" in the current folder, as the current folder stands now (an
+    // earlier save may have moved it); else where the user last saved or
+    // opened a shop, in this run or an earlier one; else the documents
+    // folder, never loose in the home folder.
+    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
+    if (exportDir.exists())
+        return exportDir.absolutePath();
+    const QString remembered = QSettings(userSettingsPath(), QSettings::IniFormat).value(kFolderKey).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    return documents;
+}
+
+void TForm1::rememberFolder(const QString &filePath)
+{
+    // The chosen folder becomes the current one, and is kept for later runs.
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir::setCurrent(folder);
+    QSettings(userSettingsPath(), QSettings::IniFormat).setValue(kFolderKey, folder);
+}
+
 void TForm1::SpeedButton13Click()
 {
-    // The initial folder is "export" in the current folder, as the current
-    // folder stands now (an earlier save may have moved it).
-    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
     QFileDialog *dialog = saveDialog();
-    dialog->setDirectory(exportDir.exists() ? exportDir.absolutePath() : QDir::currentPath());
-    dialog->selectFile(multisell::defaultFileName(ui->opt_shop_id->text()));
+    dialog->setDirectory(startFolder());
+    const QString proposed = multisell::defaultFileName(ui->opt_shop_id->text());
+    // A shop opened from a file goes back to it, unless its ID was changed.
+    if (!m_shopFile.isEmpty() && (ui->opt_shop_id->text().isEmpty() || QFileInfo(m_shopFile).fileName() == proposed))
+        dialog->selectFile(m_shopFile);
+    else
+        dialog->selectFile(proposed);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     m_saveFileName = dialog->selectedFiles().constFirst();
-    // The chosen folder becomes the current one.
-    QDir::setCurrent(QFileInfo(m_saveFileName).absolutePath());
+    rememberFolder(m_saveFileName);
     const QStringList document =
-        multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(ui->memo->toPlainText()));
+        multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(plainText(ui->memo)));
     QString text;
     shop::appendLines(text, document);
-    if (m_finalCheck)
-        m_finalCheck(text, m_saveFileName);
+    if (m_finalCheck && m_finalCheck(text, m_saveFileName)) {
+        m_shopFile = m_saveFileName;
+        emit saved();
+    }
+}
+
+void TForm1::SpeedButton18Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Open XML Tradeloom"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(saveDialog()->nameFilters());
+    dialog.setDirectory(m_shopFile.isEmpty() ? startFolder() : QFileInfo(m_shopFile).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openShop(dialog.selectedFiles().constFirst());
+}
+
+void TForm1::openShop(const QString &path)
+{
+    const multisell::OpenedShop shop = multisell::openDocument(path);
+    replaceShopText(shop.shopText);
+    // Set even when the file has no description: saving back then writes none.
+    ui->opt_shop_desc->setText(shop.description);
+    ui->opt_shop_id->setText(shop.shopId);
+    // The next entry continues after the file's last one; never goes down.
+    item_counter = std::max(item_counter, shop.maxItemId);
+    m_shopFile = QFileInfo(path).absoluteFilePath();
+    rememberFolder(m_shopFile);
+}
+
+void TForm1::replaceShopText(const QString &text)
+{
+    // One edit of the shop text, so Ctrl+Z there brings back the shop that was.
+    QTextCursor cursor(ui->memo->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    ui->memo->setTextCursor(cursor);
+    ui->memo->ensureCursorVisible();
+}
+
+ShopDraft TForm1::draft() const
+{
+    const shop::Entry current = entry();
+    ShopDraft result;
+    result.shopId = ui->opt_shop_id->text();
+    result.shopDescription = ui->opt_shop_desc->text();
+    result.product = current.product;
+    result.ingredients = current.ingredients;
+    result.clearFields = current.clearFields;
+    result.shopText = plainText(ui->memo);
+    result.itemCounter = current.counter;
+    result.filePath = m_shopFile;
+    return result;
+}
+
+void TForm1::restoreDraft(const ShopDraft &draft)
+{
+    ui->opt_shop_id->setText(draft.shopId);
+    ui->opt_shop_desc->setText(draft.shopDescription);
+    setEntry({draft.product, draft.ingredients, draft.clearFields, draft.itemCounter});
+    replaceShopText(draft.shopText);
+    m_shopFile = draft.filePath;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.constFirst().toLocalFile();
+    guarded([this, &path] { openShop(path); });
 }
 
 void TForm1::SpeedButton15Click()
@@ -334,8 +484,16 @@ void TForm1::in_id_4Change()
 
 void TForm1::showNotice(const QString &text)
 {
-    // After the window is on screen, so the note stands in front of it.
-    QTimer::singleShot(0, this, [this, text] { QMessageBox::warning(this, kApplicationTitle, text); });
+    QMessageBox::warning(this, kApplicationTitle, text);
+}
+
+bool TForm1::ask(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, kApplicationTitle, question, QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TForm1::isLit(const QWidget *field)
@@ -361,6 +519,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
+        // Only a left click: a middle click pastes here.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
         if (watched == ui->opt_shop_desc)
             guarded([this] { opt_shop_descClick(); });
         else if (watched == ui->prod_desc)

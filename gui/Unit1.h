@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShopDraft.h"
 #include "core/ShopState.h"
 
 #include <QString>
@@ -57,6 +58,7 @@ public:
     void SpeedButton15Click(); // About
     void SpeedButton16Click(); // write a letter
     void SpeedButton17Click(); // visit the web site
+    void SpeedButton18Click(); // open a shop file
     // Clear slot 1 … 9.
     void SpeedButton19Click() { clearSlot(1); }
     void SpeedButton20Click() { clearSlot(2); }
@@ -84,9 +86,22 @@ public:
     void FormCreate();
     void FormClose();
 
-    // A note for the user once the editor is up (a catalog that was cut short
-    // or could not be read).
+    // Reads the shop file at `path` into the editor: the shop text (as one
+    // edit, so Ctrl+Z brings back what was there), the description, the shop
+    // ID and the counter; the product, slots and check box stay. Throws
+    // AppError for a file that is not a multisell list, changing nothing.
+    void openShop(const QString &path);
+    // The file last opened or saved, or empty.
+    QString shopFile() const { return m_shopFile; }
+
+    // The editor's whole state, for a draft, and back.
+    ShopDraft draft() const;
+    void restoreDraft(const ShopDraft &draft);
+
+    // A note for the user (a catalog that was cut short or could not be
+    // read), and a question answered Да or Нет.
     void showNotice(const QString &text);
+    bool ask(const QString &question);
 
     // Whether a field shows the focus highlight (white).
     static bool isLit(const QWidget *field);
@@ -94,11 +109,17 @@ public:
 signals:
     // The editor was closed: the program ends.
     void closed();
+    // Anything of the editor's state changed.
+    void changed();
+    // The shop was written to a file as it stands.
+    void saved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QLineEdit *inId(int n) const { return m_slotIds[size_t(n - 1)]; }
@@ -108,6 +129,10 @@ private:
     void openPicker(shop::PickTarget target);
     QLineEdit *pickField(shop::PickTarget target) const;
     void appendToMemo(const QStringList &lines);
+    void replaceShopText(const QString &text);
+    // Where the save and open dialogs start, and remembering the user's choice.
+    static QString startFolder();
+    static void rememberFolder(const QString &filePath);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};
@@ -117,6 +142,7 @@ private:
     std::optional<shop::PickTarget> pick_target; // the ID field the picker fills; none before the first pick
     QFileDialog *Save = nullptr;
     QString m_saveFileName;
+    QString m_shopFile;
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
     FinalCheck m_finalCheck;

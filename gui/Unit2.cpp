@@ -4,11 +4,41 @@
 #include "core/XmlCheck.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
+#include "gui/PlainText.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Where an entry of the list points in the text.
+constexpr int kLineRole = Qt::UserRole;
+constexpr int kColumnRole = Qt::UserRole + 1;
+
+// A finding's message on one line and short enough to draw at once (an
+// attribute's value is quoted in it, and may be huge or span lines).
+QString listedMessage(QString message)
+{
+    constexpr qsizetype kMaxChars = 300;
+    if (message.size() > kMaxChars) {
+        message.truncate(kMaxChars - 1);
+        message += u'…';
+    }
+    for (QChar &c : message) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return message;
+}
+
+} // namespace
 
 TForm2::TForm2(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -16,20 +46,25 @@ TForm2::TForm2(QWidget *parent)
     , ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
-    setFixedSize(565, 302);
+    setFixedSize(size());
     setFont(fonts::sans(11));
     ui->Memo1->setFont(fonts::fixed());
-    ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #7f8a99; }"));
+    // The text and the list of findings framed alike.
+    const QString frame = QStringLiteral(" { border: 1px solid #7f8a99; }");
+    ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit") + frame);
+    ui->findings->setStyleSheet(QStringLiteral("QListWidget") + frame);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
     ui->Memo1->installEventFilter(this);
+    ui->findings->installEventFilter(this);
+    connect(ui->findings, &QListWidget::itemClicked, this, &TForm2::goToFinding);
 
-    // The window's result is set before the click runs: it closes even when
-    // writing fails.
+    // A failed write keeps the window open with the text as edited, after
+    // the error box: the user can copy it, try again or cancel.
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
-        setResult(QDialog::Accepted);
         guarded([this] { BitBtn1Click(); });
-        accept();
+        if (m_written)
+            accept();
     });
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -37,11 +72,16 @@ TForm2::TForm2(QWidget *parent)
     // large document.
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(150);
-    connect(&m_checkTimer, &QTimer::timeout, this, &TForm2::updateXmlStatus);
+    connect(&m_checkTimer, &QTimer::timeout, this, &TForm2::updateChecks);
     connect(ui->Memo1, &QPlainTextEdit::textChanged, &m_checkTimer, qOverload<>(&QTimer::start));
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::setShopCheck(ShopCheck shopCheck)
+{
+    m_shopCheck = std::move(shopCheck);
+}
 
 bool TForm2::check(const QString &documentText, const QString &path)
 {
@@ -59,6 +99,8 @@ void TForm2::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         ui->Memo1->setFocus(Qt::TabFocusReason);
+        // Centred this once; later showings keep the place the user left it in.
+        setAttribute(Qt::WA_Moved);
     }
 }
 
@@ -68,18 +110,38 @@ void TForm2::FormShow()
     ui->Memo1->moveCursor(QTextCursor::End);
     ui->Memo1->ensureCursorVisible();
     m_checkTimer.stop();
-    updateXmlStatus();
+    updateChecks();
 }
 
 void TForm2::BitBtn1Click()
 {
-    multisell::writeDocument(ui->Memo1->toPlainText(), m_path);
+    multisell::writeDocument(plainText(ui->Memo1), m_path);
     m_written = true;
 }
 
-void TForm2::updateXmlStatus()
+void TForm2::updateChecks()
 {
-    const XmlCheck check = checkXml(ui->Memo1->toPlainText());
+    const QString text = plainText(ui->Memo1);
+    if (!m_shopCheck) {
+        showXmlStatus(checkXml(text));
+        showFindings({});
+        return;
+    }
+    // The shop check reads the XML too and ends at its first fault: one
+    // reading for the note and the list, which then agree on the place.
+    QList<shopcheck::Finding> findings = m_shopCheck(text);
+    XmlCheck xml;
+    const auto fault = std::find_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
+        return f.severity == shopcheck::Severity::Error;
+    });
+    if (fault != findings.cend())
+        xml = {false, fault->line, fault->column, fault->messageRu};
+    showXmlStatus(xml);
+    showFindings(std::move(findings));
+}
+
+void TForm2::showXmlStatus(const XmlCheck &check)
+{
     if (check.wellFormed) {
         ui->xmlStatus->setText(QStringLiteral("XML без ошибок"));
         ui->xmlStatus->setStyleSheet(QStringLiteral("color: #1e7b34;"));
@@ -91,8 +153,75 @@ void TForm2::updateXmlStatus()
     }
 }
 
+void TForm2::showFindings(QList<shopcheck::Finding> findings)
+{
+    // The count is of warnings only: a fault of the XML itself is told by
+    // the note beside the buttons, and listed so that it can be reached.
+    if (!m_shopCheck) {
+        ui->warningCount->clear();
+    } else {
+        const auto warnings = std::count_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
+            return f.severity == shopcheck::Severity::Warning;
+        });
+        ui->warningCount->setText(warnings == 0 ? tr("Предупреждений нет")
+                                                : tr("Предупреждений: %1").arg(QString::number(warnings)));
+        ui->warningCount->setStyleSheet(warnings == 0 ? QStringLiteral("color: #1e7b34;")
+                                                      : QStringLiteral("color: #8a5300;"));
+    }
+    if (findings == m_listed)
+        return; // typing that changes no finding leaves the list, and its scrolling, alone
+    m_listed = std::move(findings);
+
+    QListWidget *list = ui->findings;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const qsizetype listed = std::min(m_listed.size(), kMaxListed);
+    for (qsizetype i = 0; i < listed; ++i) {
+        const shopcheck::Finding &finding = m_listed.at(i);
+        const QString text = tr("Строка %1: %2").arg(QString::number(finding.line), listedMessage(finding.messageRu));
+        auto *item = new QListWidgetItem(finding.severity == shopcheck::Severity::Error ? errorIcon : warningIcon, text);
+        item->setData(kLineRole, finding.line);
+        item->setData(kColumnRole, finding.column);
+        item->setToolTip(text);
+        list->addItem(item);
+    }
+    if (m_listed.size() > listed) {
+        auto *rest = new QListWidgetItem(tr("… и ещё %1").arg(QString::number(m_listed.size() - listed)));
+        rest->setFlags(Qt::ItemIsEnabled);
+        list->addItem(rest);
+    }
+    list->setUpdatesEnabled(true);
+}
+
+void TForm2::goToFinding(const QListWidgetItem *item)
+{
+    if (!item || !item->data(kLineRole).isValid())
+        return;
+    // The text may have changed since the list was filled: a line that is
+    // gone is not gone to, a column past its line's end goes to the end.
+    const QTextBlock block = ui->Memo1->document()->findBlockByNumber(item->data(kLineRole).toInt() - 1);
+    if (!block.isValid())
+        return;
+    const int column = std::clamp(item->data(kColumnRole).toInt() - 1, 0, block.length() - 1);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + column);
+    ui->Memo1->setTextCursor(cursor);
+    ui->Memo1->setFocus(Qt::OtherFocusReason);
+}
+
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter on an entry of the list goes there; it must not reach the dialog,
+    // where it would press "Готово".
+    if (watched == ui->findings && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            goToFinding(ui->findings->currentItem());
+            return true;
+        }
+    }
     // Esc in the text does nothing (on a button it cancels, as usual).
     if (watched == ui->Memo1 && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)

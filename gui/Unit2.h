@@ -1,8 +1,15 @@
 #pragma once
 
+#include "core/ShopCheck.h"
+
 #include <QDialog>
+#include <QList>
 #include <QTimer>
+#include <functional>
 #include <memory>
+
+class QListWidgetItem;
+struct XmlCheck;
 
 namespace Ui {
 class TForm2;
@@ -10,7 +17,9 @@ class TForm2;
 
 // The final check: the whole document, editable, before it is written.
 // "Готово" writes what the box holds; a note beside the buttons says whether
-// that is well-formed XML.
+// that is well-formed XML, and a list below names the shop's faults by line
+// (a click or Enter on one takes the cursor there). Neither ever stops the
+// save.
 class TForm2 : public QDialog
 {
     Q_OBJECT
@@ -18,6 +27,11 @@ class TForm2 : public QDialog
 public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
+
+    // Finds the faults of a document's shop; given by the owner, who knows
+    // the catalog. Without one only the well-formedness is shown.
+    using ShopCheck = std::function<QList<shopcheck::Finding>(const QString &document)>;
+    void setShopCheck(ShopCheck shopCheck);
 
     // Shows `documentText` for a final check; "Готово" writes the text as
     // edited to `path`. Tells whether it was written.
@@ -31,12 +45,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void updateXmlStatus();
+    // At most this many findings are listed, so that a document with faults
+    // on every line still shows at once; a last line counts the rest.
+    static constexpr qsizetype kMaxListed = 1000;
+
+    void updateChecks();
+    void showXmlStatus(const XmlCheck &check);
+    void showFindings(QList<shopcheck::Finding> findings);
+    void goToFinding(const QListWidgetItem *item);
 
     std::unique_ptr<Ui::TForm2> ui;
     QString m_document;
     QString m_path;
     bool m_written = false;
     QTimer m_checkTimer;
+    ShopCheck m_shopCheck;
+    QList<shopcheck::Finding> m_listed; // what the list shows, to skip refilling it unchanged
     bool m_shown = false;
 };

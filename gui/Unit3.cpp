@@ -35,6 +35,10 @@ TForm3::TForm3(QWidget *parent)
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setColumnWidth(0, 53);
     grid->setColumnWidth(1, 645);
+    grid->horizontalHeader()->setFixedHeight(grid->verticalHeader()->defaultSectionSize());
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->installEventFilter(this);
+    showFixedRow();
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
     connect(ui->name_search, &QLineEdit::textChanged, this, [this] { guarded([this] { name_searchChange(); }); });
@@ -60,9 +64,19 @@ std::optional<shop::PickedItem> TForm3::choose()
 void TForm3::setCatalog(Catalog catalog)
 {
     m_model.setCatalog(std::move(catalog));
+    showFixedRow();
     // A grid's first current row is its first non-fixed one.
     const int first = m_model.hasHeaderRow() ? 1 : 0;
     ui->StringGrid1->setCurrentIndex(m_model.index(first, 0));
+}
+
+void TForm3::showFixedRow()
+{
+    // Row 0 is the grid's fixed row: it stays in view above the rows that
+    // scroll, so the header stands in for it (code can still make it
+    // current). A single row is an ordinary one.
+    ui->StringGrid1->setRowHidden(0, m_model.hasHeaderRow());
+    ui->StringGrid1->horizontalHeader()->setVisible(m_model.hasHeaderRow());
 }
 
 int TForm3::currentRow() const
@@ -130,6 +144,17 @@ void TForm3::showNameFound(bool found)
     highlight::set(ui->name_search, "notFound", !found);
 }
 
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid takes the navigation keys only: typing does not move to a row.
+    if (watched == ui->StringGrid1 && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.front().isPrint())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TForm3::keyPressEvent(QKeyEvent *event)
 {
     // There is no cancel in the picker: Esc does nothing.
@@ -146,5 +171,7 @@ void TForm3::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         ui->okay->setFocus(Qt::TabFocusReason);
+        // Centred this once; later showings keep the place the user left it in.
+        setAttribute(Qt::WA_Moved);
     }
 }

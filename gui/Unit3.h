@@ -45,11 +45,13 @@ public:
     void findNextByName();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void showNameFound(bool found);
+    void showFixedRow();
 
     std::unique_ptr<Ui::TForm3> ui;
     CatalogModel m_model;

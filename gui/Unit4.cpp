@@ -1,5 +1,6 @@
 #include "gui/Unit4.h"
 
+#include "core/CatalogLocation.h"
 #include "core/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
@@ -52,7 +53,7 @@ QImage renderSplash(QSize size, qreal scale)
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::Tss>())
-    , m_catalogPath(QCoreApplication::applicationDirPath() + QStringLiteral("/items.ini"))
+    , m_catalogPath(catalogPath())
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tradeloom maker v %1 [loading...]").arg(version::text()));
@@ -70,7 +71,17 @@ Tss::Tss(QWidget *parent)
 
     Timer1.setInterval(1000);
     Timer1.setSingleShot(false);
-    connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        guarded([this] { Timer1Timer(); });
+        // A tick that failed (the error box has said why) must not leave the
+        // borderless splash on screen for good: the editor comes up without
+        // a catalog.
+        if (isVisible() && !Timer1.isActive()) {
+            hide();
+            m_catalog = Catalog();
+            emit catalogLoaded();
+        }
+    });
     Timer1.start();
 }
 

@@ -31,8 +31,9 @@ public:
     // catalog over (catalogLoaded).
     void LoadCatalog();
 
-    // Where the catalog is read from: "items.ini" beside the executable
-    // unless the owner says otherwise.
+    // Where the catalog is read from: by its look-up order (the user's own
+    // catalog, else "items.ini" beside the executable) unless the owner
+    // names one.
     void setCatalogPath(const QString &path) { m_catalogPath = path; }
     // The catalog read by LoadCatalog, handed over once.
     Catalog takeCatalog() { return std::move(m_catalog); }

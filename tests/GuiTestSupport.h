@@ -11,6 +11,7 @@
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/Unit4.h"
+#include "tests/WindowParts.h"
 
 #include <QApplication>
 #include <QtWidgets>
@@ -26,30 +27,6 @@
 #include <memory>
 
 namespace guitest {
-
-// A window's control by its name, as the layout names it; a missing one ends
-// the test run at once.
-template <typename T = QWidget>
-T *child(const QObject *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-inline QLineEdit *inId(int n)
-{
-    return child<QLineEdit>(Form1, QStringLiteral("in_id_%1").arg(n));
-}
-inline QLineEdit *inCount(int n)
-{
-    return child<QLineEdit>(Form1, QStringLiteral("in_count_%1").arg(n));
-}
-inline QLineEdit *inEnch(int n)
-{
-    return child<QLineEdit>(Form1, QStringLiteral("in_ench_%1").arg(n));
-}
 
 // The pick target as the editor's buttons are documented: "prod", "in_1" … "in_9".
 inline QString targetName(std::optional<shop::PickTarget> target)
@@ -106,6 +83,18 @@ inline void whenModal(QWidget *window, std::function<void()> action, int timeout
     whenModal([window] { return window; }, std::move(action), timeoutMs);
 }
 
+// Answers the next message box (a notice or a question) with its default
+// button, keeping its text in `shown`.
+inline void answerNotice(QString &shown)
+{
+    whenModal([] { return QApplication::activeModalWidget(); }, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+}
+
 // Fresh windows for each test, the error box captured, and the start-up tick
 // run on a catalog fixture.
 class Session
@@ -113,6 +102,10 @@ class Session
 public:
     Session()
     {
+        // Each test has its own settings, drafts and documents folder.
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("HOME", dir.path().toLocal8Bit());
         setErrorBoxHook([this](const QString &text) { errors << text; });
         windows = std::make_unique<AppWindows>();
         ss->Timer1.stop();
@@ -135,6 +128,18 @@ public:
         ss->setCatalogPath(path);
         ss->show();
         ss->Timer1Timer();
+    }
+    // The program closed and started again, with the same folders.
+    void restart()
+    {
+        windows.reset();
+        windows = std::make_unique<AppWindows>();
+        ss->Timer1.stop();
+    }
+    // The folder the drafts are kept in.
+    QString draftFolder() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
 
     QTemporaryDir dir;

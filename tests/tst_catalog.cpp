@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include <unistd.h>
+
 using filetest::residentKiB;
 using filetest::utf16le;
 
@@ -48,7 +50,21 @@ QStringList actualNames(const Catalog &catalog)
     return names;
 }
 
+// What stands where items.ini is looked for.
+enum class Place {
+    File,         // a file with the given bytes
+    Nothing,
+    Folder,
+    DanglingLink, // a link to a file that is not there
+    LinkLoop,     // a link to a link to it
+    NoReadBits,   // a file with the given bytes and mode 000 (not for root)
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(IniFile::ReadFault)
+Q_DECLARE_METATYPE(Catalog::CountFault)
 
 class TestCatalog : public QObject
 {
@@ -61,6 +77,8 @@ private slots:
     void longNames_data();
     void longNames();
     void missingFile();
+    void faults_data();
+    void faults();
     void bound_data();
     void bound();
     void hugeCountIsCheap();
@@ -246,6 +264,109 @@ void TestCatalog::missingFile()
     QCOMPARE(catalog.name(1), kError);
     QCOMPARE(catalog.requestedCount(), 1);
     QVERIFY(!catalog.isCapped());
+}
+
+// A catalog that is not one still loads what the reading rules give, and
+// says once what was wrong and where the program looked.
+void TestCatalog::faults_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<IniFile::ReadFault>("readFault");
+    QTest::addColumn<Catalog::CountFault>("countFault");
+    QTest::addColumn<int>("rows");          // rowCount()
+    QTest::addColumn<QStringList>("names"); // the first rows from row 1
+    QTest::addColumn<QString>("told");      // a text the notice holds; none: no notice
+
+    using RF = IniFile::ReadFault;
+    using CF = Catalog::CountFault;
+    const QByteArray items = "[items]\n1=One\n2=Two\n";
+    const QStringList one{"One"};
+    const QStringList none{kError};
+
+    QTest::newRow("a catalog") << Place::File << "[system]\nitemscount=2\n" + items << RF::None << CF::None << 3
+                               << QStringList{"One", "Two"} << "";
+    QTest::newRow("count 0") << Place::File << "[system]\nitemscount=0\n" + items << RF::None << CF::None << 1
+                             << QStringList() << "";
+    QTest::newRow("no file") << Place::Nothing << QByteArray() << RF::Missing << CF::None << 2 << none
+                             << "there is no such file";
+    QTest::newRow("a folder") << Place::Folder << QByteArray() << RF::NotAFile << CF::None << 2 << none
+                              << "not a regular file";
+    QTest::newRow("a dangling link") << Place::DanglingLink << QByteArray() << RF::DanglingLink << CF::None << 2 << none
+                                     << "a link to a file that does not exist";
+    QTest::newRow("a link loop") << Place::LinkLoop << QByteArray() << RF::Unreadable << CF::None << 2 << none
+                                 << "Too many levels of symbolic links";
+    QTest::newRow("no read permission") << Place::NoReadBits << "[system]\nitemscount=2\n" + items << RF::Unreadable
+                                        << CF::None << 2 << none << "Permission denied";
+    QTest::newRow("no count") << Place::File << "[system]\n" + items << RF::None << CF::Missing << 2 << one
+                              << "no itemscount key";
+    QTest::newRow("empty file") << Place::File << QByteArray() << RF::None << CF::Missing << 2 << none
+                                << "no itemscount key";
+    for (const char *count : {"1 000", "8663 ; comment", "5.0", ""}) {
+        QTest::addRow("count \"%s\"", count)
+            << Place::File << "[system]\nitemscount=" + QByteArray(count) + "\n" + items << RF::None << CF::NotInteger
+            << 2 << one << "itemscount=" + QString::fromLatin1(count) + ", which is not an integer";
+    }
+    QTest::newRow("count above the bound")
+        << Place::File << "[system]\nitemscount=2000000000\n" + items << RF::None << CF::None
+        << Catalog::kMaxCount + 1 << QStringList{"One", "Two", kError}
+        << QStringLiteral("itemscount=2000000000; the program loads at most %1 items").arg(Catalog::kMaxCount);
+}
+
+void TestCatalog::faults()
+{
+    QFETCH(Place, place);
+    QFETCH(QByteArray, ini);
+    QFETCH(IniFile::ReadFault, readFault);
+    QFETCH(Catalog::CountFault, countFault);
+    QFETCH(int, rows);
+    QFETCH(QStringList, names);
+    QFETCH(QString, told);
+
+    const QString path = m_dir->filePath(QStringLiteral("items.ini"));
+    const QByteArray native = QFile::encodeName(path);
+    switch (place) {
+    case Place::File:
+        write(ini);
+        break;
+    case Place::Nothing:
+        break;
+    case Place::Folder:
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("items.ini")));
+        break;
+    case Place::DanglingLink:
+        QCOMPARE(::symlink("gone.ini", native.constData()), 0);
+        break;
+    case Place::LinkLoop:
+        QCOMPARE(::symlink("other.ini", native.constData()), 0);
+        QCOMPARE(::symlink("items.ini", QFile::encodeName(m_dir->filePath(QStringLiteral("other.ini")))), 0);
+        break;
+    case Place::NoReadBits:
+        if (::geteuid() == 0)
+            QSKIP("root reads files without read permission; the link loop row covers a file the system refuses");
+        write(ini);
+        QVERIFY(QFile::setPermissions(path, {}));
+        break;
+    }
+
+    const Catalog catalog = Catalog::load(path);
+    QVERIFY(catalog.isLoaded());
+    QCOMPARE(catalog.readFault(), readFault);
+    QCOMPARE(catalog.countFault(), countFault);
+    QCOMPARE(catalog.rowCount(), rows);
+    for (int r = 1; r <= names.size(); ++r)
+        QCOMPARE(catalog.name(r), names[r - 1]);
+
+    const QString notice = catalog.notice();
+    if (told.isEmpty()) {
+        QCOMPARE(notice, QString());
+        return;
+    }
+    QVERIFY2(notice.contains(told), qPrintable(notice));
+    // Russian first, then English, each naming the file looked for.
+    QCOMPARE(notice.at(0).script(), QChar::Script_Cyrillic);
+    QVERIFY2(notice.indexOf(QStringLiteral("\n\n")) < notice.lastIndexOf(told), qPrintable(notice));
+    QCOMPARE(notice.count(QDir::toNativeSeparators(path)), 2);
 }
 
 void TestCatalog::bound_data()

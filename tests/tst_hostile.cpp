@@ -11,6 +11,11 @@
 #include <limits>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using filetest::residentKiB;
 using filetest::utf16le;
 
@@ -101,9 +106,53 @@ QByteArray utf16be(const QString &text)
 constexpr qint64 kMiB = 1 << 20;
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
+// What stands where items.ini is looked for, none of it a catalog to read.
+enum class Hostile {
+    Fifo,           // a named pipe no one writes to
+    FifoWithData,   // a named pipe holding a catalog, its writer still open
+    LinkToZero,     // a link to /dev/zero
+    LinkToUrandom,  // a link to /dev/urandom
+    Sparse4GiB,     // a file of 4 GiB with nothing stored
+    JustTooLarge,   // one byte more than the bound
+    OutOfMemory,    // a file of 512 MiB and an address space too small to hold it
+};
+
+bool makeSparse(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// This process's address space in use, in bytes (-1 where /proc is missing).
+qint64 virtualBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fixture)
+Q_DECLARE_METATYPE(Hostile)
+Q_DECLARE_METATYPE(IniFile::ReadFault)
 
 class TestHostile : public QObject
 {
@@ -113,6 +162,8 @@ private slots:
     void initTestCase();
     void loads_data();
     void loads();
+    void notACatalog_data();
+    void notACatalog();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -359,6 +410,126 @@ void TestHostile::loads()
         QVERIFY2(checkRow(r), qPrintable(QStringLiteral("row %1").arg(r)));
     for (int r = std::max(all, catalog.rowCount() - 1000); r < catalog.rowCount(); ++r)
         QVERIFY2(checkRow(r), qPrintable(QStringLiteral("row %1").arg(r)));
+}
+
+// Whatever stands in the catalog's place is neither waited on nor read
+// without bound: the catalog is that of a missing file, at once, and it says why.
+void TestHostile::notACatalog_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<IniFile::ReadFault>("fault");
+
+    QTest::newRow("a FIFO") << Hostile::Fifo << IniFile::ReadFault::NotAFile;
+    QTest::newRow("a FIFO with a catalog in it") << Hostile::FifoWithData << IniFile::ReadFault::NotAFile;
+    QTest::newRow("a link to /dev/zero") << Hostile::LinkToZero << IniFile::ReadFault::NotAFile;
+    QTest::newRow("a link to /dev/urandom") << Hostile::LinkToUrandom << IniFile::ReadFault::NotAFile;
+    QTest::newRow("a sparse file of 4 GiB") << Hostile::Sparse4GiB << IniFile::ReadFault::TooLarge;
+    QTest::newRow("one byte past the bound") << Hostile::JustTooLarge << IniFile::ReadFault::TooLarge;
+    QTest::newRow("out of memory") << Hostile::OutOfMemory << IniFile::ReadFault::OutOfMemory;
+}
+
+void TestHostile::notACatalog()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(IniFile::ReadFault, fault);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("items.ini"));
+    const QByteArray native = QFile::encodeName(path);
+    int writer = -1; // the FIFO's writing end, when the test holds one
+    const auto closeWriter = qScopeGuard([&] {
+        if (writer >= 0)
+            ::close(writer);
+    });
+    std::function<void()> arm;
+    std::function<void()> disarm;
+
+    switch (hostile) {
+    case Hostile::Fifo:
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        break;
+    case Hostile::FifoWithData: {
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        writer = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        const QByteArray catalog = "[system]\nitemscount=1\n[items]\n1=Piped\n";
+        QCOMPARE(::write(writer, catalog.constData(), size_t(catalog.size())), ssize_t(catalog.size()));
+        break;
+    }
+    case Hostile::LinkToZero:
+    case Hostile::LinkToUrandom:
+        QCOMPARE(::symlink(hostile == Hostile::LinkToZero ? "/dev/zero" : "/dev/urandom", native.constData()), 0);
+        break;
+    case Hostile::Sparse4GiB:
+        QVERIFY(makeSparse(path, 4 * 1024 * kMiB));
+        break;
+    case Hostile::JustTooLarge:
+        QVERIFY(makeSparse(path, IniFile::kMaxFileBytes + 1));
+        break;
+    case Hostile::OutOfMemory: {
+        if (kUnderAddressSanitizer)
+            QSKIP("AddressSanitizer's allocator aborts instead of failing an allocation");
+        QVERIFY(makeSparse(path, 512 * kMiB));
+        const qint64 inUse = virtualBytes();
+        if (inUse < 0)
+            QSKIP("no /proc/self/status here");
+        auto saved = std::make_shared<rlimit>();
+        QCOMPARE(::getrlimit(RLIMIT_AS, saved.get()), 0);
+        arm = [saved, inUse] {
+            rlimit lower = *saved;
+            lower.rlim_cur = rlim_t(inUse + 256 * kMiB);
+            ::setrlimit(RLIMIT_AS, &lower);
+        };
+        disarm = [saved] { ::setrlimit(RLIMIT_AS, saved.get()); };
+        break;
+    }
+    }
+
+    // The load runs beside the test, so that a load stuck in open() or read()
+    // fails the test instead of hanging it: a writer that comes and goes
+    // frees a reader waiting on the FIFO.
+    Catalog catalog;
+    QString escaped;
+    std::unique_ptr<QThread> loader(QThread::create([&] {
+        try {
+            catalog = Catalog::load(path);
+        } catch (const std::exception &e) {
+            escaped = QString::fromLocal8Bit(e.what());
+        }
+    }));
+    if (arm)
+        arm();
+    QElapsedTimer timer;
+    timer.start();
+    loader->start();
+    const bool finished = loader->wait(QDeadlineTimer(10'000));
+    const qint64 elapsed = timer.elapsed();
+    if (disarm)
+        disarm();
+    if (!finished) {
+        if (writer >= 0) {
+            ::close(writer);
+            writer = -1;
+        } else if (hostile == Hostile::Fifo) {
+            ::close(::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        }
+        if (!loader->wait(QDeadlineTimer(10'000)))
+            qFatal("the catalog load is still blocked");
+        QFAIL("the catalog load blocked");
+    }
+
+    QCOMPARE(escaped, QString());
+    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
+    QCOMPARE(catalog.readFault(), fault);
+    QCOMPARE(catalog.rowCount(), 2);
+    QCOMPARE(catalog.name(1), kError);
+    QVERIFY(catalog.notice().contains(QDir::toNativeSeparators(path)));
+    // A FIFO stays as it was, its data unread.
+    if (hostile == Hostile::FifoWithData) {
+        char buffer[64];
+        QCOMPARE(::read(writer, buffer, sizeof buffer), ssize_t(38));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

@@ -72,6 +72,70 @@ private Q_SLOTS:
         QCOMPARE(NameSearch(outOfOrder, text).findFrom(from), row);
     }
 
+    // Every spelling that folds to the text's first character is found, by
+    // the scan as by the walk: the scan once looked only for the small and
+    // the capital letter. Rows for Windows-1251 where the name exists there.
+    void everySpellingOfACharacter_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        struct Case
+        {
+            const char *label;
+            const char16_t *name;
+            const char16_t *text;
+            bool found;
+        };
+        const Case cases[] = {
+            {"title-case dz by small", u"\u01C5emal", u"\u01C6", true},
+            {"title-case dz by capital", u"\u01C5emal", u"\u01C4", true},
+            {"title-case dz by capital word", u"\u01C5emal", u"\u01C4EMAL", true},
+            {"small dz by title case", u"\u01C6emal", u"\u01C5", true},
+            {"dz is not d", u"\u01C5emal", u"d", false},
+            {"final sigma by capital", u"x\u03C2x", u"\u03A3", true},
+            {"final sigma by small", u"x\u03C2x", u"\u03C3", true},
+            {"final sigma inside the text", u"x\u03C2x", u"X\u03A3X", true},
+            {"small sigma by final", u"x\u03C3x", u"\u03C2", true},
+            {"Kelvin sign by k", u"\u212A5", u"k5", true},
+            {"k by Kelvin sign", u"k5", u"\u212A", true},
+            {"long s by S", u"\u017Fword", u"S", true},
+            {"capital sharp s by small", u"STRA\u1E9EE", u"\u00DFe", true},
+            {"sharp s is not ss", u"Stra\u00DFe", u"strasse", false},
+            {"rounded ve by capital ve", u"x\u1C80x", u"\u0412X", true},
+            {"Deseret capital by small", u"\U00010400x", u"\U00010428X", true},
+            {"micro sign by Greek mu", u"5\u00B5m", u"\u03BCm", true},
+            {"micro sign by Greek capital mu", u"5\u00B5m", u"\u039CM", true},
+            {"micro sign by itself", u"5\u00B5m", u"\u00B5", true},
+            {"micro sign is not m", u"5\u00B5m", u"mm", false},
+            {"capital ghe with upturn by small", u"\u0490\u0430\u043D\u043E\u043A", u"\u0491", true},
+        };
+        for (const Case &c : cases) {
+            const QString name = QString::fromUtf16(c.name);
+            QTest::addRow("UTF-8: %s", c.label) << true << name << QString::fromUtf16(c.text) << c.found;
+            if (textcodec::decodeWindows1251(textcodec::encodeWindows1251(name)) == name)
+                QTest::addRow("Windows-1251: %s", c.label) << false << name << QString::fromUtf16(c.text) << c.found;
+        }
+    }
+
+    void everySpellingOfACharacter()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        const Catalog catalog =
+            catalogOf(3, {QStringLiteral("1=Лук"), QStringLiteral("2=") + name, QStringLiteral("3=Стрела")}, utf8);
+        QCOMPARE(catalog.ini().encoding() == IniFile::Encoding::Utf8, utf8);
+        const NameSearch search(catalog, text);
+        const int row = found ? 2 : 0;
+        QVERIFY(search.canScan());
+        QCOMPARE(search.scanFrom(1), row);
+        QCOMPARE(search.walkFrom(1), row);
+        QCOMPARE(search.findFrom(1), row);
+    }
+
     void rowsWithoutAKeyAreNamedError()
     {
         const Catalog catalog = catalogOf(6, {QStringLiteral("1=Terror blade"), QStringLiteral("3=Mirror"),

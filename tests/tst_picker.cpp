@@ -38,11 +38,11 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(30, {{12, QStringLiteral("Меч Рассвета")}});
-        child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("old"));
-        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("12"));
+        box("prod_desc")->setText(QStringLiteral("old"));
+        pickWith(button("SpeedButton2"), QStringLiteral("12"));
         QCOMPARE(targetName(Form1->pickTarget()), QStringLiteral("prod"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("12"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Меч Рассвета"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("12"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("Меч Рассвета"));
         QVERIFY(!Form3->isVisible());
         QVERIFY(s.errors.isEmpty());
     }
@@ -51,13 +51,13 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(30);
-        child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("keep"));
+        box("prod_desc")->setText(QStringLiteral("keep"));
         inCount(7)->setText(QStringLiteral("5"));
-        pickWith(child<QToolButton>(Form1, "SpeedButton7"), QStringLiteral("$0A")); // hex works too
+        pickWith(button("SpeedButton7"), QStringLiteral("$0A")); // hex works too
         QCOMPARE(targetName(Form1->pickTarget()), QStringLiteral("in_7"));
         QCOMPARE(inId(7)->text(), QStringLiteral("10"));
         QCOMPARE(inCount(7)->text(), QStringLiteral("5"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("keep"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("keep"));
     }
 
     void everyPickButtonNamesItsTarget_data()
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(40);
-        pickWith(child<QToolButton>(Form1, "SpeedButton3"), QStringLiteral("25"));
+        pickWith(button("SpeedButton3"), QStringLiteral("25"));
         int rowOnOpen = -1;
         QString searchOnOpen;
         whenModal(Form3, [&] {
@@ -96,27 +96,27 @@ private Q_SLOTS:
             searchOnOpen = child<QLineEdit>(Form3, "Edit1")->text();
             QTest::keyClick(child<QPushButton>(Form3, "okay"), Qt::Key_Return); // Enter at once: the current row
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton5"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton5"), Qt::LeftButton);
         QCOMPARE(rowOnOpen, 25);
         QCOMPARE(searchOnOpen, QStringLiteral("25"));
         QCOMPARE(inId(2)->text(), QStringLiteral("25"));
 
         // A typed ID moves the list, once the picker has been opened for it.
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("33"));
+        box("prod_id")->setText(QStringLiteral("33"));
         whenModal(Form3, [] { Form3->close(); });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
         QCOMPARE(Form3->currentRow(), 33);
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("33"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("33"));
     }
 
     void zeroSelectsTheHeaderRow()
     {
         Session s;
         s.startWith(10);
-        child<QLineEdit>(Form1, "prod_desc")->setText(QStringLiteral("x"));
-        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("0"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("0"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QString());
+        box("prod_desc")->setText(QStringLiteral("x"));
+        pickWith(button("SpeedButton2"), QStringLiteral("0"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("0"));
+        QCOMPARE(box("prod_desc")->text(), QString());
         QVERIFY(s.errors.isEmpty());
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(Form3->catalog().rowCount(), 1);
         QVERIFY(child<QTableView>(Form3, "StringGrid1")->model()->flags(child<QTableView>(Form3, "StringGrid1")->model()->index(0, 0)) & Qt::ItemIsSelectable);
         QCOMPARE(Form3->currentRow(), 0);
-        pickWith(child<QToolButton>(Form1, "SpeedButton11"), QString());
+        pickWith(button("SpeedButton11"), QString());
         QCOMPARE(inId(9)->text(), QStringLiteral("0"));
     }
 
@@ -205,10 +205,10 @@ private Q_SLOTS:
         });
         // OK writes "4"; then a field that is edited to a bad text by the
         // user before the next opening is converted after that one closes.
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton3"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
         inId(1)->setText(QStringLiteral("1x"));
         whenModal(Form3, [] { Form3->close(); }); // closed without OK
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton3"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("'1x' is not a valid integer value.")});
         QCOMPARE(inId(1)->text(), QStringLiteral("1x"));
         QCOMPARE(Form3->currentRow(), 4);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         s.errors.clear();
         inId(1)->setText(QStringLiteral("99"));
         whenModal(Form3, [] { Form3->close(); });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton3"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
         QCOMPARE(inId(1)->text(), QStringLiteral("99"));
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(20);
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("3"));
+        box("prod_id")->setText(QStringLiteral("3"));
         bool stillOpenAfterEsc = false;
         whenModal(Form3, [&] {
             child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("9"));
@@ -234,9 +234,9 @@ private Q_SLOTS:
             stillOpenAfterEsc = Form3->isVisible();
             Form3->close();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
         QVERIFY(stillOpenAfterEsc);
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("3"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("3"));
         QCOMPARE(Form3->currentRow(), 3); // moved to the field's ID after closing
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
             QTest::keyClick(child<QTableView>(Form3, "StringGrid1"), Qt::Key_Down);
             QTest::keyClick(child<QTableView>(Form3, "StringGrid1"), Qt::Key_Return);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton8"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton8"), Qt::LeftButton);
         QCOMPARE(inId(8)->text(), QStringLiteral("7"));
     }
 
@@ -266,13 +266,13 @@ private Q_SLOTS:
             child<QLineEdit>(Form3, "Edit1")->setFocus(Qt::TabFocusReason);
             QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Return);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
         whenModal(Form3, [&] {
             QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form3));
             second = QApplication::focusWidget();
             QTest::keyClick(child<QLineEdit>(Form3, "Edit1"), Qt::Key_Return);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
         QCOMPARE(first, static_cast<QWidget *>(child<QPushButton>(Form3, "okay")));
         QCOMPARE(second, static_cast<QWidget *>(child<QLineEdit>(Form3, "Edit1")));
     }
@@ -291,7 +291,41 @@ private Q_SLOTS:
         QCOMPARE(grid->rowAt(0), topBefore);
         Form3->selectRow(10); // above: becomes the top row
         QCOMPARE(grid->rowAt(0), 10);
+        // The fixed row stays above the scrolled rows, one row high.
+        QVERIFY(grid->horizontalHeader()->isVisible());
+        QCOMPARE(grid->horizontalHeader()->height(), 16);
+        QCOMPARE(grid->viewport()->y(), grid->horizontalHeader()->y() + 16);
         Form3->hide();
+    }
+
+    void typingInTheGridMovesToNoRow()
+    {
+        Session s;
+        s.startWith(500);
+        Form3->show();
+        QTableView *grid = child<QTableView>(Form3, "StringGrid1");
+        Form3->selectRow(5);
+        grid->setFocus();
+        QTest::keyClicks(grid, QStringLiteral("3x1"));
+        QCOMPARE(Form3->currentRow(), 5);
+        QTest::keyClick(grid, Qt::Key_Down); // the arrows still move
+        QCOMPARE(Form3->currentRow(), 6);
+        Form3->hide();
+    }
+
+    void laterShowingsKeepThePlaceTheUserLeft()
+    {
+        Session s;
+        s.startWith(5);
+        for (QDialog *window : {static_cast<QDialog *>(Form3), static_cast<QDialog *>(Form2)}) {
+            window->show();
+            const QPoint centred = window->pos();
+            window->move(centred + QPoint(40, 30)); // dragged by the user
+            window->hide();
+            window->show();
+            QCOMPARE(window->pos(), centred + QPoint(40, 30));
+            window->hide();
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // Saving: the save dialog, the final check and the file, end to end through
 // the real windows, the typical run of a user included.
 
+#include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 
 #include <QDir>
@@ -12,13 +13,10 @@
 
 using namespace guitest;
 
-namespace {
+using filetest::entries;
+using filetest::readAll;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+namespace {
 
 // Answers the save dialog with `path` (or cancels it when `path` is null),
 // then, when `onFinalCheck` is given, lets it act on the final check.
@@ -66,14 +64,14 @@ private Q_SLOTS:
         s.startWith(100, {{12, QStringLiteral("Меч Рассвета")}, {57, QStringLiteral("Iron Ore")}});
         QApplication::setActiveWindow(Form1);
 
-        QTest::keyClicks(child<QLineEdit>(Form1, "opt_shop_id"), QStringLiteral("12345"));
-        QTest::mouseClick(child<QLineEdit>(Form1, "opt_shop_desc"), Qt::LeftButton); // the placeholder goes
-        child<QLineEdit>(Form1, "opt_shop_desc")->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
-        pickWith(child<QToolButton>(Form1, "SpeedButton2"), QStringLiteral("12"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Меч Рассвета"));
-        pickWith(child<QToolButton>(Form1, "SpeedButton3"), QStringLiteral("57"));
-        child<QLineEdit>(Form1, "in_count_1")->setText(QStringLiteral("100"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        QTest::keyClicks(box("opt_shop_id"), QStringLiteral("12345"));
+        QTest::mouseClick(box("opt_shop_desc"), Qt::LeftButton); // the placeholder goes
+        box("opt_shop_desc")->insert(QStringLiteral("Оружейная лавка")); // typed (QTest types ASCII only)
+        pickWith(button("SpeedButton2"), QStringLiteral("12"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("Меч Рассвета"));
+        pickWith(button("SpeedButton3"), QStringLiteral("57"));
+        box("in_count_1")->setText(QStringLiteral("100"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
 
         QString dialogTitle, dialogDir, dialogName, filterOnOpen;
         QString shown, status;
@@ -89,7 +87,7 @@ private Q_SLOTS:
             });
             static_cast<QDialog *>(Form1->saveDialog())->accept(); // the proposed name in the proposed folder
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
 
         QCOMPARE(dialogTitle, QStringLiteral("Save XML Tradeloom"));
         QCOMPARE(dialogDir, QDir(s.dir.filePath(QStringLiteral("export"))).absolutePath());
@@ -127,7 +125,7 @@ private Q_SLOTS:
         bool finalCheckShown = false;
         QObject::connect(Form2, &QDialog::finished, Form2, [&] { finalCheckShown = true; });
         answerSave(QString());
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(!finalCheckShown);
         QVERIFY(s.errors.isEmpty());
     }
@@ -136,9 +134,9 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("2"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        const QString shopText = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
+        box("prod_id")->setText(QStringLiteral("2"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString typedShop = shopText()->toPlainText();
         const QString path = s.dir.filePath(QStringLiteral("edited.xml"));
         QString status;
         answerSave(path, [&] {
@@ -153,10 +151,10 @@ private Q_SLOTS:
             status = child<QLabel>(Form2, "xmlStatus")->text();
             pressDone();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(readAll(path).startsWith("<!-- a -- b -->\r\n<?xml version='1.0'"));
         QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 10"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), shopText);
+        QCOMPARE(shopText()->toPlainText(), typedShop);
 
         // Shown again: rebuilt from the shop, the edit is gone. Cancel writes nothing.
         QString shownAgain;
@@ -165,7 +163,7 @@ private Q_SLOTS:
             shownAgain = child<QPlainTextEdit>(Form2, "Memo1")->toPlainText();
             QTest::mouseClick(child<QPushButton>(Form2, "BitBtn2"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(shownAgain.startsWith(QStringLiteral("<?xml")));
         QCOMPARE(readAll(path), before);
     }
@@ -177,13 +175,13 @@ private Q_SLOTS:
         const QString a = s.dir.filePath(QStringLiteral("a.xml"));
         const QString b = s.dir.filePath(QStringLiteral("b"));
         answerSave(a, pressDone);
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("1"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        box("prod_id")->setText(QStringLiteral("1"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         answerSave(b, pressDone); // no extension typed: ".xml" is added
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         answerSave(a, pressDone); // onto the existing file, no question
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
 
         const QByteArray first = readAll(a);
         const QByteArray second = readAll(b + QStringLiteral(".xml"));
@@ -196,21 +194,107 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), QDir(s.dir.path()).absolutePath());
     }
 
-    void aFailedSaveShowsTheErrorAndClosesTheWindow()
+    void withoutExportTheDialogStartsInDocumentsThenWhereTheUserLastSaved()
+    {
+        Session s;
+        s.startWith(3);
+        QDir::setCurrent(s.dir.path()); // no "export" here, as when started from the menu
+        QString firstFolder;
+        whenModal(Form1->saveDialog(), [&] {
+            firstFolder = Form1->saveDialog()->directory().absolutePath();
+            Form1->saveDialog()->reject();
+        });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(firstFolder, QDir(s.dir.filePath(QStringLiteral("Documents"))).absolutePath());
+
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("shops")));
+        answerSave(s.dir.filePath(QStringLiteral("shops/a.xml")), pressDone);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+
+        // The next run, started elsewhere, starts where the user saved.
+        s.windows.reset();
+        s.windows = std::make_unique<AppWindows>();
+        s.startWith(3);
+        QDir::setCurrent(QDir::tempPath());
+        QString nextFolder;
+        whenModal(Form1->saveDialog(), [&] {
+            nextFolder = Form1->saveDialog()->directory().absolutePath();
+            Form1->saveDialog()->reject();
+        });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(nextFolder, QDir(s.dir.filePath(QStringLiteral("shops"))).absolutePath());
+    }
+
+    void everyCharacterReachesTheFileUnchanged()
+    {
+        Session s;
+        s.startWith(3);
+        const QString nbsp(QChar(0x00A0));
+        const QString lineSeparator(QChar::LineSeparator);
+        box("opt_shop_desc")->setText(QStringLiteral("Лавка") + nbsp + QStringLiteral("№1"));
+        box("prod_id")->setText(QStringLiteral("7"));
+        box("prod_desc")->setText(QStringLiteral("Меч") + lineSeparator + QStringLiteral("II"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        shopText()->moveCursor(QTextCursor::End);
+        shopText()->insertPlainText(QStringLiteral("<!--") + nbsp + QStringLiteral("-->\n"));
+        const QString path = s.dir.filePath(QStringLiteral("chars.xml"));
+        answerSave(path, pressDone);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.contains((QStringLiteral("<!-- Лавка") + nbsp + QStringLiteral("№1 -->")).toUtf8()));
+        QVERIFY(bytes.contains((QStringLiteral("  <!-- Меч") + lineSeparator + QStringLiteral("II -->")).toUtf8()));
+        QVERIFY(bytes.contains((QStringLiteral("<!--") + nbsp + QStringLiteral("-->\r\n")).toUtf8()));
+    }
+
+    void aFailedSaveKeepsTheFinalCheckOpenWithItsEdits()
     {
         Session s;
         s.startWith(3);
         QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("gone")));
         const QString path = s.dir.filePath(QStringLiteral("gone/shop.xml"));
+        bool stayedOpen = false;
+        QString keptText;
         answerSave(path, [&] {
             QVERIFY(QDir(s.dir.filePath(QStringLiteral("gone"))).removeRecursively());
+            auto *memo1 = child<QPlainTextEdit>(Form2, "Memo1");
+            memo1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(memo1, QStringLiteral("<!-- edited -->"));
+            pressDone();
+            stayedOpen = Form2->isVisible();
+            keptText = memo1->toPlainText();
+            // Put the folder back: the second try writes the edited text.
+            QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("gone")));
             pressDone();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(s.errors, QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory.")
                                            .arg(QFileInfo(path).absoluteFilePath())});
+        QVERIFY(stayedOpen);
+        QVERIFY(keptText.endsWith(QStringLiteral("<!-- edited -->")));
         QVERIFY(!Form2->isVisible());
-        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(readAll(path).endsWith("<!-- edited -->"));
+    }
+
+    void theNameShownIsTheNameWrittenWhateverTheFileType()
+    {
+        Session s;
+        s.startWith(3);
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("export")));
+        QDir::setCurrent(s.dir.path());
+        box("opt_shop_id")->setText(QStringLiteral("12345"));
+        QString shownName;
+        whenModal(Form1->saveDialog(), [&] {
+            auto *types = Form1->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            types->setFocus(); // as the user does: "all files (*.*)", the second entry
+            QTest::keyClick(types, Qt::Key_Down);
+            QTest::qWait(20);
+            shownName = Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            whenModal(Form2, pressDone);
+            static_cast<QDialog *>(Form1->saveDialog())->accept();
+        });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(shownName, QStringLiteral("12345.xml"));
+        QCOMPARE(entries(s.dir.filePath(QStringLiteral("export"))), QStringList{QStringLiteral("12345.xml")});
     }
 
     void theFilterChoiceIsKeptAndAllFilesShowsEveryFile()
@@ -232,7 +316,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             Form1->saveDialog()->reject();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         bool seesPlainFile = false;
         whenModal(Form1->saveDialog(), [&] {
             kept = Form1->saveDialog()->selectedNameFilter();
@@ -240,7 +324,7 @@ private Q_SLOTS:
             seesPlainFile = model->nameFilters().isEmpty();
             Form1->saveDialog()->reject();
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton13"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(kept, QStringLiteral("all files (*.*)"));
         QVERIFY(seesPlainFile);
     }

@@ -78,14 +78,19 @@ private Q_SLOTS:
         QVERIFY(!ss->Timer1.isActive());
     }
 
-    void aMissingCatalogGivesOneErrorRow()
+    void aMissingCatalogGivesOneErrorRowAndSaysWhereItLooked()
     {
         Session s;
-        s.startWithFile(s.dir.filePath(QStringLiteral("no-such-items.ini")));
+        const QString path = s.dir.filePath(QStringLiteral("no-such-items.ini"));
+        QString shown;
+        answerNotice(shown);
+        s.startWithFile(path);
         QCOMPARE(Form3->catalog().rowCount(), 2);
         QCOMPARE(Form3->catalog().name(1), QStringLiteral("Error!"));
         QVERIFY(Form1->isVisible());
         QVERIFY(s.errors.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
+        QVERIFY(shown.contains(path));
     }
 
     void aCountAboveTheBoundLoadsTheBoundAndSaysSo()
@@ -97,13 +102,7 @@ private Q_SLOTS:
         file.write("[system]\nitemscount=2000000000\n[items]\n1=Sword\n");
         file.close();
         QString shown;
-        whenModal([] { return QApplication::activeModalWidget(); }, [&shown] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box) {
-                shown = box->text();
-                box->accept();
-            }
-        });
+        answerNotice(shown);
         s.startWithFile(path);
         QCOMPARE(Form3->catalog().rowCount(), Catalog::kMaxCount + 1);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
@@ -183,6 +182,13 @@ private Q_SLOTS:
         QCOMPARE(buttons, 1);
     }
 
+    void runningOutOfMemorySaysSoInWords()
+    {
+        Session s;
+        guarded([] { throw std::bad_alloc(); });
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Недостаточно памяти. Out of memory.")});
+    }
+
     void aboutAndLinksChangeNothing()
     {
         Session s;
@@ -190,8 +196,8 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("7"));
-        child<QPlainTextEdit>(Form1, "memo")->setPlainText(QStringLiteral("keep\n"));
+        box("prod_id")->setText(QStringLiteral("7"));
+        shopText()->setPlainText(QStringLiteral("keep\n"));
 
         QString aboutText, aboutTitle;
         whenModal([] { return QApplication::activeModalWidget(); }, [&] {
@@ -201,9 +207,9 @@ private Q_SLOTS:
             aboutText = box->text();
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton15"), Qt::LeftButton);
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton16"), Qt::LeftButton);
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton17"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton15"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton16"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton17"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
@@ -214,8 +220,8 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.at(0), QUrl(QStringLiteral("mailto:") + contact::kMail));
         QCOMPARE(catcher.urls.at(1), QUrl(contact::kSite));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("7"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), QStringLiteral("keep\n"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("7"));
+        QCOMPARE(shopText()->toPlainText(), QStringLiteral("keep\n"));
         QCOMPARE(Form1->itemCounter(), 0);
     }
 

@@ -1,5 +1,4 @@
-// Finding an item by name in the picker, and undo of the shop commands in
-// the shop text, through the real windows.
+// Finding an item by name in the picker, through the real window.
 
 #include "GuiTestSupport.h"
 
@@ -17,14 +16,9 @@ bool isRed(const QLineEdit *box)
     return box->property("notFound").toBool();
 }
 
-void undo(QPlainTextEdit *edit)
-{
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-}
-
 } // namespace
 
-class TstFindUndo : public QObject
+class TstFindByName : public QObject
 {
     Q_OBJECT
 
@@ -109,10 +103,10 @@ private Q_SLOTS:
             openAfterEsc = Form3->isVisible();
             QTest::keyClick(child<QLineEdit>(Form3, "name_search"), Qt::Key_Return);
         });
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
         QVERIFY(openAfterEsc);
-        QCOMPARE(child<QLineEdit>(Form1, "prod_id")->text(), QStringLiteral("12"));
-        QCOMPARE(child<QLineEdit>(Form1, "prod_desc")->text(), QStringLiteral("Bow"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("12"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("Bow"));
         QCOMPARE(child<QLineEdit>(Form3, "name_search")->text(), QStringLiteral("bow"));
     }
 
@@ -128,62 +122,7 @@ private Q_SLOTS:
         QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
         Form3->hide();
     }
-
-    void undoTakesBackAnEntryAndRedoRestoresIt()
-    {
-        Session s;
-        s.startWith(3);
-        child<QPlainTextEdit>(Form1, "memo")->setFocus();
-        QTest::keyClicks(child<QPlainTextEdit>(Form1, "memo"), QStringLiteral("abc"));
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("1"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        const QString withOne = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("2"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        const QString withTwo = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
-
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withOne);
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), QStringLiteral("abc"));
-        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withOne);
-        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), withTwo);
-        QCOMPARE(Form1->itemCounter(), 2); // never taken back
-
-        // The user's own typing stays undoable as before.
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
-    }
-
-    void undoBringsBackAClearedShop()
-    {
-        Session s;
-        s.startWith(3);
-        for (const char *id : {"1", "2"}) {
-            child<QLineEdit>(Form1, "prod_id")->setText(QString::fromLatin1(id));
-            QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        }
-        const QString shop = child<QPlainTextEdit>(Form1, "memo")->toPlainText();
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton14"), Qt::LeftButton);
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
-        child<QPlainTextEdit>(Form1, "memo")->setFocus();
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        QCOMPARE(child<QPlainTextEdit>(Form1, "memo")->toPlainText(), shop);
-        QTest::keyClick(child<QPlainTextEdit>(Form1, "memo"), Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().isEmpty());
-        // Entries added after a clear go on numbering, undo or not.
-        undo(child<QPlainTextEdit>(Form1, "memo"));
-        child<QLineEdit>(Form1, "prod_id")->setText(QStringLiteral("3"));
-        QTest::mouseClick(child<QToolButton>(Form1, "SpeedButton1"), Qt::LeftButton);
-        QVERIFY(child<QPlainTextEdit>(Form1, "memo")->toPlainText().endsWith(QStringLiteral("  <item id=\"3\">\n"
-                                                                "    <production id=\"3\" count=\"1\" enchant=\"0\"/>\n"
-                                                                "  </item>\n")));
-    }
 };
 
-QTEST_MAIN(TstFindUndo)
-#include "tst_findundo.moc"
+QTEST_MAIN(TstFindByName)
+#include "tst_findbyname.moc"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for. It is read before any application object
+// exists, so that checking, help and errors need no display.
+struct CommandLine
+{
+    enum class Mode {
+        Window,     // the editor (the usual start)
+        Check,      // --check FILE...: findings to stdout, no window
+        Help,       // -h, --help
+        Version,    // -v, --version
+        UsageError, // `error` says what is wrong
+    };
+
+    Mode mode = Mode::Window;
+    QStringList files;   // Check: the documents, as given
+    QString catalogPath; // --catalog; empty: items.ini beside the program
+    QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
+    QString openFile;    // Window: a shop file to open, or empty
+    QString error;       // UsageError: the message
+
+    bool operator==(const CommandLine &) const = default;
+};
+
+// The exit codes of a run without a window.
+enum ExitCode : int {
+    kExitClean = 0,    // every document clean; help or version shown
+    kExitFindings = 1, // a document has a finding
+    kExitUsage = 2,    // a usage error, or a file that cannot be read
+};
+
+// The program's arguments (argv[0] first) as Qt decodes them, before any
+// application object exists.
+QStringList argumentsOf(int argc, char **argv);
+
+// Reads the arguments (argv[0] first). Qt's own options for the windows
+// (-platform, -style...) are accepted and left to QApplication.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+
+// Runs a mode other than Window on a QCoreApplication: prints the findings,
+// the help, the version or the usage error and returns the exit code.
+int runWithoutWindow(const CommandLine &commandLine);

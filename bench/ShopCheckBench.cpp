@@ -1,0 +1,44 @@
+// The checks of a shop over a 10,000-entry document, as the final-check
+// window holds it, against a catalog of 10,000 items: the work of one live
+// re-check after typing, and of `--check` on one file.
+
+#include "bench/Benchmarks.h"
+#include "bench/ItemsFile.h"
+
+#include "core/Catalog.h"
+#include "core/EntryComposer.h"
+#include "core/MultisellDocument.h"
+#include "core/ShopCheck.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void checkShop(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    const Catalog catalog =
+        Catalog::load(benchdata::itemsFile(10'000, benchdata::Encoding::Windows1251).path);
+    QString document;
+    shop::appendLines(document, multisell::buildDocument(QStringLiteral("New multisell shop"),
+                                                         shop::splitLines(benchdata::shopText(entries))));
+    std::int64_t findings = 0;
+    for (auto _ : state) {
+        const QList<shopcheck::Finding> found = shopcheck::check(document, catalog);
+        findings = found.size();
+        benchmark::DoNotOptimize(found.constData());
+    }
+    state.counters["findings"] = double(findings);
+    state.counters["lines"] = double(document.count(u'\n'));
+}
+
+} // namespace
+
+void registerShopCheckBenchmarks()
+{
+    repeated(benchmark::RegisterBenchmark("shop_check", checkShop)
+                 ->Arg(10'000)
+                 ->Unit(benchmark::kMillisecond)
+                 ->UseRealTime()
+                 ->MinTime(0.5));
+}

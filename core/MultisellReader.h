@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace multisell {
+
+// What a multisell document gives back to the editor.
+struct OpenedShop
+{
+    // The shop text, every line ended by "\n" (the empty text when the list is
+    // empty). For a document in our own layout: the lines between the <list>
+    // line and the empty line before </list>, as they stand. For any other
+    // document: what lies inside the list element, as it stands, except that
+    // CR LF and CR become "\n" and the blank rest of the <list> line, the
+    // blank start of the </list> line and one blank line before it are left
+    // out (our layout writes them itself).
+    QString shopText;
+    // The description comment's text without the space on each side that our
+    // layout puts there. Empty when there is none: a document saved with an
+    // empty description has no comment, so the editor's description must be
+    // set to this even when hasDescription is false, or saving again adds one.
+    QString description;
+    bool hasDescription = false;
+    // The file's name without ".xml" when it ends in ".xml" and the rest has
+    // at most five characters (so that saving proposes the same name), else
+    // empty.
+    QString shopId;
+    // The largest decimal 32-bit id of an <item> element inside the list, 0
+    // when there is none; the editor keeps the larger of it and its counter.
+    std::int32_t maxItemId = 0;
+};
+
+// The largest file openDocument reads: far beyond any real shop, small enough
+// for the shop text box.
+inline constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
+
+// Reads a document from its bytes; `fileName` (a name or a path) gives the
+// shop ID. A document in the exact layout the program writes (UTF-8 without a
+// byte-order mark, CR LF line ends, our header) comes back so that building
+// and writing it again gives the same bytes, even when its text is not
+// well-formed XML. Any other document must be well-formed XML whose root is
+// `list`; it may start with a byte-order mark, use LF or CR line ends and be
+// in the encoding its XML declaration names. Otherwise throws AppError
+// "Not a multisell list: line <l>, column <c>: <reason>".
+OpenedShop readDocument(const QByteArray &bytes, const QString &fileName);
+
+// Reads the file at `path` and then as readDocument. Only a regular file of
+// at most kMaxDocumentBytes is read; it is opened without blocking, so a
+// named pipe or device cannot hang the program. Throws AppError
+// "Cannot open file \"<absolute path>\". <reason>" when it cannot be read.
+OpenedShop openDocument(const QString &path);
+
+// The two steps of openDocument that the command line's check shares: the
+// file's bytes (same rules and messages), and a document's text by its
+// byte-order mark or declared encoding, else UTF-8 (throws AppError naming
+// the place of the first byte that is not).
+QByteArray readDocumentFile(const QString &path);
+QString decodeDocument(const QByteArray &bytes);
+
+} // namespace multisell

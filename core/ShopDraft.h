@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/ShopState.h"
+
+#include <QDateTime>
+#include <QLockFile>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The editor's whole state as a value, kept in a draft file so that a crash,
+// a power cut or a closed editor loses no work.
+struct ShopDraft
+{
+    QString shopId;
+    QString shopDescription;
+    shop::Product product;
+    shop::Slots ingredients; // the nine slots
+    bool clearFields = false;
+    QString shopText;
+    std::int32_t itemCounter = 0;
+    QString filePath;  // the file last opened or saved; empty when none
+    QDateTime savedAt; // when the draft was written (UTC)
+
+    bool operator==(const ShopDraft &) const = default;
+};
+
+namespace draft {
+
+// The draft file's format: a JSON object with "format": kFormatName and
+// "version": kFormatVersion beside the state's fields.
+inline constexpr int kFormatVersion = 1;
+
+QByteArray toJson(const ShopDraft &draft);
+// Throws AppError naming what is wrong when `json` is not a draft of ours.
+ShopDraft fromJson(const QByteArray &json);
+
+// Writes `draft` to `path` atomically (a temporary file renamed over it).
+// Throws AppError when it cannot be written.
+void writeDraft(const ShopDraft &draft, const QString &path);
+// Throws AppError when the file cannot be read or is no draft.
+ShopDraft readDraft(const QString &path);
+
+// Moves an unreadable draft out of the way, to "<path>.bad-<yyyyMMdd-HHmmss>"
+// (with "-2", "-3"... when that exists), and returns the new path; an empty
+// string when it could not be moved.
+QString putAside(const QString &path);
+
+} // namespace draft
+
+// The drafts of the programs running at once, in one folder (the GUI passes
+// QStandardPaths::AppDataLocation): each running program owns a slot n, the
+// draft file "draft-<n>.json", and holds the lock "draft-<n>.lock" for its
+// whole life. A slot whose lock can be taken belongs to no running program:
+// its draft was left by a program that closed or died, and is offered once
+// (the newest one with a shop text) to the next program that starts.
+// QLockFile tells a dead owner by its process ID, so a crashed program's
+// lock never blocks its draft.
+class DraftStore
+{
+public:
+    // More programs than this running at once go without drafts.
+    static constexpr int kMaxSlots = 64;
+
+    // A draft that could not be read at open(), and where it was put.
+    struct SetAside
+    {
+        QString path;
+        QString movedTo; // empty when it could not be moved either
+        QString reason;
+    };
+
+    DraftStore();
+    ~DraftStore(); // releases the slot; the draft file stays for the next start
+    DraftStore(const DraftStore &) = delete;
+    DraftStore &operator=(const DraftStore &) = delete;
+
+    // Claims a free slot in `folder` (made when missing) and looks for a
+    // draft to offer. Throws AppError when the folder cannot be made or no
+    // slot is free; the program then runs without drafts.
+    void open(const QString &folder);
+    bool isOpen() const noexcept { return m_own != nullptr; }
+    // This program's draft file (empty before open()).
+    QString path() const;
+
+    // The newest draft left by a program no longer running whose shop text
+    // is not empty; nothing when there is none, or once discarded. While it
+    // is offered, no other program offers it.
+    std::optional<ShopDraft> recoverable() const;
+    // Removes the offered draft: after "no", or once its state is restored
+    // and saved into this program's own draft.
+    void discardRecovered();
+    // Drafts found unreadable by open(), already put aside.
+    const std::vector<SetAside> &setAside() const noexcept { return m_setAside; }
+
+    // Writes `draft` as this program's draft, stamped with the current time,
+    // and returns that time. Throws AppError when it cannot be written.
+    QDateTime save(const ShopDraft &draft);
+    // Removes this program's draft file (the shop was saved or emptied);
+    // the slot stays claimed.
+    void remove();
+
+private:
+    QString slotPath(int slot, const char *suffix) const;
+
+    QString m_folder;
+    int m_slot = 0;
+    std::unique_ptr<QLockFile> m_own;
+    int m_offeredSlot = 0;
+    std::unique_ptr<QLockFile> m_offeredLock;
+    std::optional<ShopDraft> m_offered;
+    std::vector<SetAside> m_setAside;
+};

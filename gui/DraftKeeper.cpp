@@ -1,0 +1,53 @@
+#include "gui/DraftKeeper.h"
+
+#include "core/AppError.h"
+
+DraftKeeper::DraftKeeper(State state, QObject *parent)
+    : QObject(parent)
+    , m_state(std::move(state))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &DraftKeeper::flush);
+}
+
+void DraftKeeper::open(const QString &folder)
+{
+    m_store.open(folder);
+}
+
+void DraftKeeper::changed()
+{
+    // Not restarted by later changes: steady typing is saved every second.
+    if (m_store.isOpen() && !m_timer.isActive())
+        m_timer.start();
+}
+
+void DraftKeeper::saved()
+{
+    m_savedState = withoutTime(m_state());
+    flush();
+}
+
+void DraftKeeper::flush()
+{
+    m_timer.stop();
+    if (!m_store.isOpen())
+        return;
+    const ShopDraft state = withoutTime(m_state());
+    try {
+        if (state.shopText.isEmpty() || state == m_savedState)
+            m_store.remove();
+        else
+            m_store.save(state);
+    } catch (const AppError &) {
+        // A draft that cannot be written is no reason to disturb the user's
+        // work; the next change tries again.
+    }
+}
+
+ShopDraft DraftKeeper::withoutTime(ShopDraft draft)
+{
+    draft.savedAt = {};
+    return draft;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/ShopDraft.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Keeps the editor's state in a draft file, so that closing by mistake, a
+// crash or a power cut loses at most a second or two of work: written a
+// second after the first unsaved change (so steady typing is saved too) and
+// when the editor closes, removed once the shop is saved as it stands or
+// emptied. Errors never stop the editor: a draft that cannot be written is
+// simply not there.
+class DraftKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    using State = std::function<ShopDraft()>;
+
+    explicit DraftKeeper(State state, QObject *parent = nullptr);
+
+    // Claims this program's draft in `folder`. Throws AppError when drafts
+    // cannot be kept there.
+    void open(const QString &folder);
+    // A draft left by a program that is no longer running, to offer.
+    std::optional<ShopDraft> recoverable() const { return m_store.recoverable(); }
+    void discardRecovered() { m_store.discardRecovered(); }
+    const std::vector<DraftStore::SetAside> &setAside() const noexcept { return m_store.setAside(); }
+
+    // The state changed: written within a second.
+    void changed();
+    // The shop was saved as it stands: no draft until it changes again.
+    void saved();
+    // Writes (or removes) the draft now.
+    void flush();
+
+private:
+    static ShopDraft withoutTime(ShopDraft draft);
+
+    State m_state;
+    DraftStore m_store;
+    QTimer m_timer;
+    std::optional<ShopDraft> m_savedState; // as last saved to a file
+};

@@ -1,0 +1,180 @@
+// Opening a saved shop in the real editor: the Open button and Ctrl+O, a
+// file named on the command line, a dropped file, undo of an opening, and a
+// file that is no multisell list.
+
+#include "FileTestSupport.h"
+#include "GuiTestSupport.h"
+
+#include <QFileDialog>
+#include <QMimeData>
+
+using namespace guitest;
+using filetest::readAll;
+using filetest::writeBytes;
+
+namespace {
+
+const QByteArray kShop = "<?xml version='1.0' encoding='utf-8'?>\r\n"
+                         "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n"
+                         "\r\n"
+                         "<!-- Оружейная -->\r\n"
+                         "\r\n"
+                         "<list>\r\n"
+                         "\r\n"
+                         "  <!-- Sword -->\r\n"
+                         "  <item id=\"7\">\r\n"
+                         "    <production id=\"2\" count=\"1\" enchant=\"0\"/>\r\n"
+                         "  </item>\r\n"
+                         "\r\n"
+                         "</list>\r\n";
+
+const QString kShopText = QStringLiteral("\n  <!-- Sword -->\n  <item id=\"7\">\n"
+                                         "    <production id=\"2\" count=\"1\" enchant=\"0\"/>\n  </item>\n");
+
+// The shop above as 3001.xml in the session's folder.
+QString writeShop(const Session &s)
+{
+    const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
+    if (!writeBytes(path, kShop))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Answers the open dialog with `path`.
+void answerOpen(const QString &path)
+{
+    whenModal([] { return QApplication::activeModalWidget(); }, [path] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open XML Tradeloom"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+void checkOpened(const QString &path)
+{
+    QCOMPARE(shopText()->toPlainText(), kShopText);
+    QCOMPARE(box("opt_shop_desc")->text(), QStringLiteral("Оружейная"));
+    QCOMPARE(box("opt_shop_id")->text(), QStringLiteral("3001"));
+    QCOMPARE(Form1->itemCounter(), 7);
+    QCOMPARE(Form1->shopFile(), QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+class TstOpenShop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void theButtonAndCtrlOOpenAShopKeepingTheProductAndSlots()
+    {
+        Session s;
+        s.startWith(10);
+        const QString path = writeShop(s);
+        QVERIFY(button("SpeedButton18")->toolTip() == QStringLiteral("Открыть магазин"));
+        box("prod_id")->setText(QStringLiteral("5"));
+        inId(3)->setText(QStringLiteral("9"));
+        answerOpen(path);
+        QTest::mouseClick(button("SpeedButton18"), Qt::LeftButton);
+        checkOpened(path);
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("5")); // not set by the file: kept
+        QCOMPARE(inId(3)->text(), QStringLiteral("9"));
+        QVERIFY(s.errors.isEmpty());
+
+        // Again with Ctrl+O, over a shop typed meanwhile.
+        shopText()->setPlainText(QStringLiteral("typed\n"));
+        QApplication::setActiveWindow(Form1);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form1));
+        answerOpen(path);
+        QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier);
+        checkOpened(path);
+    }
+
+    void anOpeningIsOneEditThatCtrlZTakesBack()
+    {
+        Session s;
+        s.startWith(10);
+        const QString path = writeShop(s);
+        box("prod_id")->setText(QStringLiteral("4"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        const QString before = shopText()->toPlainText();
+        Form1->openShop(path);
+        QCOMPARE(shopText()->toPlainText(), kShopText);
+        shopText()->setFocus();
+        QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(shopText()->toPlainText(), before);
+        // Adding goes on after the file's last entry.
+        box("prod_id")->setText(QStringLiteral("4"));
+        Form1->openShop(path);
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        QVERIFY(shopText()->toPlainText().contains(QStringLiteral("<item id=\"8\">")));
+    }
+
+    void openThenSaveWritesTheSameBytes()
+    {
+        Session s;
+        s.startWith(10);
+        const QString path = writeShop(s);
+        Form1->openShop(path);
+        QString proposed;
+        whenModal(Form1->saveDialog(), [&] {
+            proposed = Form1->saveDialog()->selectedFiles().value(0);
+            whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton); });
+            static_cast<QDialog *>(Form1->saveDialog())->accept();
+        });
+        QVERIFY(writeBytes(path, "changed on disk"));
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        QCOMPARE(proposed, QFileInfo(path).absoluteFilePath()); // back where it came from
+        QCOMPARE(readAll(path), kShop);
+    }
+
+    void aFileOnTheCommandLineOpensOnceTheEditorIsUp()
+    {
+        Session s;
+        const QString path = writeShop(s);
+        s.windows->setFileToOpen(path);
+        s.startWith(10);
+        QTRY_COMPARE(shopText()->toPlainText(), kShopText);
+        checkOpened(path);
+    }
+
+    void aDroppedFileOpens()
+    {
+        Session s;
+        s.startWith(10);
+        const QString path = writeShop(s);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form1, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form1, &drop);
+        checkOpened(path);
+    }
+
+    void aFileThatIsNoListChangesNothing()
+    {
+        Session s;
+        s.startWith(10);
+        const QString path = s.dir.filePath(QStringLiteral("broken.xml"));
+        QVERIFY(writeBytes(path, "<list>\n  <item id=\"1\">\n</list>\n"));
+        shopText()->setPlainText(QStringLiteral("kept\n"));
+        box("opt_shop_id")->setText(QStringLiteral("77"));
+        answerOpen(path);
+        QTest::mouseClick(button("SpeedButton18"), Qt::LeftButton);
+        QCOMPARE(s.errors.size(), 1);
+        QVERIFY2(s.errors.constFirst().startsWith(QStringLiteral("Not a multisell list: line 3, column")),
+                 qPrintable(s.errors.constFirst()));
+        QCOMPARE(shopText()->toPlainText(), QStringLiteral("kept\n"));
+        QCOMPARE(box("opt_shop_id")->text(), QStringLiteral("77"));
+        QVERIFY(Form1->shopFile().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstOpenShop)
+#include "tst_openshop.moc"

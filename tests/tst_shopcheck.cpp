@@ -1,0 +1,296 @@
+// The checks of a shop document: a table of documents with their exact
+// findings (place, severity, English text), and the Russian texts.
+
+#include "core/Catalog.h"
+#include "core/EntryComposer.h"
+#include "core/IniFile.h"
+#include "core/MultisellDocument.h"
+#include "core/ShopCheck.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+// Items 1, 2, 4 and 5; item 3 has no key and is listed as "Error!".
+Catalog testCatalog()
+{
+    return Catalog::fromIni(IniFile::fromBytes(QStringLiteral("[system]\nitemscount=5\n[items]\n"
+                                                              "1=Iron Sword\n2=Лёгкий щит\n4=Кусок руды\n5=Bow\n")
+                                                   .toUtf8()));
+}
+
+QString lines(const QStringList &list)
+{
+    return list.join(u'\n');
+}
+
+QStringList shown(const QList<shopcheck::Finding> &findings, bool russian = false)
+{
+    QStringList out;
+    for (const shopcheck::Finding &f : findings)
+        out << QStringLiteral("%1:%2: %3: %4")
+                   .arg(QString::number(f.line), QString::number(f.column), shopcheck::severityName(f.severity),
+                        russian ? f.messageRu : f.message);
+    return out;
+}
+
+} // namespace
+
+class TestShopCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findings_data();
+    void findings();
+    void russianTexts();
+    void plainPassAgreesWithReader();
+};
+
+void TestShopCheck::findings_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("the program's own document, CR LF")
+        << QStringLiteral("<?xml version='1.0' encoding='utf-8'?>\r\n"
+                          "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n\r\n<list>\r\n\r\n"
+                          "  <!-- Sword -->\r\n  <item id=\"1\">\r\n"
+                          "    <ingredient id=\"2\" count=\"100\" enchant=\"0\"/>\r\n"
+                          "    <production id=\"1\" count=\"1\" enchant=\"0\"/>\r\n  </item>\r\n\r\n</list>\r\n")
+        << QStringList();
+
+    QTest::newRow("ids that are not items")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\">"),
+                  QStringLiteral("    <ingredient id=\"0\" count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <ingredient id=\"-5\" count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <ingredient id=\"6\" count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <ingredient id=\"3\" count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <ingredient id=\"abc\" count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <ingredient id=\"\" count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <ingredient count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("    <production id=\"05\" count=\"1\" enchant=\"0\"/>"), QStringLiteral("  </item>"),
+                  QStringLiteral("</list>")})
+        << QStringList{
+               QStringLiteral("3:17: warning: ingredient id \"0\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral("4:17: warning: ingredient id \"-5\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral("5:17: warning: ingredient id \"6\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral(
+                   "6:17: warning: ingredient id \"3\" is not an item of the catalog (item 3 is listed as \"Error!\")"),
+               QStringLiteral("7:17: warning: ingredient id \"abc\" is not a whole number"),
+               QStringLiteral("8:17: warning: ingredient: attribute \"id\" is empty"),
+               QStringLiteral("9:5: warning: ingredient: attribute \"id\" is missing"),
+           };
+
+    QTest::newRow("counts and enchants, naming the item")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\">"),
+                  QStringLiteral("    <ingredient id=\"1\" count=\"0\" enchant=\"-1\"/>"),
+                  QStringLiteral("    <ingredient id=\"4\" count=\"-1\" enchant=\"+1\"/>"),
+                  QStringLiteral("    <ingredient id=\"5\" count=\"1.5\" enchant=\" 0\"/>"),
+                  QStringLiteral("    <ingredient id=\"1\" count=\"\" enchant=\"\"/>"),
+                  QStringLiteral("    <ingredient id=\"1\"/>"),
+                  QStringLiteral("    <ingredient id=\"9\" count=\"x\" enchant=\"0\"/>"),
+                  QStringLiteral("    <production id=\"2\" count=\"99999999999999999999\" enchant=\"007\"/>"),
+                  QStringLiteral("  </item>"), QStringLiteral("</list>")})
+        << QStringList{
+               QStringLiteral("3:24: warning: ingredient 1 (Iron Sword): count \"0\" is not a whole number above 0"),
+               QStringLiteral(
+                   "3:34: warning: ingredient 1 (Iron Sword): enchant \"-1\" is not a whole number of 0 or more"),
+               QStringLiteral("4:24: warning: ingredient 4 (Кусок руды): count \"-1\" is not a whole number above 0"),
+               QStringLiteral(
+                   "4:35: warning: ingredient 4 (Кусок руды): enchant \"+1\" is not a whole number of 0 or more"),
+               QStringLiteral("5:24: warning: ingredient 5 (Bow): count \"1.5\" is not a whole number above 0"),
+               QStringLiteral("5:36: warning: ingredient 5 (Bow): enchant \" 0\" is not a whole number of 0 or more"),
+               QStringLiteral("6:24: warning: ingredient 1 (Iron Sword): attribute \"count\" is empty"),
+               QStringLiteral("6:33: warning: ingredient 1 (Iron Sword): attribute \"enchant\" is empty"),
+               QStringLiteral("7:5: warning: ingredient 1 (Iron Sword): attribute \"count\" is missing"),
+               QStringLiteral("7:5: warning: ingredient 1 (Iron Sword): attribute \"enchant\" is missing"),
+               QStringLiteral("8:17: warning: ingredient id \"9\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral("8:24: warning: ingredient 9: count \"x\" is not a whole number above 0"),
+           };
+
+    QTest::newRow("items: no production, ids used twice or not numbers")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\">"),
+                  QStringLiteral("    <production id=\"1\" count=\"1\" enchant=\"0\"/>"), QStringLiteral("  </item>"),
+                  QStringLiteral("  <item id=\"2\">"),
+                  QStringLiteral("    <ingredient id=\"1\" count=\"0\" enchant=\"0\"/>"), QStringLiteral("  </item>"),
+                  QStringLiteral("  <item id=\"01\"><production id=\"1\" count=\"1\" enchant=\"0\"/></item>"),
+                  QStringLiteral("  <item id=\"x1\"><production id=\"1\" count=\"1\" enchant=\"0\"/></item>"),
+                  QStringLiteral("  <item><production id=\"1\" count=\"1\" enchant=\"0\"/></item>"),
+                  QStringLiteral("  <item id=\"-0\"/>"),
+                  QStringLiteral("  <item id=\"0\"><production id=\"1\" count=\"1\" enchant=\"0\"/></item>"),
+                  QStringLiteral("</list>")})
+        << QStringList{
+               // Reported at the item's start, before what it holds.
+               QStringLiteral("5:3: warning: item 2 has no production"),
+               QStringLiteral("6:24: warning: ingredient 1 (Iron Sword): count \"0\" is not a whole number above 0"),
+               QStringLiteral("8:9: warning: item id \"01\" is already used on line 2"),
+               QStringLiteral("9:9: warning: item id \"x1\" is not a number"),
+               QStringLiteral("10:3: warning: item: attribute \"id\" is missing"),
+               QStringLiteral("11:3: warning: item -0 has no production"),
+               QStringLiteral("12:9: warning: item id \"0\" is already used on line 11"),
+           };
+
+    QTest::newRow("attributes found in any order, not inside other values")
+        << lines({QStringLiteral("<list>"), QStringLiteral("    <ingredient count='2' enchant=\"0\" id='0'/>"),
+                  QStringLiteral("    <ingredient note=\"id=x\" id\n=\n'0' count=\"1\" enchant=\"0\"/>"),
+                  QStringLiteral("</list>")})
+        << QStringList{
+               QStringLiteral("2:39: warning: ingredient id \"0\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral("3:29: warning: ingredient id \"0\" is not an item of the catalog (IDs 1 to 5)"),
+           };
+
+    QTest::newRow("CR and CR LF line ends, columns in UTF-16 units")
+        << QStringLiteral("<list>\r\n  <!-- Щит 😀 --><production id=\"0\" count=\"1\" enchant=\"0\"/>\r"
+                          "<ingredient id=\"1\" count=\"0\" enchant=\"0\"/>\r\n</list>")
+        << QStringList{
+               QStringLiteral("2:30: warning: production id \"0\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral("3:20: warning: ingredient 1 (Iron Sword): count \"0\" is not a whole number above 0"),
+           };
+
+    QTest::newRow("not well-formed: the findings before the fault, then the error")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\">"),
+                  QStringLiteral("    <production id=\"0\" count=\"1\" enchant=\"0\"/>"), QStringLiteral("  </itm>"),
+                  QStringLiteral("</list>")})
+        << QStringList{
+               QStringLiteral("3:17: warning: production id \"0\" is not an item of the catalog (IDs 1 to 5)"),
+               QStringLiteral("4:8: error: not well-formed XML: Opening and ending tag mismatch."),
+           };
+
+    QTest::newRow("empty document")
+        << QString() << QStringList{QStringLiteral("1:1: error: not well-formed XML: Premature end of document.")};
+
+    QTest::newRow("an unquoted value")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=1>")})
+        << QStringList{QStringLiteral("2:12: error: not well-formed XML: Expected ''' or '\"', but got '[0-9]'.")};
+}
+
+void TestShopCheck::findings()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, expected);
+    const Catalog catalog = testCatalog();
+    QCOMPARE(shown(shopcheck::check(document, catalog)), expected);
+}
+
+void TestShopCheck::russianTexts()
+{
+    const QString document = lines({
+        QStringLiteral("<list>"),
+        QStringLiteral("  <item id=\"1\">"),
+        QStringLiteral("    <ingredient id=\"3\" count=\"1\" enchant=\"0\"/>"),
+        QStringLiteral("    <ingredient id=\"7\" count=\"1\" enchant=\"0\"/>"),
+        QStringLiteral("    <ingredient id=\"q\" count=\"1\"/>"),
+        QStringLiteral("    <production id=\"2\" count=\"0\" enchant=\"-2\" x=\"\"/>"),
+        QStringLiteral("  </item>"),
+        QStringLiteral("  <item id=\"1\" />"),
+        QStringLiteral("  <item id=\"z\"><production id=\"1\" count=\"1\" enchant=\"\"/></item>"),
+        QStringLiteral("</list"),
+    });
+    const QStringList expected{
+        QStringLiteral("3:17: warning: ingredient: id \"3\" — нет такого предмета в каталоге (предмет 3 указан как "
+                       "\"Error!\")"),
+        QStringLiteral("4:17: warning: ingredient: id \"7\" — нет такого предмета в каталоге (ID от 1 до 5)"),
+        QStringLiteral("5:5: warning: ingredient \"q\": нет атрибута \"enchant\""),
+        QStringLiteral("5:17: warning: ingredient: id \"q\" — не целое число"),
+        QStringLiteral("6:24: warning: production 2 (Лёгкий щит): count \"0\" — не целое число больше 0"),
+        QStringLiteral("6:34: warning: production 2 (Лёгкий щит): enchant \"-2\" — не целое число от 0 и больше"),
+        QStringLiteral("8:3: warning: item 1: нет production"),
+        QStringLiteral("8:9: warning: item: id \"1\" уже использован в строке 2"),
+        QStringLiteral("9:9: warning: item: id \"z\" — не число"),
+        QStringLiteral("9:45: warning: production 1 (Iron Sword): пустой атрибут \"enchant\""),
+        QStringLiteral("10:6: error: Ошибка XML: Premature end of document."),
+    };
+    QCOMPARE(shown(shopcheck::check(document, testCatalog()), true), expected);
+}
+
+// The fast plain pass must find exactly what the reader finds, and must
+// leave to the reader every document it would refuse: thousands of documents
+// broken at random, from a few sound ones.
+void TestShopCheck::plainPassAgreesWithReader()
+{
+    const Catalog catalog = testCatalog();
+    QString program;
+    {
+        shop::Slots ingredients;
+        ingredients.fill(shop::clearedSlot());
+        ingredients[0] = {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0")};
+        ingredients[1] = {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")};
+        QString shopText;
+        shop::appendLines(shopText, shop::composeEntry({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+                                                        QStringLiteral("Щит 😀 & <b>")},
+                                                       ingredients, 1));
+        shop::appendLines(shopText, shop::composeEntry({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
+                                                        QStringLiteral("Sword")},
+                                                       ingredients, 1));
+        shop::appendLines(program, multisell::buildDocument(QStringLiteral("Shop"), shop::splitLines(shopText)));
+    }
+    const QStringList seeds{
+        program,
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n<!-- a -->\r\n<list a='&lt;&amp;&gt;&quot;&apos;'>\r\n"
+                       "<item id='2'><production id=\"5\" count='1' enchant='0' /></item >\r\n"
+                       "<item id=\"2\">text &amp; more ]] > </item></list>\r\n<!-- b -->\n"),
+        QStringLiteral("<list><item id=\"-0\"><ingredient id=\"&#49;\" count=\"1\" enchant=\"0\"/></item></list>"),
+    };
+    const QStringList pieces{
+        QStringLiteral("<"),    QStringLiteral(">"),      QStringLiteral("&"),        QStringLiteral(";"),
+        QStringLiteral("\""),   QStringLiteral("'"),      QStringLiteral("/"),        QStringLiteral("!"),
+        QStringLiteral("-"),    QStringLiteral("?"),      QStringLiteral("="),        QStringLiteral("]"),
+        QStringLiteral(" "),    QStringLiteral("\n"),     QStringLiteral("\r"),       QStringLiteral("\t"),
+        QStringLiteral("a"),    QStringLiteral("1"),      QStringLiteral(":"),        QStringLiteral("#"),
+        QStringLiteral("é"),    QStringLiteral("😀"),     QStringLiteral("\u0001"),   QString(QChar(0xD83D)),
+        QString(QChar(0xDE00)), QString(QChar(0xFFFE)),   QString(QChar(0xFEFF)),     QStringLiteral("&lt;"),
+        QStringLiteral("&#49;"), QStringLiteral("<!--"),  QStringLiteral("-->"),      QStringLiteral("<![CDATA[x]]>"),
+        QStringLiteral("]]>"),  QStringLiteral("</item>"), QStringLiteral("<item>"),   QStringLiteral(" xmlns='u'"),
+        QStringLiteral("<?xml version='1.0'?>"), QStringLiteral("<?pi?>"), QStringLiteral("<!DOCTYPE list>"),
+        QStringLiteral(" id=\"7\""), QStringLiteral(" encoding='x'"), QStringLiteral("x:"),
+    };
+
+    for (const QString &seed : seeds.first(2)) { // the last one holds a character reference: the reader's
+        const std::optional<QList<shopcheck::Finding>> plain = shopcheck::detail::checkPlain(seed, catalog);
+        QVERIFY2(plain, qPrintable(seed));
+        QCOMPARE(shown(*plain), shown(shopcheck::detail::checkWithReader(seed, catalog)));
+    }
+
+    // Edits that often leave a document plain, so that many are compared.
+    const QStringList mild{QStringLiteral("0"), QStringLiteral("7"),   QStringLiteral("-"),     QStringLiteral("x"),
+                           QStringLiteral(" "), QStringLiteral("é"),   QStringLiteral("😀"),    QStringLiteral("&amp;"),
+                           QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("item"), QStringLiteral("id")};
+    QRandomGenerator random(20261215);
+    int plainOnes = 0;
+    constexpr int kDocuments = 50000;
+    for (int n = 0; n < kDocuments; ++n) {
+        QString doc = seeds[random.bounded(int(seeds.size()))];
+        const int edits = 1 + random.bounded(3);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = random.bounded(int(doc.size() + 1));
+            const QStringList &from = random.bounded(2) ? mild : pieces;
+            switch (random.bounded(3)) {
+            case 0:
+                doc.insert(at, from[random.bounded(int(from.size()))]);
+                break;
+            case 1:
+                doc.remove(at, 1 + random.bounded(4));
+                break;
+            default:
+                doc.replace(at, 1, from[random.bounded(int(from.size()))]);
+                break;
+            }
+        }
+        const std::optional<QList<shopcheck::Finding>> plain = shopcheck::detail::checkPlain(doc, catalog);
+        if (!plain)
+            continue;
+        ++plainOnes;
+        const QStringList byReader = shown(shopcheck::detail::checkWithReader(doc, catalog));
+        if (shown(*plain) != byReader) {
+            qWarning().noquote() << "document:" << doc;
+            QCOMPARE(shown(*plain), byReader);
+        }
+    }
+    // Enough of them stayed plain for the comparison to mean something.
+    QVERIFY2(plainOnes > kDocuments / 10, qPrintable(QString::number(plainOnes)));
+}
+
+QTEST_GUILESS_MAIN(TestShopCheck)
+#include "tst_shopcheck.moc"
