@@ -111,18 +111,18 @@ void AppWindows::openDrafts()
 void AppWindows::offerDraft()
 {
     if (!m_draftError.isEmpty()) {
-        Form1->showNotice(QStringLiteral("Черновики не сохраняются: %1").arg(m_draftError));
+        Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновики не сохраняются: %1").arg(m_draftError));
         return;
     }
     for (const DraftStore::SetAside &bad : m_drafts->setAside()) {
-        Form1->showNotice(QStringLiteral("Черновик %1 не читается (%2) и отложен: %3")
+        Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновик %1 не читается (%2) и отложен: %3")
                               .arg(bad.path, bad.reason, bad.movedTo.isEmpty() ? bad.path : bad.movedTo));
     }
     const std::optional<ShopDraft> draft = m_drafts->recoverable();
     if (!draft)
         return;
     const QString when = QLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
-    if (Form1->ask(QStringLiteral("Восстановить несохранённый магазин от %1?").arg(when))) {
+    if (Form1->ask(QCoreApplication::translate("AppWindows", "Восстановить несохранённый магазин от %1?").arg(when))) {
         Form1->restoreDraft(*draft);
         // Kept as this program's own draft before the old one goes.
         m_drafts->flush();

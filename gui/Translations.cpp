@@ -11,6 +11,7 @@ namespace {
 // live as long as it does or until the next call replaces them.
 QPointer<QTranslator> g_qtTexts;
 QPointer<QTranslator> g_ownTexts;
+Language g_language = Language::Russian;
 
 QTranslator *installed(QApplication &app, const QString &fileName, const QString &directory = {})
 {
@@ -33,10 +34,21 @@ void installTranslations(QApplication &app, Language language)
         }
     }
 
+    g_language = language;
     const QString code = languageCode(language);
     // Qt's texts are English already; for Russian, qtbase_ru.qm of the
     // system's Qt (package qt6-translations-l10n) when it is there.
     g_qtTexts = installed(app, QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Our texts are Russian already.
     g_ownTexts = language == Language::Russian ? nullptr : installed(app, QStringLiteral(":/i18n/tradeloom_") + code);
+}
+
+Language installedLanguage()
+{
+    return g_language;
+}
+
+const QString &spoken(const QString &russian, const QString &english)
+{
+    return g_language == Language::Russian ? russian : english;
 }

@@ -490,8 +490,8 @@ void TForm1::showNotice(const QString &text)
 bool TForm1::ask(const QString &question)
 {
     QMessageBox box(QMessageBox::Question, kApplicationTitle, question, QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.button(QMessageBox::Yes)->setText(tr("Да"));
+    box.button(QMessageBox::No)->setText(tr("Нет"));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

@@ -5,6 +5,7 @@
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/PlainText.h"
+#include "gui/Translations.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>
@@ -135,7 +136,7 @@ void TForm2::updateChecks()
         return f.severity == shopcheck::Severity::Error;
     });
     if (fault != findings.cend())
-        xml = {false, fault->line, fault->column, fault->messageRu};
+        xml = {false, fault->line, fault->column, spoken(fault->messageRu, fault->message)};
     showXmlStatus(xml);
     showFindings(std::move(findings));
 }
@@ -143,11 +144,11 @@ void TForm2::updateChecks()
 void TForm2::showXmlStatus(const XmlCheck &check)
 {
     if (check.wellFormed) {
-        ui->xmlStatus->setText(QStringLiteral("XML без ошибок"));
+        ui->xmlStatus->setText(tr("XML без ошибок"));
         ui->xmlStatus->setStyleSheet(QStringLiteral("color: #1e7b34;"));
         ui->xmlStatus->setToolTip(QString());
     } else {
-        ui->xmlStatus->setText(QStringLiteral("Ошибка XML: строка %1, столбец %2").arg(check.line).arg(check.column));
+        ui->xmlStatus->setText(tr("Ошибка XML: строка %1, столбец %2").arg(check.line).arg(check.column));
         ui->xmlStatus->setStyleSheet(QStringLiteral("color: #b3261e;"));
         ui->xmlStatus->setToolTip(check.message);
     }
@@ -180,7 +181,7 @@ void TForm2::showFindings(QList<shopcheck::Finding> findings)
     const qsizetype listed = std::min(m_listed.size(), kMaxListed);
     for (qsizetype i = 0; i < listed; ++i) {
         const shopcheck::Finding &finding = m_listed.at(i);
-        const QString text = tr("Строка %1: %2").arg(QString::number(finding.line), listedMessage(finding.messageRu));
+        const QString text = tr("Строка %1: %2").arg(QString::number(finding.line), listedMessage(spoken(finding.messageRu, finding.message)));
         auto *item = new QListWidgetItem(finding.severity == shopcheck::Severity::Error ? errorIcon : warningIcon, text);
         item->setData(kLineRole, finding.line);
         item->setData(kColumnRole, finding.column);

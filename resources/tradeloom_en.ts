@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>AppWindows</name>
+    <message>
+        <source>Черновики не сохраняются: %1</source>
+        <translation>Drafts are not being saved: %1</translation>
+    </message>
+    <message>
+        <source>Черновик %1 не читается (%2) и отложен: %3</source>
+        <translation>The draft %1 cannot be read (%2) and was set aside: %3</translation>
+    </message>
+    <message>
+        <source>Восстановить несохранённый магазин от %1?</source>
+        <translation>Restore the unsaved shop of %1?</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Tradeloom maker</source>
@@ -147,6 +162,18 @@
         <source>Готовый код магазина. НЕ ПОЛНЫЙ!!! Полный код создаёться нажатием на кнопку &quot;Сохранить магазин в XML-файл&quot; на панели &quot;Действия&quot;</source>
         <translation>The shop&apos;s code so far. NOT COMPLETE!!! The complete code is made with the &quot;Save the shop to an XML file&quot; button on the &quot;Actions&quot; panel</translation>
     </message>
+    <message>
+        <source>Открыть магазин</source>
+        <translation>Open a shop</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -161,6 +188,30 @@
     <message>
         <source>Готово</source>
         <translation>Done</translation>
+    </message>
+    <message>
+        <source>XML без ошибок</source>
+        <translation>XML is well-formed</translation>
+    </message>
+    <message>
+        <source>Ошибка XML: строка %1, столбец %2</source>
+        <translation>XML error: line %1, column %2</translation>
+    </message>
+    <message>
+        <source>Предупреждений нет</source>
+        <translation>No warnings</translation>
+    </message>
+    <message>
+        <source>Предупреждений: %1</source>
+        <translation>Warnings: %1</translation>
+    </message>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>… и ещё %1</source>
+        <translation>… and %1 more</translation>
     </message>
 </context>
 <context>
@@ -196,10 +247,6 @@
 <context>
     <name>about</name>
     <message>
-        <source>Tradeloom maker v1.2<byte value="xd"/>Программа и идея: Orvend<byte value="xd"/><byte value="xd"/>Заходите на мой сайт: %1<byte value="xd"/>Пишите: %2<byte value="xd"/><byte value="xd"/>Рекомендую портал об игре: %3<byte value="xd"/><byte value="xd"/>Торгуйте честно!<byte value="xd"/>А если нечестно, то хотя бы красиво.</source>
-        <translation>Tradeloom maker v1.2<byte value="xd"/>Program and idea: Orvend<byte value="xd"/><byte value="xd"/>Visit my web site: %1<byte value="xd"/>Write to me: %2<byte value="xd"/><byte value="xd"/>I recommend the game portal: %3<byte value="xd"/><byte value="xd"/>Trade honestly!<byte value="xd"/>And if not honestly, at least with style.</translation>
-    </message>
-    <message>
         <source>Нашли ошибку в программе? Напишите мне на %1 — я обязательно её исправлю.</source>
         <translation>Found a bug in the program? Write to me at %1 — I will surely fix it.</translation>
     </message>
@@ -222,6 +269,10 @@
     <message>
         <source>Всё об игре — в одном месте</source>
         <translation>All about the game in one place</translation>
+    </message>
+    <message>
+        <source>Tradeloom maker v%4<byte value="xd"/>Программа и идея: Orvend<byte value="xd"/><byte value="xd"/>Заходите на мой сайт: %1<byte value="xd"/>Пишите: %2<byte value="xd"/><byte value="xd"/>Рекомендую портал об игре: %3<byte value="xd"/><byte value="xd"/>Торгуйте честно!<byte value="xd"/>А если нечестно, то хотя бы красиво.</source>
+        <translation>Tradeloom maker v%4<byte value="xd"/>Program and idea: Orvend<byte value="xd"/><byte value="xd"/>Visit my web site: %1<byte value="xd"/>Write to me: %2<byte value="xd"/><byte value="xd"/>I recommend the game portal: %3<byte value="xd"/><byte value="xd"/>Trade honestly!<byte value="xd"/>And if not honestly, at least with style.</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "core/AppError.h"
 #include "core/Language.h"
+#include "core/Version.h"
 #include "gui/About.h"
 #include "gui/Translations.h"
 
@@ -170,8 +171,8 @@ void TestLanguage::windowTexts_data()
     add(Language::English, "picker search hint", QStringLiteral("Search by name"));
     add(Language::Russian, "notice", QStringLiteral("Нашли ошибку в программе? Напишите мне на tradeloom@example.org — я обязательно её исправлю."));
     add(Language::English, "notice", QStringLiteral("Found a bug in the program? Write to me at tradeloom@example.org — I will surely fix it."));
-    add(Language::Russian, "about", QStringLiteral("Tradeloom maker v1.2\rПрограмма и идея: Orvend"));
-    add(Language::English, "about", QStringLiteral("Tradeloom maker v1.2\rProgram and idea: Orvend"));
+    add(Language::Russian, "about", QStringLiteral("Tradeloom maker v%1\rПрограмма и идея: Orvend").arg(version::text()));
+    add(Language::English, "about", QStringLiteral("Tradeloom maker v%1\rProgram and idea: Orvend").arg(version::text()));
     // Qt's own: its Russian where the system has it (qt6-translations-l10n).
     const bool qtRussian = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
     add(Language::Russian, "standard button", qtRussian ? QStringLiteral("&Да") : QStringLiteral("&Yes"));
@@ -252,8 +253,12 @@ void TestLanguage::savedDocumentSameInBothLanguages()
         QTest::mouseClick(child<QToolButton>(Form1, QStringLiteral("SpeedButton1")), Qt::LeftButton);
 
         const QString path = session.dir.filePath(QStringLiteral("shop.xml"));
-        guitest::whenModal(Form1->saveDialog(), [path] {
-            guitest::whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton); });
+        QString xmlNote;
+        guitest::whenModal(Form1->saveDialog(), [path, &xmlNote] {
+            guitest::whenModal(Form2, [&xmlNote] {
+                xmlNote = child<QLabel>(Form2, QStringLiteral("xmlStatus"))->text();
+                QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton);
+            });
             Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
             static_cast<QDialog *>(Form1->saveDialog())->accept();
         });
@@ -261,6 +266,7 @@ void TestLanguage::savedDocumentSameInBothLanguages()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         saved[language == Language::English] = file.readAll();
+        QCOMPARE(xmlNote, language == Language::English ? QStringLiteral("XML is well-formed") : QStringLiteral("XML без ошибок"));
         QVERIFY(session.errors.isEmpty());
     }
     QVERIFY(saved[0].contains("<production id=\"7\""));
