@@ -7,6 +7,8 @@
 #include "gui/AppWindows.h"
 #include "gui/Unit4.h"
 #include "core/Catalog.h"
+#include "core/MultisellDocument.h"
+#include "core/EntryComposer.h"
 #include "gui/Unit3.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
@@ -68,29 +70,6 @@ void ensureWindows()
         return true;
     }();
     (void)created;
-}
-
-// Gives the editor a save target the way a user does: shop ID 9001, the save
-// dialog confirmed in the current folder, which opens the final check, which
-// is closed again.
-bool ensureSaveTarget()
-{
-    const QString path = benchdata::workDir() + QStringLiteral("/9001.xml");
-    if (Form1->saveFileName() == path)
-        return true;
-    QDir::setCurrent(benchdata::workDir());
-    box("opt_shop_id")->setText(QStringLiteral("9001"));
-    QTimer driver;
-    driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (Form1->saveDialog()->isVisible())
-            QMetaObject::invokeMethod(Form1->saveDialog(), "accept");
-        else if (Form2->isVisible())
-            Form2->reject();
-    });
-    driver.start();
-    Form1->SpeedButton13Click();
-    return Form1->saveFileName() == path;
 }
 
 const Catalog &loadedCatalog(std::int64_t items)
@@ -158,22 +137,29 @@ void editorAdd(benchmark::State &state, int blocks)
     memo->clear();
 }
 
-// The final check shown for a shop of `entries` entries, then written.
+// The final check shown for a shop of `entries` entries (the document built
+// from the shop text as the save command builds it), then written with
+// Готово.
 void finalCheck(benchmark::State &state, int entries)
 {
     ensureWindows();
-    shopText()->setPlainText(benchdata::shopText(entries));
-    if (!ensureSaveTarget()) {
-        state.SkipWithError("could not set the save target");
-        return;
-    }
+    const QStringList shopLines = shop::splitLines(benchdata::shopText(entries));
+    const QString path = benchdata::workDir() + QStringLiteral("/9001.xml");
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [] {
+        if (Form2->isVisible())
+            child<QPushButton>(Form2, QStringLiteral("BitBtn1"))->click();
+    });
+    driver.start();
     for (auto _ : state) {
-        Form2->show();
-        settle();
-        Form2->BitBtn1Click();
-        Form2->hide();
+        QString text;
+        shop::appendLines(text, multisell::buildDocument(QStringLiteral("Bench shop"), shopLines));
+        if (!Form2->check(text, path)) {
+            state.SkipWithError("the final check did not write the file");
+            break;
+        }
     }
-    shopText()->clear();
 }
 
 // Start-up in this process: the four windows created, the splash shown, the

@@ -210,12 +210,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries the executable links to are computed by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What it loads at run time that dpkg-shlibdeps cannot see: the faces of its
-# layout (Liberation Sans, DejaVu Sans Mono). On Debian 12 Qt's plugins that it
-# needs come with packages dpkg-shlibdeps already lists: the X11 platform
-# plugin with libqt6gui6, the SVG icon engine and image format plugins with
-# libqt6svg6 (the program links libQt6Svg itself); qt6-qpa-plugins only holds
-# the VNC platform plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# layout (Liberation Sans, DejaVu Sans Mono) and the SVG icon engine plugin
+# that draws its button pictures (in libqt6svg6; the program itself does not
+# link libQt6Svg, since the splash picture is drawn at build time). The X11
+# platform plugin comes with libqt6gui6, which dpkg-shlibdeps lists.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libqt6svg6")
 
 # The catalog in /etc is the administrator's: as a conffile, an upgrade
 # replaces it silently while it is the unchanged sample, keeps a changed one

@@ -1,7 +1,5 @@
 #include "gui/CatalogModel.h"
 
-#include <QApplication>
-#include <QPalette>
 
 void CatalogModel::setCatalog(Catalog catalog)
 {
@@ -12,7 +10,7 @@ void CatalogModel::setCatalog(Catalog catalog)
 
 int CatalogModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_catalog.rowCount();
+    return parent.isValid() ? 0 : m_catalog.rowCount() - firstRow();
 }
 
 int CatalogModel::columnCount(const QModelIndex &parent) const
@@ -22,24 +20,13 @@ int CatalogModel::columnCount(const QModelIndex &parent) const
 
 QVariant CatalogModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    const int row = index.row();
-    switch (role) {
-    case Qt::DisplayRole:
-        return index.column() == 0 ? m_catalog.idText(row) : m_catalog.name(row);
-    case Qt::BackgroundRole:
-        if (row == 0 && hasHeaderRow())
-            return QApplication::palette().button();
-        return {};
-    default:
-        return {};
-    }
+    const int row = index.row() + firstRow();
+    return index.column() == 0 ? m_catalog.idText(row) : m_catalog.name(row);
 }
 
-Qt::ItemFlags CatalogModel::flags(const QModelIndex &index) const
+Qt::ItemFlags CatalogModel::flags(const QModelIndex &) const
 {
-    if (index.row() == 0 && hasHeaderRow())
-        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

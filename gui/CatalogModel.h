@@ -4,10 +4,11 @@
 
 #include <QAbstractTableModel>
 
-// The catalog as the picker's two-column grid (ID, name). Row 0 is the fixed
-// header row whenever there is more than one row: drawn as a header and out
-// of reach of the mouse and the arrow keys, though code can still make it
-// current.
+// The catalog's item rows as the picker's two-column grid (ID, name). The
+// catalog's row 0 is the grid's fixed row whenever there is more than one
+// row: the view's header stands for it, so it stays in view while the rows
+// scroll, and the model's rows start at catalog row 1 (firstRow()). A
+// single row is an ordinary one.
 class CatalogModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,12 +19,14 @@ public:
     void setCatalog(Catalog catalog);
     const Catalog &catalog() const noexcept { return m_catalog; }
     bool hasHeaderRow() const noexcept { return m_catalog.rowCount() > 1; }
+    // The catalog row of model row 0.
+    int firstRow() const noexcept { return hasHeaderRow() ? 1 : 0; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // The fixed row's cells are empty.
+    // The fixed row's cells are empty (catalog row 0 has no ID or name).
     QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
 
 private:

@@ -315,10 +315,10 @@ QString TForm1::startFolder()
     const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
     if (exportDir.exists())
         return exportDir.absolutePath();
-    const QString remembered = QSettings(userSettingsPath(), QSettings::IniFormat).value(kFolderKey).toString();
+    QString remembered = QSettings(userSettingsPath(), QSettings::IniFormat).value(kFolderKey).toString();
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(documents);
     return documents;
 }

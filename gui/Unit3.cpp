@@ -39,6 +39,11 @@ TForm3::TForm3(QWidget *parent)
     grid->horizontalHeader()->setHighlightSections(false);
     grid->installEventFilter(this);
     showFixedRow();
+    // The user moving in the list leaves the fixed row.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid())
+            m_onFixedRow = false;
+    });
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
     connect(ui->name_search, &QLineEdit::textChanged, this, [this] { guarded([this] { name_searchChange(); }); });
@@ -66,34 +71,39 @@ void TForm3::setCatalog(Catalog catalog)
     m_model.setCatalog(std::move(catalog));
     showFixedRow();
     // A grid's first current row is its first non-fixed one.
-    const int first = m_model.hasHeaderRow() ? 1 : 0;
-    ui->StringGrid1->setCurrentIndex(m_model.index(first, 0));
+    m_onFixedRow = false;
+    ui->StringGrid1->setCurrentIndex(m_model.index(0, 0));
 }
 
 void TForm3::showFixedRow()
 {
-    // Row 0 is the grid's fixed row: it stays in view above the rows that
-    // scroll, so the header stands in for it (code can still make it
-    // current). A single row is an ordinary one.
-    ui->StringGrid1->setRowHidden(0, m_model.hasHeaderRow());
     ui->StringGrid1->horizontalHeader()->setVisible(m_model.hasHeaderRow());
 }
 
 int TForm3::currentRow() const
 {
-    return ui->StringGrid1->currentIndex().row();
+    if (m_onFixedRow)
+        return 0;
+    return ui->StringGrid1->currentIndex().row() + m_model.firstRow();
 }
 
 void TForm3::selectRow(int row)
 {
     if (row == currentRow())
         return;
-    if (row < 0 || row >= m_model.rowCount())
+    if (row < 0 || row >= m_model.catalog().rowCount())
         throw AppError(QStringLiteral("Grid index out of range"));
-    const QModelIndex index = m_model.index(row, 0);
-    ui->StringGrid1->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ui->StringGrid1->scrollTo(index, QAbstractItemView::EnsureVisible);
+    QTableView *grid = ui->StringGrid1;
+    if (row < m_model.firstRow()) {
+        // The fixed row is always in view: nothing scrolls.
+        m_onFixedRow = true;
+        grid->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_model.index(row - m_model.firstRow(), 0);
+    grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_onFixedRow = false;
+    grid->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void TForm3::Edit1Change()
@@ -103,7 +113,7 @@ void TForm3::Edit1Change()
         return;
     const int number = StrToInt(text);
     // Large catalogs can be searched to their end.
-    if (number < std::max(kSearchBound, m_model.rowCount()))
+    if (number < std::max(kSearchBound, m_model.catalog().rowCount()))
         selectRow(number);
 }
 

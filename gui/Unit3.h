@@ -56,5 +56,6 @@ private:
     std::unique_ptr<Ui::TForm3> ui;
     CatalogModel m_model;
     shop::PickedItem m_chosen;
+    bool m_onFixedRow = false; // the fixed row (catalog row 0) is current
     bool m_shown = false;
 };

@@ -9,46 +9,9 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
-
-namespace {
-
-// The picture on the colour key: the drawing's transparent parts become the
-// key colour, everything else is made opaque, with no blended edge pixels.
-QImage renderSplash(QSize size, qreal scale)
-{
-    QImage drawing(size * scale, QImage::Format_ARGB32_Premultiplied);
-    drawing.fill(Qt::transparent);
-    {
-        QFile file(QStringLiteral(":/splash.svg"));
-        QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        svg.replace("@VERSION@", version::text().toUtf8());
-        QSvgRenderer renderer(svg);
-        QPainter painter(&drawing);
-        renderer.render(&painter);
-    }
-    QImage picture(drawing.size(), QImage::Format_RGB32);
-    for (int y = 0; y < drawing.height(); ++y) {
-        const auto *src = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
-        auto *dst = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < drawing.width(); ++x) {
-            const QRgb p = src[x];
-            const int alpha = qAlpha(p);
-            dst[x] = alpha < 128    ? Tss::kTransparentColor
-                     : alpha == 255 ? p // opaque already: no division
-                                    : qRgb(qRed(p) * 255 / alpha, qGreen(p) * 255 / alpha, qBlue(p) * 255 / alpha);
-        }
-    }
-    picture.setDevicePixelRatio(scale);
-    return picture;
-}
-
-} // namespace
 
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -60,10 +23,16 @@ Tss::Tss(QWidget *parent)
     setFixedSize(482, 326);
     ui->Label1->setFont(fonts::sans(11));
 
-    const qreal scale = qMax<qreal>(1.0, devicePixelRatioF());
-    const QImage picture = renderSplash(size(), scale);
-    ui->Image1->setPixmap(QPixmap::fromImage(picture));
-    const QImage keyed = scale == 1.0 ? picture : renderSplash(size(), 1.0); // drawn once at scale 1
+    // Drawn at build time at scales 1 and 2, on the colour key, and kept
+    // uncompressed: decoding costs more than the bytes.
+    const QImage keyed(QStringLiteral(":/splash.bmp"));
+    if (devicePixelRatioF() > 1.0) {
+        QPixmap sharp(QStringLiteral(":/splash@2x.bmp"));
+        sharp.setDevicePixelRatio(2.0);
+        ui->Image1->setPixmap(sharp);
+    } else {
+        ui->Image1->setPixmap(QPixmap::fromImage(keyed));
+    }
     setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskInColor)));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())

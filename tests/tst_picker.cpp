@@ -21,16 +21,17 @@ private Q_SLOTS:
         QTableView *grid = child<QTableView>(Form3, "StringGrid1");
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Select Item"));
         QCOMPARE(Form3->size(), QSize(733, 297));
-        QCOMPARE(grid->model()->rowCount(), 31);
-        QCOMPARE(grid->model()->index(12, 0).data().toString(), QStringLiteral("12"));
-        QCOMPARE(grid->model()->index(12, 1).data().toString(), QStringLiteral("Меч Рассвета"));
-        QCOMPARE(grid->model()->index(0, 0).data().toString(), QString());
+        // The item rows scroll under the fixed row, which the header stands
+        // for: out of the user's reach, empty, one row high.
+        QCOMPARE(grid->model()->rowCount(), 30);
+        QCOMPARE(grid->model()->index(11, 0).data().toString(), QStringLiteral("12"));
+        QCOMPARE(grid->model()->index(11, 1).data().toString(), QStringLiteral("Меч Рассвета"));
+        QVERIFY(grid->horizontalHeader()->isVisibleTo(Form3));
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QString());
         QCOMPARE(grid->columnWidth(0), 53);
         QCOMPARE(grid->columnWidth(1), 645);
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 16);
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        // The header row is out of the user's reach.
-        QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsSelectable));
         QCOMPARE(Form3->currentRow(), 1);
     }
 
@@ -283,14 +284,21 @@ private Q_SLOTS:
         s.startWith(500);
         Form3->show();
         QTableView *grid = child<QTableView>(Form3, "StringGrid1");
+        // The list's rows are the items: view row r shows item r + 1.
+        const auto item = [grid](int y) { return grid->rowAt(y) + 1; };
         Form3->selectRow(300); // below the visible part: becomes the last fully visible row
-        const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+        const int bottom = item(grid->viewport()->height() - 1);
         QVERIFY(bottom == 300 || bottom == 301);
-        const int topBefore = grid->rowAt(0);
+        const int topBefore = item(0);
         Form3->selectRow(topBefore + 2); // inside: no scroll
-        QCOMPARE(grid->rowAt(0), topBefore);
+        QCOMPARE(item(0), topBefore);
         Form3->selectRow(10); // above: becomes the top row
-        QCOMPARE(grid->rowAt(0), 10);
+        QCOMPARE(item(0), 10);
+        Form3->selectRow(0); // the fixed row: current, nothing scrolls
+        QCOMPARE(Form3->currentRow(), 0);
+        QCOMPARE(item(0), 10);
+        QTest::keyClick(grid, Qt::Key_Down); // from the fixed row to the first item
+        QCOMPARE(Form3->currentRow(), 1);
         // The fixed row stays above the scrolled rows, one row high.
         QVERIFY(grid->horizontalHeader()->isVisible());
         QCOMPARE(grid->horizontalHeader()->height(), 16);
