@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
+#include "core/Language.h"
 #include "gui/AppWindows.h"
+#include "gui/Translations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +15,8 @@ int main(int argc, char *argv[])
         return runWithoutWindow(commandLine);
     }
     QApplication app(argc, argv);
+    // --lang is checked by the parser; the desktop's language otherwise.
+    installTranslations(app, systemLanguage(commandLine.lang));
     setUpApplication(app);
     AppWindows windows;
     if (!commandLine.catalogPath.isEmpty())

@@ -215,6 +215,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # link libQt6Svg, since the splash picture is drawn at build time). The X11
 # platform plugin comes with libqt6gui6, which dpkg-shlibdeps lists.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libqt6svg6")
+# Qt's own translations, so that its dialogs speak Russian with the program.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 # The catalog in /etc is the administrator's: as a conffile, an upgrade
 # replaces it silently while it is the unchanged sample, keeps a changed one
