@@ -590,7 +590,8 @@ private:
         return at(u"?>") && (m_i += 2, true);
     }
 
-    bool pseudoValue(QStringView &value)
+    // "=" between optional blanks, then an opening quote, taken into `quote`.
+    bool equalsAndQuote(char16_t &quote)
     {
         spaces();
         if (!take(u'='))
@@ -598,12 +599,20 @@ private:
         spaces();
         if (m_i >= m_n || (m_data[m_i] != u'"' && m_data[m_i] != u'\''))
             return false;
-        const QChar quote = m_data[m_i++];
+        quote = m_data[m_i++].unicode();
+        return true;
+    }
+
+    bool pseudoValue(QStringView &value)
+    {
+        char16_t quote = 0;
+        if (!equalsAndQuote(quote))
+            return false;
         const qsizetype from = m_i;
         while (m_i < m_n && m_data[m_i] != quote && m_data[m_i] != u'<' && m_data[m_i] != u'>')
             ++m_i;
         value = QStringView(m_data + from, m_i - from);
-        return take(quote.unicode());
+        return take(quote);
     }
 
     // The attributes of a start tag and its end, ">" or "/>" (`empty`).
@@ -626,13 +635,9 @@ private:
             const QStringView name = this->name();
             if (name.isEmpty() || name.startsWith(u"xmlns") || find(m_attributes, name))
                 return false;
-            spaces();
-            if (!take(u'='))
+            char16_t quote = 0;
+            if (!equalsAndQuote(quote))
                 return false;
-            spaces();
-            if (m_i >= m_n || (m_data[m_i] != u'"' && m_data[m_i] != u'\''))
-                return false;
-            const char16_t quote = m_data[m_i++].unicode();
             const qsizetype from = m_i;
             bool references = false;
             while (m_i < m_n && m_data[m_i] != quote) {
