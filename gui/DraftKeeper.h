@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 // Keeps the editor's state in a draft file, so that closing by mistake, a
 // crash or a power cut loses at most a second or two of work: written a
 // second after the first unsaved change (so steady typing is saved too) and
