@@ -210,11 +210,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries the executable links to are computed by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What it loads at run time that dpkg-shlibdeps cannot see: the faces of its
-# layout (Liberation Sans, DejaVu Sans Mono) and the SVG icon engine plugin
-# that draws its button pictures (in libqt6svg6; the program itself does not
-# link libQt6Svg, since the splash picture is drawn at build time). The X11
-# platform plugin comes with libqt6gui6, which dpkg-shlibdeps lists.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libqt6svg6")
+# layout (Liberation Sans, DejaVu Sans Mono). Its pictures are drawn at build
+# time, so it needs no SVG or image-format plugin. The X11 platform plugin
+# comes with libqt6gui6, which dpkg-shlibdeps lists.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 # Qt's own translations, so that its dialogs speak Russian with the program.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

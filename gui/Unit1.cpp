@@ -11,6 +11,7 @@
 #include "gui/Fonts.h"
 #include "gui/Highlight.h"
 #include "gui/PlainText.h"
+#include "gui/Pictures.h"
 #include "ui_Unit1.h"
 
 #include <QCheckBox>
@@ -55,11 +56,13 @@ TForm1::TForm1(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
 {
+    // The face first, so the controls are made with it rather than laid out
+    // again; the style sheet after, so that it resolves their faces from it.
+    setFont(fonts::sans(11));
     ui->setupUi(this);
+    setStyleSheet(editorStyleSheet());
     setWindowTitle(QStringLiteral("Tradeloom maker v%1").arg(version::text()));
     setFixedSize(743, 516);
-    setFont(fonts::sans(11));
-    setStyleSheet(editorStyleSheet());
     // Every box carries the window's face itself: re-polishing a box for its
     // highlight would otherwise give it the style sheet's default face.
     const QFont boxFont = fonts::sans(11);
@@ -94,10 +97,15 @@ TForm1::TForm1(QWidget *parent)
     ui->Label39->setText(about::sponsorThanksText());
     ui->ads->setText(about::sponsorSlogan());
 
+    const std::pair<QToolButton *, const char *> pictured[] = {
+        {ui->SpeedButton1, "add"},    {ui->SpeedButton12, "clear-fields"}, {ui->SpeedButton14, "clear-shop"},
+        {ui->SpeedButton13, "save"},  {ui->SpeedButton15, "about"},        {ui->SpeedButton16, "mail"},
+        {ui->SpeedButton17, "web"},   {ui->SpeedButton18, "open"},
+    };
+    for (const auto &[button, picture] : pictured)
+        button->setIcon(pictures::icon(QLatin1String(picture)));
     // The slot clear buttons' two-state picture: normal and disabled.
-    QIcon clearIcon;
-    clearIcon.addFile(QStringLiteral(":/icons/clear-slot.svg"), {}, QIcon::Normal);
-    clearIcon.addFile(QStringLiteral(":/icons/clear-slot-disabled.svg"), {}, QIcon::Disabled);
+    const QIcon clearIcon = pictures::icon(QStringLiteral("clear-slot"), QStringLiteral("clear-slot-disabled"));
     for (QToolButton *button : {ui->SpeedButton19, ui->SpeedButton20, ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23,
                                 ui->SpeedButton24, ui->SpeedButton25, ui->SpeedButton26, ui->SpeedButton27})
         button->setIcon(clearIcon);

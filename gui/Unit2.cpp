@@ -46,16 +46,14 @@ TForm2::TForm2(QWidget *parent)
                           | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm2>())
 {
+    setFont(fonts::sans(11)); // first, so the controls are made with it
     ui->setupUi(this);
     setFixedSize(size());
-    setFont(fonts::sans(11));
     ui->Memo1->setFont(fonts::fixed());
     // The text and the list of findings framed alike.
     const QString frame = QStringLiteral(" { border: 1px solid #7f8a99; }");
     ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit") + frame);
     ui->findings->setStyleSheet(QStringLiteral("QListWidget") + frame);
-    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
-    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
     ui->Memo1->installEventFilter(this);
     ui->findings->installEventFilter(this);
     connect(ui->findings, &QListWidget::itemClicked, this, &TForm2::goToFinding);
@@ -99,6 +97,9 @@ void TForm2::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        // Loaded at the first showing, not at start-up: they come from image files.
+        ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+        ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
         ui->Memo1->setFocus(Qt::TabFocusReason);
         // Centred this once; later showings keep the place the user left it in.
         setAttribute(Qt::WA_Moved);

@@ -19,14 +19,15 @@ TForm3::TForm3(QWidget *parent)
                           | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm3>())
 {
-    ui->setupUi(this);
-    setFixedSize(733, 297);
+    // The face first, so the controls are made with it rather than laid out
+    // again; the style sheet after, so that it resolves their faces from it.
     setFont(fonts::sans(11));
+    ui->setupUi(this);
     setStyleSheet(QStringLiteral("QLineEdit[notFound=\"true\"] { background: #ffd6d6; }"));
+    setFixedSize(733, 297);
     // The boxes keep the window's face when the style sheet re-polishes them.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setFont(fonts::sans(11));
-    ui->okay->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->okay->setAutoDefault(true);
 
     QTableView *grid = ui->StringGrid1;
@@ -180,6 +181,8 @@ void TForm3::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        // Loaded at the first showing, not at start-up: it comes from an image file.
+        ui->okay->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
         ui->okay->setFocus(Qt::TabFocusReason);
         // Centred this once; later showings keep the place the user left it in.
         setAttribute(Qt::WA_Moved);

@@ -4,6 +4,7 @@
 #include "core/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
+#include "gui/Pictures.h"
 #include "ui_Unit4.h"
 
 #include <QBitmap>
@@ -23,17 +24,17 @@ Tss::Tss(QWidget *parent)
     setFixedSize(482, 326);
     ui->Label1->setFont(fonts::sans(11));
 
-    // Drawn at build time at scales 1 and 2, on the colour key, and kept
-    // uncompressed: decoding costs more than the bytes.
-    const QImage keyed(QStringLiteral(":/splash.bmp"));
+    // Drawn at build time at scales 1 and 2, on the colour key.
+    const QImage keyed = pictures::image(QStringLiteral("splash"), 0);
     if (devicePixelRatioF() > 1.0) {
-        QPixmap sharp(QStringLiteral(":/splash@2x.bmp"));
+        QPixmap sharp = QPixmap::fromImage(pictures::image(QStringLiteral("splash"), 1));
         sharp.setDevicePixelRatio(2.0);
         ui->Image1->setPixmap(sharp);
     } else {
         ui->Image1->setPixmap(QPixmap::fromImage(keyed));
     }
-    setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskInColor)));
+    if (!keyed.isNull())
+        setMask(QBitmap::fromImage(keyed.createMaskFromColor(kTransparentColor, Qt::MaskInColor)));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

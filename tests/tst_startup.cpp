@@ -45,6 +45,33 @@ private Q_SLOTS:
         QVERIFY(ss->mask().contains(QPoint(241, 163)));
     }
 
+    // Every caption, box and button in the layout's face and size, once the
+    // windows are shown (the style sheets resolve faces then).
+    void everyControlShowsTheLayoutsFace()
+    {
+        Session s;
+        s.startWith(3);
+        Form3->show();
+        Form2->show();
+        QCoreApplication::processEvents();
+        const QMap<QString, int> ownSize = {{QStringLiteral("Label1"), 19}, {QStringLiteral("Label36"), 16},
+                                            {QStringLiteral("Label37"), 13}};
+        for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form3),
+                                static_cast<QWidget *>(Form2)}) {
+            for (QWidget *control : window->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLabel *>(control) && !qobject_cast<QGroupBox *>(control)
+                    && !qobject_cast<QAbstractButton *>(control) && !qobject_cast<QLineEdit *>(control))
+                    continue;
+                const int size = window == Form1 ? ownSize.value(control->objectName(), 11) : 11;
+                const QString where = window->objectName() + u'.' + control->objectName();
+                QVERIFY2(control->font().family() == QStringLiteral("Liberation Sans"), qPrintable(where));
+                QVERIFY2(control->font().pixelSize() == size, qPrintable(where));
+            }
+        }
+        Form3->hide();
+        Form2->hide();
+    }
+
     void theTickLoadsTheCatalogOnceAndHandsOverToTheEditor()
     {
         Session s;
