@@ -6,6 +6,7 @@
 #include "core/Version.h"
 #include "gui/DraftKeeper.h"
 #include "gui/ErrorBox.h"
+#include "gui/Pictures.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
@@ -17,6 +18,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QStyleFactory>
+
+#include <future>
+#include <new>
+#include <system_error>
 
 Tss *ss = nullptr;
 TForm1 *Form1 = nullptr;
@@ -36,7 +41,7 @@ void setUpApplication(QApplication &app)
     // One look everywhere: the windows are laid out to the pixel.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/tradeloom.svg")));
+    app.setWindowIcon(pictures::icon(QStringLiteral("tradeloom")));
 }
 
 AppWindows::AppWindows()
@@ -64,6 +69,7 @@ AppWindows::AppWindows()
     // The final check holds IDs against the catalog the picker shows.
     Form2->setShopCheck([](const QString &document) { return shopcheck::check(document, Form3->catalog()); });
     QObject::connect(Form1, &TForm1::closed, ss, [this] {
+        adoptDrafts();
         m_drafts->flush();
         ss->close();
     });
@@ -71,6 +77,9 @@ AppWindows::AppWindows()
 
 AppWindows::~AppWindows()
 {
+    // The worker hands the drafts over to the editor: it must be done first.
+    if (m_draftsOpening.valid())
+        m_draftsOpening.wait();
     m_drafts.reset();
     delete Form2;
     Form2 = nullptr;
@@ -93,7 +102,9 @@ void AppWindows::afterEditorShown(const QString &catalogNotice)
         Form1->showNotice(catalogNotice);
     if (!m_fileToOpen.isEmpty())
         guarded([this] { Form1->openShop(m_fileToOpen); });
-    offerDraft();
+    m_editorShown = true;
+    if (m_draftsReady)
+        offerDraft();
 }
 
 void AppWindows::openDrafts()
@@ -101,10 +112,47 @@ void AppWindows::openDrafts()
     const QString folder = m_draftFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                : m_draftFolder;
+    TForm1 *const receiver = Form1;
     try {
-        m_drafts->open(folder);
-    } catch (const AppError &error) {
-        m_draftError = error.message();
+        m_draftsOpening = std::async(std::launch::async, [this, folder, receiver] {
+            OpenedDrafts opened;
+            try {
+                opened.store = std::make_unique<DraftStore>();
+                opened.store->open(folder);
+            } catch (const AppError &error) {
+                opened = {nullptr, error.message()};
+            } catch (const std::bad_alloc &) {
+                opened = {nullptr, kOutOfMemory};
+            }
+            QMetaObject::invokeMethod(receiver, [this] { draftsOpened(); }, Qt::QueuedConnection);
+            return opened;
+        });
+    } catch (const std::system_error &error) { // no thread to be had
+        m_draftError = QString::fromLocal8Bit(error.what());
+        m_draftsReady = true;
+    }
+}
+
+void AppWindows::draftsOpened()
+{
+    adoptDrafts();
+    m_draftsReady = true;
+    if (m_editorShown)
+        offerDraft();
+}
+
+void AppWindows::adoptDrafts()
+{
+    if (!m_draftsOpening.valid())
+        return;
+    try {
+        OpenedDrafts opened = m_draftsOpening.get();
+        if (opened.store)
+            m_drafts->adopt(std::move(opened.store));
+        else
+            m_draftError = opened.error;
+    } catch (const std::exception &) { // only running out of memory gets here
+        m_draftError = kOutOfMemory;
     }
 }
 

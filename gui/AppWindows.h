@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <future>
 #include <memory>
 
 class QApplication;
@@ -9,6 +10,7 @@ class TForm1;
 class TForm2;
 class TForm3;
 class DraftKeeper;
+class DraftStore;
 
 // Application-wide set-up: title, version, style and icon.
 void setUpApplication(QApplication &app);
@@ -41,13 +43,27 @@ private:
     // Once the editor is up: the catalog's notice, the file named on the
     // command line, a draft to restore.
     void afterEditorShown(const QString &catalogNotice);
+    // The draft store is opened on a worker thread, beside the editor's
+    // first paint rather than before it (claiming a slot syncs a lock file to
+    // disk), and handed over on the GUI thread.
+    struct OpenedDrafts
+    {
+        std::unique_ptr<DraftStore> store;
+        QString error; // why drafts are not kept, when store is null
+    };
     void openDrafts();
+    void draftsOpened();
+    // Takes the opened store over, waiting for it when it is still opening.
+    void adoptDrafts();
     void offerDraft();
 
     QString m_fileToOpen;
     QString m_draftFolder;
     QString m_draftError;
     std::unique_ptr<DraftKeeper> m_drafts;
+    std::future<OpenedDrafts> m_draftsOpening;
+    bool m_draftsReady = false;
+    bool m_editorShown = false;
 };
 
 extern Tss *ss;

@@ -11,15 +11,38 @@ DraftKeeper::DraftKeeper(State state, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &DraftKeeper::flush);
 }
 
-void DraftKeeper::open(const QString &folder)
+void DraftKeeper::adopt(std::unique_ptr<DraftStore> store)
 {
-    m_store.open(folder);
+    m_store = std::move(store);
+    if (m_store && m_changedBeforeStore)
+        m_timer.start();
+    m_changedBeforeStore = false;
+}
+
+std::optional<ShopDraft> DraftKeeper::recoverable() const
+{
+    return m_store ? m_store->recoverable() : std::nullopt;
+}
+
+void DraftKeeper::discardRecovered()
+{
+    if (m_store)
+        m_store->discardRecovered();
+}
+
+std::vector<DraftStore::SetAside> DraftKeeper::setAside() const
+{
+    return m_store ? m_store->setAside() : std::vector<DraftStore::SetAside>();
 }
 
 void DraftKeeper::changed()
 {
+    if (!m_store) {
+        m_changedBeforeStore = true;
+        return;
+    }
     // Not restarted by later changes: steady typing is saved every second.
-    if (m_store.isOpen() && !m_timer.isActive())
+    if (!m_timer.isActive())
         m_timer.start();
 }
 
@@ -32,14 +55,14 @@ void DraftKeeper::saved()
 void DraftKeeper::flush()
 {
     m_timer.stop();
-    if (!m_store.isOpen())
+    if (!m_store)
         return;
     const ShopDraft state = withoutTime(m_state());
     try {
         if (state.shopText.isEmpty() || state == m_savedState)
-            m_store.remove();
+            m_store->remove();
         else
-            m_store.save(state);
+            m_store->save(state);
     } catch (const AppError &) {
         // A draft that cannot be written is no reason to disturb the user's
         // work; the next change tries again.

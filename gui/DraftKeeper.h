@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Keeps the editor's state in a draft file, so that closing by mistake, a
@@ -22,13 +23,14 @@ public:
 
     explicit DraftKeeper(State state, QObject *parent = nullptr);
 
-    // Claims this program's draft in `folder`. Throws AppError when drafts
-    // cannot be kept there.
-    void open(const QString &folder);
+    // Keeps drafts in `store`, opened (its slot claimed) by the caller;
+    // until then nothing is written, and a change made before is written a
+    // second after.
+    void adopt(std::unique_ptr<DraftStore> store);
     // A draft left by a program that is no longer running, to offer.
-    std::optional<ShopDraft> recoverable() const { return m_store.recoverable(); }
-    void discardRecovered() { m_store.discardRecovered(); }
-    const std::vector<DraftStore::SetAside> &setAside() const noexcept { return m_store.setAside(); }
+    std::optional<ShopDraft> recoverable() const;
+    void discardRecovered();
+    std::vector<DraftStore::SetAside> setAside() const;
 
     // The state changed: written within a second.
     void changed();
@@ -41,7 +43,8 @@ private:
     static ShopDraft withoutTime(ShopDraft draft);
 
     State m_state;
-    DraftStore m_store;
+    std::unique_ptr<DraftStore> m_store;
     QTimer m_timer;
     std::optional<ShopDraft> m_savedState; // as last saved to a file
+    bool m_changedBeforeStore = false;
 };
