@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -202,26 +203,33 @@ void startupEmptyWindow(benchmark::State &state)
 }
 
 // The same, each in a fresh process, from exec until the window is shown:
-// the two kinds run in alternating pairs, so a busy spell of the machine
-// meets both alike; the median run of each is reported.
+// the kinds run in turn (their order rotating), so a busy spell of the
+// machine meets all alike; the median run of each is reported. Besides ours
+// and the empty window, a window showing one line of text: what any window
+// with text pays for Qt's font set-up, for information.
 void startupProcesses(benchmark::State &state)
 {
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     std::string exeArg = exe;
     std::string flag = "--startup-child";
     std::string catalog = benchdata::itemsFile(kStartupItems, Encoding::Windows1251).path.toStdString();
-    std::string ours = "four-windows";
-    std::string empty = "empty-window";
-    char *oursArgs[] = {exeArg.data(), flag.data(), ours.data(), catalog.data(), nullptr};
-    char *emptyArgs[] = {exeArg.data(), flag.data(), empty.data(), catalog.data(), nullptr};
+    std::string kinds[3] = {"four-windows", "empty-window", "text-window"};
+    char *args[3][5];
+    for (int k = 0; k < 3; ++k) {
+        args[k][0] = exeArg.data();
+        args[k][1] = flag.data();
+        args[k][2] = kinds[k].data();
+        args[k][3] = catalog.data();
+        args[k][4] = nullptr;
+    }
     // The child's Qt chatter (offscreen plugin notes) stays out of the report.
     posix_spawn_file_actions_t quiet;
     ::posix_spawn_file_actions_init(&quiet);
     ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const auto run = [&](char **args) {
+    const auto run = [&](char **childArgs) {
         const auto start = std::chrono::steady_clock::now();
         pid_t pid;
-        if (::posix_spawn(&pid, exe.c_str(), &quiet, nullptr, args, environ) != 0)
+        if (::posix_spawn(&pid, exe.c_str(), &quiet, nullptr, childArgs, environ) != 0)
             return -1.0;
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -229,23 +237,24 @@ void startupProcesses(benchmark::State &state)
             return -1.0;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    std::vector<double> oursMs;
-    std::vector<double> emptyMs;
-    bool oursFirst = false;
+    std::vector<double> ms[3];
+    int first = 0;
     for (auto _ : state) {
-        oursFirst = !oursFirst;
-        const double first = run(oursFirst ? oursArgs : emptyArgs);
-        const double second = run(oursFirst ? emptyArgs : oursArgs);
-        if (first < 0 || second < 0) {
-            state.SkipWithError("a start-up child process failed");
-            break;
+        for (int i = 0; i < 3; ++i) {
+            const int k = (first + i) % 3;
+            const double taken = run(args[k]);
+            if (taken < 0) {
+                state.SkipWithError("a start-up child process failed");
+                break;
+            }
+            ms[k].push_back(taken);
         }
-        (oursFirst ? oursMs : emptyMs).push_back(first);
-        (oursFirst ? emptyMs : oursMs).push_back(second);
+        first = (first + 1) % 3;
     }
     ::posix_spawn_file_actions_destroy(&quiet);
-    state.counters["four_windows_ms"] = median(oursMs);
-    state.counters["empty_window_ms"] = median(emptyMs);
+    state.counters["four_windows_ms"] = median(ms[0]);
+    state.counters["empty_window_ms"] = median(ms[1]);
+    state.counters["text_window_ms"] = median(ms[2]);
 }
 
 } // namespace
@@ -253,6 +262,12 @@ void startupProcesses(benchmark::State &state)
 int runStartupChild(int argc, char **argv, const char *what, const char *catalogPath)
 {
     QApplication app(argc, argv);
+    if (std::strcmp(what, "text-window") == 0) {
+        QLabel window(QStringLiteral("Loading..."));
+        window.show();
+        settle();
+        std::_Exit(window.isVisible() ? 0 : 1);
+    }
     if (std::strcmp(what, "empty-window") == 0) {
         QWidget window;
         window.show();

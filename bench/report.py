@@ -96,6 +96,9 @@ def main():
     ratio_row("Start-up, fresh process, median of 25: 4 windows + LoadCatalog (8,663 items) vs one empty window",
               "ours", startup and startup["four_windows_ms"] * 1e6,
               "empty", startup and startup["empty_window_ms"] * 1e6, 2.5, target="<= 2.5x")
+    ratio_row("Start-up, fresh process, median of 25: a window showing one line of text vs one empty window, "
+              "for information", "text", startup and startup["text_window_ms"] * 1e6,
+              "empty", startup and startup["empty_window_ms"] * 1e6, None)
     ratio_row("Start-up work again in a warm process (fonts, style, plugins already set up), for information",
               "ours", t("startup/four_windows"), "empty", t("startup/empty_window"), None)
 
