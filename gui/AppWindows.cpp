@@ -77,9 +77,6 @@ AppWindows::AppWindows()
 
 AppWindows::~AppWindows()
 {
-    // The worker hands the drafts over to the editor: it must be done first.
-    if (m_draftsOpening.valid())
-        m_draftsOpening.wait();
     m_drafts.reset();
     delete Form2;
     Form2 = nullptr;
@@ -98,13 +95,12 @@ void AppWindows::setCatalogPath(const QString &path)
 
 void AppWindows::afterEditorShown(const QString &catalogNotice)
 {
+    adoptDrafts();
     if (!catalogNotice.isEmpty())
         Form1->showNotice(catalogNotice);
     if (!m_fileToOpen.isEmpty())
         guarded([this] { Form1->openShop(m_fileToOpen); });
-    m_editorShown = true;
-    if (m_draftsReady)
-        offerDraft();
+    offerDraft();
 }
 
 void AppWindows::openDrafts()
@@ -112,9 +108,8 @@ void AppWindows::openDrafts()
     const QString folder = m_draftFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                : m_draftFolder;
-    TForm1 *const receiver = Form1;
     try {
-        m_draftsOpening = std::async(std::launch::async, [this, folder, receiver] {
+        m_draftsOpening = std::async(std::launch::async, [folder] {
             OpenedDrafts opened;
             try {
                 opened.store = std::make_unique<DraftStore>();
@@ -123,37 +118,25 @@ void AppWindows::openDrafts()
                 opened = {nullptr, error.message()};
             } catch (const std::bad_alloc &) {
                 opened = {nullptr, kOutOfMemory};
+            } catch (const std::exception &error) {
+                opened = {nullptr, QString::fromLocal8Bit(error.what())};
             }
-            QMetaObject::invokeMethod(receiver, [this] { draftsOpened(); }, Qt::QueuedConnection);
             return opened;
         });
     } catch (const std::system_error &error) { // no thread to be had
         m_draftError = QString::fromLocal8Bit(error.what());
-        m_draftsReady = true;
     }
-}
-
-void AppWindows::draftsOpened()
-{
-    adoptDrafts();
-    m_draftsReady = true;
-    if (m_editorShown)
-        offerDraft();
 }
 
 void AppWindows::adoptDrafts()
 {
     if (!m_draftsOpening.valid())
         return;
-    try {
-        OpenedDrafts opened = m_draftsOpening.get();
-        if (opened.store)
-            m_drafts->adopt(std::move(opened.store));
-        else
-            m_draftError = opened.error;
-    } catch (const std::exception &) { // only running out of memory gets here
-        m_draftError = kOutOfMemory;
-    }
+    OpenedDrafts opened = m_draftsOpening.get();
+    if (opened.store)
+        m_drafts->adopt(std::move(opened.store));
+    else
+        m_draftError = opened.error;
 }
 
 void AppWindows::offerDraft()

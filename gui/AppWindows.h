@@ -43,16 +43,16 @@ private:
     // Once the editor is up: the catalog's notice, the file named on the
     // command line, a draft to restore.
     void afterEditorShown(const QString &catalogNotice);
-    // The draft store is opened on a worker thread, beside the editor's
-    // first paint rather than before it (claiming a slot syncs a lock file to
-    // disk), and handed over on the GUI thread.
+    // The draft store is opened on a worker thread while the editor is
+    // shown (claiming a slot syncs a lock file to disk) and taken over as
+    // soon as the editor is up, so that the restore question comes at once
+    // and never in the middle of the user's work.
     struct OpenedDrafts
     {
         std::unique_ptr<DraftStore> store;
         QString error; // why drafts are not kept, when store is null
     };
     void openDrafts();
-    void draftsOpened();
     // Takes the opened store over, waiting for it when it is still opening.
     void adoptDrafts();
     void offerDraft();
@@ -62,8 +62,6 @@ private:
     QString m_draftError;
     std::unique_ptr<DraftKeeper> m_drafts;
     std::future<OpenedDrafts> m_draftsOpening;
-    bool m_draftsReady = false;
-    bool m_editorShown = false;
 };
 
 extern Tss *ss;
