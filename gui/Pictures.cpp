@@ -4,8 +4,6 @@
 #include <QResource>
 #include <QtEndian>
 
-#include <cstring>
-
 namespace pictures {
 
 namespace {
