@@ -276,9 +276,9 @@ int runStartupChild(int argc, char **argv, const char *what, const char *catalog
     }
     setUpApplication(app);
     AppWindows windows;
-    ss->Timer1.stop();
-    ss->setCatalogPath(QString::fromLocal8Bit(catalogPath));
-    ss->show();
+    windows.setCatalogPath(QString::fromLocal8Bit(catalogPath));
+    windows.start();
+    ss->Timer1.stop(); // its second is waited for nowhere here
     settle();
     ss->LoadCatalog();
     settle();

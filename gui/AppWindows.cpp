@@ -56,7 +56,7 @@ AppWindows::AppWindows()
         Catalog catalog = ss->takeCatalog();
         const QString notice = catalog.notice();
         Form3->setCatalog(std::move(catalog));
-        openDrafts();
+        openDrafts(); // when the splash was shown without start()
         Form1->show();
         // After the window is on screen, so what follows stands in front of it.
         QTimer::singleShot(0, Form1, [this, notice] { afterEditorShown(notice); });
@@ -105,6 +105,9 @@ void AppWindows::afterEditorShown(const QString &catalogNotice)
 
 void AppWindows::openDrafts()
 {
+    if (m_draftsRequested)
+        return;
+    m_draftsRequested = true;
     const QString folder = m_draftFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                : m_draftFolder;
@@ -163,5 +166,7 @@ void AppWindows::offerDraft()
 
 void AppWindows::start()
 {
+    // Opened while the splash is up, so the editor never waits for the disk.
+    openDrafts();
     ss->show();
 }

@@ -33,7 +33,8 @@ public:
     void setCatalogPath(const QString &path);
     // A shop file to open once the editor is up (the command line's FILE).
     void setFileToOpen(const QString &path) { m_fileToOpen = path; }
-    // Shows the splash; its timer starts the rest.
+    // Starts opening the draft store and shows the splash; its timer starts
+    // the rest.
     void start();
 
     // Where drafts are kept: the user's data folder unless set otherwise.
@@ -43,10 +44,10 @@ private:
     // Once the editor is up: the catalog's notice, the file named on the
     // command line, a draft to restore.
     void afterEditorShown(const QString &catalogNotice);
-    // The draft store is opened on a worker thread while the editor is
-    // shown (claiming a slot syncs a lock file to disk) and taken over as
-    // soon as the editor is up, so that the restore question comes at once
-    // and never in the middle of the user's work.
+    // The draft store is opened on a worker thread from the splash's showing
+    // on (claiming a slot syncs a lock file to disk) and taken over as soon
+    // as the editor is up, so that the restore question comes at once and
+    // never in the middle of the user's work. Opened once.
     struct OpenedDrafts
     {
         std::unique_ptr<DraftStore> store;
@@ -62,6 +63,7 @@ private:
     QString m_draftError;
     std::unique_ptr<DraftKeeper> m_drafts;
     std::future<OpenedDrafts> m_draftsOpening;
+    bool m_draftsRequested = false;
 };
 
 extern Tss *ss;

@@ -1,7 +1,8 @@
 // Drafts in the real program: the editor's state kept a second after a
 // change, offered at the next start and restored (the counter too) or
-// dropped, removed once the shop is saved, a bad draft put aside, and a
-// program killed outright losing at most the last two seconds.
+// dropped, removed once the shop is saved, a bad draft put aside, the slot
+// claimed while the splash shows, and a program killed outright losing at
+// most the last two seconds.
 
 #include "FileTestSupport.h"
 #include "GuiTestSupport.h"
@@ -137,6 +138,24 @@ private slots:
         QVERIFY(Form1->isVisible());
         QVERIFY(drafts(s.draftFolder()).isEmpty());
         QCOMPARE(QDir(s.draftFolder()).entryList({QStringLiteral("draft-1.json.bad-*")}).size(), 1);
+    }
+
+    void theDraftSlotIsClaimedWhileTheSplashShows()
+    {
+        Session s;
+        const QString items = s.dir.filePath(QStringLiteral("items.ini"));
+        writeCatalog(items, 5);
+        s.windows->setCatalogPath(items);
+        s.windows->start();
+        QVERIFY(ss->isVisible());
+        QTRY_VERIFY(QFile::exists(s.draftFolder() + QStringLiteral("/draft-1.lock")));
+        QVERIFY(!Form1->isVisible());
+        ss->Timer1Timer();
+        QTRY_VERIFY(Form1->isVisible());
+        composeSomething(); // kept as before
+        QTRY_COMPARE_WITH_TIMEOUT(drafts(s.draftFolder()).size(), 1, 3000);
+        QVERIFY(s.errors.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void aKilledProgramLosesAtMostTwoSeconds()
