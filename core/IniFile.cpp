@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -59,6 +60,36 @@ const char *findOrEnd(const char *from, const char *end, char c) noexcept
     const void *hit = std::memchr(from, c, size_t(end - from));
     return hit ? static_cast<const char *>(hit) : end;
 }
+
+// Whether the text read so far is UTF-8, checked piece by piece. A piece ends
+// just after an ASCII byte, which no UTF-8 sequence contains, so the pieces
+// are valid exactly when the whole is.
+class Utf8AsRead
+{
+public:
+    // `text` holds `got` bytes read, `from` of them before the last read.
+    void read(const char *text, qsizetype from, qsizetype got) noexcept
+    {
+        if (!m_valid)
+            return;
+        qsizetype cut = got;
+        while (cut > from && static_cast<unsigned char>(text[cut - 1]) >= 0x80)
+            --cut;
+        if (cut == from)
+            return; // no ASCII byte in this read: its bytes wait for the next
+        m_valid = textcodec::isValidUtf8(QByteArrayView(text + m_checked, cut - m_checked));
+        m_checked = cut;
+    }
+    // For the whole text, of which the reads above saw the front.
+    bool valid(QByteArrayView text) const noexcept
+    {
+        return m_valid && textcodec::isValidUtf8(text.sliced(m_checked));
+    }
+
+private:
+    qsizetype m_checked = 0;
+    bool m_valid = true;
+};
 
 constexpr qsizetype kBlock = 64;
 
@@ -144,6 +175,7 @@ IniFile IniFile::open(const QString &path, ReadResult *result)
         // next power of two, and a catalog keeps the text for the whole run.
         QByteArray raw(qsizetype(read.size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
+        Utf8AsRead utf8;
         for (;;) {
             if (got == raw.size()) { // it grew: on in steps, up to the bound
                 if (got > kMaxFileBytes) {
@@ -152,7 +184,7 @@ IniFile IniFile::open(const QString &path, ReadResult *result)
                 }
                 raw.resize(got + (qsizetype(1) << 20));
             }
-            const ssize_t n = ::read(fd, raw.data() + got, size_t(raw.size() - got));
+            const ssize_t n = ::read(fd, raw.data() + got, size_t(std::min(raw.size() - got, IniFile::kReadPiece)));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -160,16 +192,24 @@ IniFile IniFile::open(const QString &path, ReadResult *result)
             }
             if (n == 0)
                 break;
+            utf8.read(raw.constData(), got, got + qsizetype(n));
             got += qsizetype(n);
         }
         raw.resize(got);
-        return fromBytes(std::move(raw));
+        const bool validUtf8 = utf8.valid(raw);
+        return fromText(std::move(raw), validUtf8);
     } catch (const std::bad_alloc &) {
         return fail(ReadFault::OutOfMemory);
     }
 }
 
 IniFile IniFile::fromBytes(QByteArray raw)
+{
+    const bool validUtf8 = textcodec::isValidUtf8(raw);
+    return fromText(std::move(raw), validUtf8);
+}
+
+IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
 {
     IniFile ini;
     if (raw.startsWith("\xEF\xBB\xBF")) {
@@ -180,7 +220,9 @@ IniFile IniFile::fromBytes(QByteArray raw)
         // The mark promises UTF-8 but the bytes may not keep the promise:
         // whatever is not UTF-8 becomes U+FFFD here, once, so the text read in
         // place is valid UTF-8 and a value cut at 2047 characters keeps 2047.
-        if (!textcodec::isValidUtf8(ini.m_text))
+        // (The mark is itself a whole UTF-8 sequence: the bytes after it are
+        // valid exactly when all are.)
+        if (!validUtf8)
             ini.m_text = QString::fromUtf8(ini.m_text).toUtf8();
     } else if (raw.startsWith("\xFF\xFE")) {
         // UTF-16LE: converted once to UTF-8, which the rest reads in place.
@@ -190,7 +232,7 @@ IniFile IniFile::fromBytes(QByteArray raw)
         ini.m_text = wide.toUtf8();
         ini.m_encoding = Encoding::Utf8;
     } else {
-        ini.m_encoding = textcodec::isValidUtf8(raw) ? Encoding::Utf8 : Encoding::Windows1251;
+        ini.m_encoding = validUtf8 ? Encoding::Utf8 : Encoding::Windows1251;
         ini.m_text = std::move(raw);
     }
     return ini;

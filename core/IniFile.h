@@ -33,6 +33,11 @@ public:
     // anything larger would hold its memory for the whole run.
     static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
+    // open() reads the file this much at a time and checks each piece for
+    // UTF-8 at once, while it is still in the processor's cache: a second
+    // pass over a large file would read it all from memory again.
+    static constexpr qsizetype kReadPiece = qsizetype(256) << 10;
+
     // Why open() read nothing.
     enum class ReadFault {
         None,
@@ -78,6 +83,9 @@ public:
     QString decode(Span span) const;
 
 private:
+    // fromBytes() with the bytes' UTF-8 check already made.
+    static IniFile fromText(QByteArray raw, bool validUtf8);
+
     struct Line
     {
         const char *begin;

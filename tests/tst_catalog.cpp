@@ -65,6 +65,7 @@ enum class Place {
 Q_DECLARE_METATYPE(Place)
 Q_DECLARE_METATYPE(IniFile::ReadFault)
 Q_DECLARE_METATYPE(Catalog::CountFault)
+Q_DECLARE_METATYPE(IniFile::Encoding)
 
 class TestCatalog : public QObject
 {
@@ -84,6 +85,8 @@ private slots:
     void hugeCountIsCheap();
     void manyItemsInOnePass_data();
     void manyItemsInOnePass();
+    void encodingAcrossReadPieces_data();
+    void encodingAcrossReadPieces();
 
 private:
     QString write(const QByteArray &bytes);
@@ -455,6 +458,61 @@ void TestCatalog::manyItemsInOnePass()
             QFAIL(qPrintable(QStringLiteral("row %1: \"%2\"").arg(r).arg(catalog.name(r))));
     }
     QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
+}
+
+// The file is read and checked for UTF-8 a piece at a time: the encoding
+// found is the one the whole text has, wherever its letters fall.
+void TestCatalog::encodingAcrossReadPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<IniFile::Encoding>("encoding");
+
+    constexpr qsizetype kPiece = IniFile::kReadPiece;
+    const QByteArray zhe = QStringLiteral("Ж").toUtf8(); // D0 96
+    const QByteArray zhe1251 = "\xC6";
+    // Item 1's name, padded so that `at` starts `back` bytes before the first
+    // piece ends; then item 2, `name2`, and item 3.
+    const auto text = [&](const QByteArray &at, qsizetype back, const QByteArray &name2) {
+        QByteArray t = "[system]\nitemscount=3\n[items]\n1=";
+        t += QByteArray(kPiece - back - t.size(), 'a');
+        return t + at + "\n2=" + name2 + "\n3=end\n";
+    };
+    const QByteArray russian = QStringLiteral("Огненный").toUtf8();
+    // More than a piece of letters without one ASCII byte.
+    QByteArray longRussian;
+    while (longRussian.size() <= kPiece)
+        longRussian += russian;
+
+    QTest::newRow("UTF-8, a letter split by the piece's end")
+        << text(zhe, 1, russian) << IniFile::Encoding::Utf8;
+    QTest::newRow("UTF-8, a letter ending the piece") << text(zhe, 2, russian) << IniFile::Encoding::Utf8;
+    QTest::newRow("UTF-8, longer than a piece without ASCII")
+        << text(zhe, 1, longRussian) << IniFile::Encoding::Utf8;
+    QTest::newRow("Windows-1251 letter starting the second piece")
+        << text(zhe1251, 0, russian) << IniFile::Encoding::Windows1251;
+    QTest::newRow("Windows-1251 letter in the last piece only")
+        << text(zhe, 1, longRussian + zhe1251 + "x") << IniFile::Encoding::Windows1251;
+    QTest::newRow("Windows-1251 letter inside a run without ASCII")
+        << text(zhe, 1, longRussian.left(kPiece / 2) + zhe1251 + longRussian) << IniFile::Encoding::Windows1251;
+    QTest::newRow("a letter cut short at the piece's end")
+        << text(zhe.left(1), 1, russian) << IniFile::Encoding::Windows1251;
+}
+
+void TestCatalog::encodingAcrossReadPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(IniFile::Encoding, encoding);
+    IniFile::ReadResult read;
+    const IniFile ini = IniFile::open(write(bytes), &read);
+    QCOMPARE(read.fault, IniFile::ReadFault::None);
+    QCOMPARE(ini.text(), bytes);
+    QCOMPARE(ini.encoding(), encoding);
+    QCOMPARE(IniFile::fromBytes(bytes).encoding(), encoding);
+    if (encoding == IniFile::Encoding::Utf8) {
+        const Catalog catalog = Catalog::fromIni(ini);
+        QVERIFY(catalog.name(2).startsWith(QStringLiteral("Огненный")));
+        QCOMPARE(catalog.name(3), QStringLiteral("end"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)
