@@ -72,11 +72,14 @@ public:
     {
         if (!m_valid)
             return;
+        // Text has an ASCII byte (a space, a digit, a line end) every few
+        // bytes; a text without any is checked as a whole at the end.
+        const qsizetype stop = std::max(from, got - 4096);
         qsizetype cut = got;
-        while (cut > from && static_cast<unsigned char>(text[cut - 1]) >= 0x80)
+        while (cut > stop && static_cast<unsigned char>(text[cut - 1]) >= 0x80)
             --cut;
-        if (cut == from)
-            return; // no ASCII byte in this read: its bytes wait for the next
+        if (cut == stop)
+            return; // no ASCII byte near the end of this read: wait for the next
         m_valid = textcodec::isValidUtf8(QByteArrayView(text + m_checked, cut - m_checked));
         m_checked = cut;
     }
