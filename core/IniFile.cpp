@@ -74,7 +74,7 @@ public:
             return;
         // Text has an ASCII byte (a space, a digit, a line end) every few
         // bytes; a text without any is checked as a whole at the end.
-        const qsizetype stop = std::max(from, got - 4096);
+        const qsizetype stop = std::max(from, got - kLookBack);
         qsizetype cut = got;
         while (cut > stop && static_cast<unsigned char>(text[cut - 1]) >= 0x80)
             --cut;
@@ -90,6 +90,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype kLookBack = 4096; // bytes searched for an ASCII one
     qsizetype m_checked = 0;
     bool m_valid = true;
 };
