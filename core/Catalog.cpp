@@ -185,6 +185,8 @@ std::pair<QString, QString> Catalog::readFaultWords() const
     case F::Unreadable:
         return {QStringLiteral("файл не читается (%1)").arg(m_read.reason),
                 QStringLiteral("the file cannot be read (%1)").arg(m_read.reason)};
+    case F::Link:
+    case F::Folder:
     case F::NotAFile:
         return {QStringLiteral("это не обычный файл, а папка, канал или устройство"),
                 QStringLiteral("it is not a regular file but a folder, a pipe or a device")};

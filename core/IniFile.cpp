@@ -1,11 +1,11 @@
 #include "core/IniFile.h"
 
 #include "core/AppError.h"
+#include "core/BoundedFile.h"
 #include "core/IntConv.h"
 #include "core/TextCodec.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <bit>
@@ -14,9 +14,6 @@
 #include <new>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,70 +137,21 @@ IniFile IniFile::open(const QString &path, ReadResult *result)
 {
     ReadResult local;
     ReadResult &read = result ? *result : local;
-    read = ReadResult();
-    const auto fail = [&read](ReadFault fault, int error = 0) {
-        read.fault = fault;
-        if (error != 0)
-            read.reason = systemReason(error);
+    Utf8AsRead utf8;
+    boundedfile::Result file = boundedfile::read(path, kMaxFileBytes, boundedfile::Links::Follow,
+                                                 [&utf8](const char *data, qsizetype from, qsizetype to) {
+                                                     utf8.read(data, from, to);
+                                                 });
+    // A folder is no catalog for the same reason a FIFO is not.
+    read = {file.fault == ReadFault::Folder ? ReadFault::NotAFile : file.fault, file.reason, file.size};
+    if (!file.ok())
         return IniFile();
-    };
-
-    // Non-blocking: opening a FIFO for reading then returns at once instead
-    // of waiting for a writer; fstat tells what was opened before any read.
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int error = errno;
-        if (error != ENOENT)
-            return fail(ReadFault::Unreadable, error);
-        struct stat link{};
-        const bool dangling = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
-        return fail(dangling ? ReadFault::DanglingLink : ReadFault::Missing);
-    }
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    struct stat st{};
-    if (::fstat(fd, &st) != 0)
-        return fail(ReadFault::Unreadable, errno);
-    if (!S_ISREG(st.st_mode))
-        return fail(ReadFault::NotAFile);
-    read.size = qint64(st.st_size);
-    if (read.size > kMaxFileBytes)
-        return fail(ReadFault::TooLarge);
-
     try {
-        // A buffer of the file's size and one byte more, which shows whether
-        // the file grew while we read: readAll() would round it up to the
-        // next power of two, and a catalog keeps the text for the whole run.
-        QByteArray raw(qsizetype(read.size) + 1, Qt::Uninitialized);
-        qsizetype got = 0;
-        Utf8AsRead utf8;
-        for (;;) {
-            if (got == raw.size()) { // it grew: on in steps, up to the bound
-                if (got > kMaxFileBytes) {
-                    read.size = got;
-                    return fail(ReadFault::TooLarge);
-                }
-                raw.resize(got + (qsizetype(1) << 20));
-            }
-            const ssize_t n = ::read(fd, raw.data() + got, size_t(std::min(raw.size() - got, IniFile::kReadPiece)));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return fail(ReadFault::Unreadable, errno);
-            }
-            if (n == 0)
-                break;
-            utf8.read(raw.constData(), got, got + qsizetype(n));
-            got += qsizetype(n);
-        }
-        raw.resize(got);
-        const bool validUtf8 = utf8.valid(raw);
-        return fromText(std::move(raw), validUtf8);
+        const bool validUtf8 = utf8.valid(file.bytes);
+        return fromText(std::move(file.bytes), validUtf8);
     } catch (const std::bad_alloc &) {
-        return fail(ReadFault::OutOfMemory);
+        read.fault = ReadFault::OutOfMemory;
+        return IniFile();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include "core/BoundedFile.h"
 #include <cstdint>
 #include <optional>
 
@@ -33,21 +35,8 @@ public:
     // anything larger would hold its memory for the whole run.
     static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
-    // open() reads the file this much at a time and checks each piece for
-    // UTF-8 at once, while it is still in the processor's cache: a second
-    // pass over a large file would read it all from memory again.
-    static constexpr qsizetype kReadPiece = qsizetype(256) << 10;
-
-    // Why open() read nothing.
-    enum class ReadFault {
-        None,
-        Missing,      // no such file
-        DanglingLink, // a symbolic link to nothing
-        Unreadable,   // the system refused it: see ReadResult::reason
-        NotAFile,     // a folder, a FIFO, a socket or a device
-        TooLarge,     // more than kMaxFileBytes
-        OutOfMemory,
-    };
+    // Why open() read nothing (a folder counts as NotAFile).
+    using ReadFault = boundedfile::Fault;
     struct ReadResult
     {
         ReadFault fault = ReadFault::None;

@@ -1,6 +1,7 @@
 #include "core/MultisellDocument.h"
 
 #include "core/AppError.h"
+#include "core/FileDescriptor.h"
 #include "core/Version.h"
 
 #include <QDir>
@@ -68,44 +69,6 @@ QString notRegular()
     throw AppError(message);
 }
 
-// A file descriptor closed however the save ends.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) noexcept : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-
-    int get() const noexcept { return m_fd; }
-    bool valid() const noexcept { return m_fd >= 0; }
-    void adopt(int fd) noexcept
-    {
-        reset();
-        m_fd = fd;
-    }
-    // Closes it; false when the close reports an error (errno says which).
-    bool reset() noexcept
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Never waits: a FIFO, a terminal or a device is refused before it is
-// opened, and O_NONBLOCK covers one that took its place meanwhile.
-int openFile(const QByteArray &native, int flags, mode_t mode = 0)
-{
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Writes `bytes` from the start of the file through the seam; on failure
 // `reason` gets the system's words, when it gave any.
 bool writeAll(int fd, const QByteArray &bytes, QString &reason)
@@ -164,7 +127,7 @@ void makeTempFile(const QByteArray &folder, qsizetype targetNameBytes, TempFile 
         while (name.size() < length)
             name += kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet - 1))];
         QByteArray path = folder + '/' + name;
-        const int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const int fd = openNoWait(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             temp.fd.adopt(fd);
             temp.path = std::move(path);
@@ -301,7 +264,7 @@ void writeDocument(const QString &documentText, const QString &path)
 
     // The file itself must open for writing, or be created: this gives the
     // system's own reason, and neither truncates nor waits.
-    const Fd file(openFile(native, existed ? O_WRONLY : O_WRONLY | O_CREAT | O_EXCL, 0666));
+    const Fd file(openNoWait(native, existed ? O_WRONLY : O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (!file.valid())
         throwCannotCreate(path, systemReason(errno));
     const bool created = !existed;
@@ -356,7 +319,7 @@ void writeDocument(const QString &documentText, const QString &path)
 
     // In place: the old bytes are kept to be put back, so the file must be
     // readable too, and the room is checked before the first byte changes.
-    const Fd rw(openFile(native, O_RDWR));
+    const Fd rw(openNoWait(native, O_RDWR));
     if (!rw.valid()) {
         const int error = errno;
         removeCreated();

@@ -1,6 +1,7 @@
 #include "core/MultisellReader.h"
 
 #include "core/AppError.h"
+#include "core/BoundedFile.h"
 #include "core/EntryComposer.h"
 #include "core/MultisellDocument.h"
 #include "core/ShopState.h"
@@ -21,9 +22,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace multisell {
 
@@ -394,12 +392,6 @@ QString shopIdOf(const QString &fileName)
     throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason));
 }
 
-struct FdGuard
-{
-    int fd;
-    ~FdGuard() { ::close(fd); }
-};
-
 } // namespace
 
 OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
@@ -440,45 +432,10 @@ QString decodeDocument(const QByteArray &bytes)
 
 QByteArray readDocumentFile(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throwCannotOpen(path, systemReason(errno));
-    const FdGuard guard{fd};
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0)
-        throwCannotOpen(path, systemReason(errno));
-    if (S_ISDIR(info.st_mode))
-        throwCannotOpen(path, systemReason(EISDIR));
-    if (!S_ISREG(info.st_mode))
-        throwCannotOpen(path, QStringLiteral("Not a regular file"));
-    const QString tooLarge = QStringLiteral("The file is larger than %1 MB").arg(kMaxDocumentBytes >> 20);
-    if (info.st_size > kMaxDocumentBytes)
-        throwCannotOpen(path, tooLarge);
-
-    // Read to the end rather than trust the size: the file may change under us.
-    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > kMaxDocumentBytes)
-                throwCannotOpen(path, tooLarge);
-            bytes.resize(std::min<qsizetype>(got * 2 + 4096, kMaxDocumentBytes + 1));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwCannotOpen(path, systemReason(errno));
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (got > kMaxDocumentBytes)
-        throwCannotOpen(path, tooLarge);
-    bytes.truncate(got);
-    return bytes;
+    boundedfile::Result file = boundedfile::read(path, kMaxDocumentBytes);
+    if (!file.ok())
+        throwCannotOpen(path, boundedfile::faultReason(file, kMaxDocumentBytes));
+    return std::move(file.bytes);
 }
 
 OpenedShop openDocument(const QString &path)

@@ -467,7 +467,7 @@ void TestCatalog::encodingAcrossReadPieces_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<IniFile::Encoding>("encoding");
 
-    constexpr qsizetype kPiece = IniFile::kReadPiece;
+    constexpr qsizetype kPiece = boundedfile::kPieceBytes;
     const QByteArray zhe = QStringLiteral("Ж").toUtf8(); // D0 96
     const QByteArray zhe1251 = "\xC6";
     // Item 1's name, padded so that `at` starts `back` bytes before the first
