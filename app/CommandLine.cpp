@@ -25,7 +25,12 @@ struct Options
                                             "when all are clean, 1 when any has a finding, 2 on a usage error or a "
                                             "file that cannot be read.")};
     QCommandLineOption catalog{QStringLiteral("catalog"),
-                               QStringLiteral("The item catalog (default: items.ini beside the program)."),
+                               QStringLiteral("The item catalog. Without it, the first of: "
+                                              "~/.config/tradeloom-maker/items.ini (the user's), "
+                                              "/etc/tradeloom-maker/items.ini (the administrator's), "
+                                              "the sample that comes with the program "
+                                              "(/usr/share/tradeloom-maker/items.ini, or items.ini beside a "
+                                              "portable copy)."),
                                QStringLiteral("PATH")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),

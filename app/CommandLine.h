@@ -17,7 +17,7 @@ struct CommandLine
 
     Mode mode = Mode::Window;
     QStringList files;   // Check: the documents, as given
-    QString catalogPath; // --catalog; empty: items.ini beside the program
+    QString catalogPath; // --catalog; empty: the first of the usual places (core/CatalogLocation)
     QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
     QString openFile;    // Window: a shop file to open, or empty
     QString error;       // UsageError: the message

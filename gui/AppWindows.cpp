@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QStyleFactory>
 
@@ -38,6 +37,8 @@ void setUpApplication(QApplication &app)
     initResources();
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationVersion(version::text());
+    // The menu entry's name, so that the desktop matches the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TRADELOOM_APP_ID));
     // One look everywhere: the windows are laid out to the pixel.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
@@ -108,15 +109,13 @@ void AppWindows::openDrafts()
     if (m_draftsRequested)
         return;
     m_draftsRequested = true;
-    const QString folder = m_draftFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                               : m_draftFolder;
+    const QString chosenFolder = m_draftFolder;
     try {
-        m_draftsOpening = std::async(std::launch::async, [folder] {
+        m_draftsOpening = std::async(std::launch::async, [chosenFolder] {
             OpenedDrafts opened;
             try {
                 opened.store = std::make_unique<DraftStore>();
-                opened.store->open(folder);
+                opened.store->open(chosenFolder.isEmpty() ? draftFolder() : chosenFolder);
             } catch (const AppError &error) {
                 opened = {nullptr, error.message()};
             } catch (const std::bad_alloc &) {
