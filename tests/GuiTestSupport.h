@@ -28,16 +28,6 @@
 
 namespace guitest {
 
-// The pick target as the editor's buttons are documented: "prod", "in_1" … "in_9".
-inline QString targetName(std::optional<shop::PickTarget> target)
-{
-    if (!target)
-        return {};
-    if (*target == shop::PickTarget::Product)
-        return QStringLiteral("prod");
-    return QStringLiteral("in_%1").arg(shop::slotOf(*target));
-}
-
 // Writes an items.ini of `count` items (names given for some IDs, generated
 // for the rest) in Windows-1251.
 inline void writeCatalog(const QString &path, int count, const QMap<int, QString> &names = {})
