@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "core/Language.h"
+#include "core/Translations.h"
 #include "gui/AppWindows.h"
-#include "gui/Translations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +12,8 @@ int main(int argc, char *argv[])
     if (commandLine.mode != CommandLine::Mode::Window) {
         // Checking, help and usage errors need no display.
         QCoreApplication app(argc, argv);
+        // What is printed is English, as compilers speak, the core's messages too.
+        installTranslations(app, Language::English);
         return runWithoutWindow(commandLine);
     }
     QApplication app(argc, argv);

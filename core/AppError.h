@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QByteArray>
-#include <cstring>
 #include <exception>
 
 // The one error type of the program. It carries the message the user sees in
@@ -32,12 +31,8 @@ inline QString errorBoxText(const QString &message)
     return message + u'.';
 }
 
-// The system's description of an error number, without a final full stop, as
-// the messages quote it ("No space left on device").
-inline QString systemReason(int error)
-{
-    QString reason = QString::fromLocal8Bit(std::strerror(error));
-    while (reason.endsWith(u'.'))
-        reason.chop(1);
-    return reason;
-}
+// The system's description of an error number in the language installed
+// (QCoreApplication's translators), without a final full stop, as the
+// messages quote it ("No space left on device"). Not strerror(): its language
+// follows the locale, which need not be the language the windows speak.
+QString systemReason(int error);

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/FileDescriptor.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -121,11 +122,11 @@ QString faultReason(const Result &result, qint64 maxBytes)
     case Fault::Folder:
         return systemReason(EISDIR);
     case Fault::NotAFile:
-        return QStringLiteral("Not a regular file");
+        return QCoreApplication::translate("BoundedFile", "Это не обычный файл");
     case Fault::Unreadable:
         return result.reason;
     case Fault::TooLarge:
-        return QStringLiteral("The file is larger than %1 MB").arg(maxBytes >> 20);
+        return QCoreApplication::translate("BoundedFile", "Файл больше %1 МБ").arg(maxBytes >> 20);
     case Fault::OutOfMemory:
         return systemReason(ENOMEM);
     }

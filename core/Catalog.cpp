@@ -2,6 +2,7 @@
 
 #include "core/IntConv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -172,74 +173,58 @@ int Catalog::rowAtTextOffset(qsizetype offset) const noexcept
 // The notice states the file's bound in whole GiB.
 static_assert(IniFile::kMaxFileBytes % (qint64(1) << 30) == 0);
 
-std::pair<QString, QString> Catalog::readFaultWords() const
+QString Catalog::readFaultReason() const
 {
     using F = IniFile::ReadFault;
     switch (m_read.fault) {
     case F::None:
+        break;
     case F::Missing:
-        return {QStringLiteral("файла нет"), QStringLiteral("there is no such file")};
+        return QCoreApplication::translate("Catalog", "файла нет");
     case F::DanglingLink:
-        return {QStringLiteral("это ссылка на файл, которого нет"),
-                QStringLiteral("it is a link to a file that does not exist")};
+        return QCoreApplication::translate("Catalog", "это ссылка на файл, которого нет");
     case F::Unreadable:
-        return {QStringLiteral("файл не читается (%1)").arg(m_read.reason),
-                QStringLiteral("the file cannot be read (%1)").arg(m_read.reason)};
+        return QCoreApplication::translate("Catalog", "файл не читается (%1)").arg(m_read.reason);
     case F::Link:
     case F::Folder:
     case F::NotAFile:
-        return {QStringLiteral("это не обычный файл, а папка, канал или устройство"),
-                QStringLiteral("it is not a regular file but a folder, a pipe or a device")};
-    case F::TooLarge: {
-        const QString bound = QString::number(IniFile::kMaxFileBytes >> 30);
-        const QString size = QString::number(m_read.size);
-        return {QStringLiteral("файл больше %1 ГиБ (%2 байт)").arg(bound, size),
-                QStringLiteral("the file is larger than %1 GiB (%2 bytes)").arg(bound, size)};
-    }
+        return QCoreApplication::translate("Catalog", "это не обычный файл, а папка, канал или устройство");
+    case F::TooLarge:
+        return QCoreApplication::translate("Catalog", "файл больше %1 ГиБ (%2 байт)")
+            .arg(QString::number(IniFile::kMaxFileBytes >> 30), QString::number(m_read.size));
     case F::OutOfMemory:
-        return {QStringLiteral("не хватило памяти, чтобы его загрузить"),
-                QStringLiteral("there was not enough memory to load it")};
+        return QCoreApplication::translate("Catalog", "не хватило памяти, чтобы его загрузить");
     }
     return {};
-}
-
-QString Catalog::readFaultReason() const
-{
-    return readFaultWords().second;
 }
 
 QString Catalog::notice() const
 {
     const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;
     if (m_read.fault != IniFile::ReadFault::None) {
-        const auto [ru, en] = readFaultWords();
-        return QStringLiteral("Каталог предметов не загружен: %1.\n%2\n"
-                              "В списке предметов только предмет 1, «Error!».\n\n"
-                              "The item catalog was not loaded: %3.\n%2\n"
-                              "The item list holds only item 1, \"Error!\".")
-            .arg(ru, where, en);
+        return QCoreApplication::translate("Catalog", "Каталог предметов не загружен: %1.\n%2\n"
+                                                      "В списке предметов только предмет 1, «Error!».")
+            .arg(readFaultReason(), where);
     }
     switch (m_countFault) {
     case CountFault::None:
         break;
     case CountFault::Missing:
-        return QStringLiteral("В файле %1 нет ключа itemscount в разделе [system]. Загружен только предмет 1.\n\n"
-                              "%1 has no itemscount key in its [system] section. Only item 1 was loaded.")
+        return QCoreApplication::translate("Catalog", "В файле %1 нет ключа itemscount в разделе [system]. "
+                                                      "Загружен только предмет 1.")
             .arg(where);
     case CountFault::NotInteger: {
         // A line of garbage is not quoted whole.
         constexpr qsizetype kShown = 40;
         const QString shown = m_countText.size() > kShown ? m_countText.left(kShown) + u'\u2026' : m_countText;
-        return QStringLiteral("В файле %1 указано itemscount=%2, а это не целое число. Загружен только предмет 1.\n\n"
-                              "%1 sets itemscount=%2, which is not an integer. Only item 1 was loaded.")
+        return QCoreApplication::translate("Catalog", "В файле %1 указано itemscount=%2, а это не целое число. "
+                                                      "Загружен только предмет 1.")
             .arg(where, shown);
     }
     }
     if (isCapped()) {
-        return QStringLiteral("В файле %1 указано itemscount=%2, а программа загружает не больше %3 предметов. "
-                              "Загружены предметы с 1 по %3.\n\n"
-                              "%1 sets itemscount=%2; the program loads at most %3 items. "
-                              "Items 1 to %3 were loaded.")
+        return QCoreApplication::translate("Catalog", "В файле %1 указано itemscount=%2, а программа загружает "
+                                                      "не больше %3 предметов. Загружены предметы с 1 по %3.")
             .arg(where, QString::number(m_requested), QString::number(kMaxCount));
     }
     return {};

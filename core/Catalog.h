@@ -45,11 +45,11 @@ public:
     // Where the catalog was looked for, absolute; empty for fromIni().
     const QString &path() const noexcept { return m_path; }
     // The one note for the user on what was wrong with the catalog and where
-    // the program looked, in Russian and then in English; empty when nothing
-    // was wrong.
+    // the program looked, in the language installed (QCoreApplication's
+    // translators); empty when nothing was wrong.
     QString notice() const;
-    // Why the file could not be read, in English (for the command line), or
-    // empty when it was read.
+    // Why the file could not be read, in the language installed (the command
+    // line installs English), or empty when it was read.
     QString readFaultReason() const;
 
     int rowCount() const noexcept { return m_rows; }
@@ -91,7 +91,6 @@ private:
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     const Entry *find(int row) const noexcept;
-    std::pair<QString, QString> readFaultWords() const; // Russian, English
 
     IniFile m_ini;
     IniFile::ReadResult m_read;

@@ -1,6 +1,7 @@
 #include "core/IntConv.h"
 
 #include "core/AppError.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -79,5 +80,5 @@ std::int32_t StrToInt(const QString &text)
 {
     if (const auto value = tryStrToInt(text))
         return *value;
-    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw AppError(QCoreApplication::translate("IntConv", "«%1» — не целое число").arg(text));
 }

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 namespace multisell {
 
@@ -49,21 +50,21 @@ detail::SyncFn g_sync = &realSync;
     while (reason.endsWith(u'.'))
         reason.chop(1);
     const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(absolute, reason));
+    throw AppError(QCoreApplication::translate("MultisellDocument", "Не удаётся создать файл \"%1\". %2").arg(absolute, reason));
 }
 
 // The reason given for a FIFO, socket or device: the system has no words for it.
 QString notRegular()
 {
-    return QStringLiteral("Not a regular file");
+    return QCoreApplication::translate("MultisellDocument", "Это не обычный файл");
 }
 
-// "Stream write error", and the system's reason after it when there is one.
+// "Ошибка записи в поток" ("Stream write error"), and the system's reason after it when there is one.
 [[noreturn]] void throwWriteError(QString reason)
 {
     while (reason.endsWith(u'.'))
         reason.chop(1);
-    QString message = QStringLiteral("Stream write error");
+    QString message = QCoreApplication::translate("MultisellDocument", "Ошибка записи в поток");
     if (!reason.isEmpty())
         message += QStringLiteral(". ") + reason;
     throw AppError(message);

@@ -8,6 +8,7 @@
 #include "core/TextCodec.h"
 #include "core/XmlCheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ const Layout &layout()
 
 [[noreturn]] void throwNotAList(qint64 line, qint64 column, const QString &reason)
 {
-    throw AppError(QStringLiteral("Not a multisell list: line %1, column %2: %3").arg(line).arg(column).arg(reason));
+    throw AppError(QCoreApplication::translate("MultisellReader", "Не список мультиселла: строка %1, столбец %2: %3").arg(line).arg(column).arg(reason));
 }
 
 QString lfLineEnds(QStringView text)
@@ -200,7 +201,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         reader.readNext();
     if (reader.hasError())
         throwNotAList(reader.lineNumber(), reader.columnNumber(), reader.errorString());
-    throwNotAList(1, 0, QStringLiteral("The text is not valid %1.").arg(encoding));
+    throwNotAList(1, 0, QCoreApplication::translate("MultisellReader", "Текст не в кодировке %1.").arg(encoding));
 }
 
 // Where the first byte that is not UTF-8 stands: its line and its column,
@@ -226,7 +227,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         }
     }
     const qint64 column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
-    throwNotAList(line, column, QStringLiteral("The text is not valid UTF-8."));
+    throwNotAList(line, column, QCoreApplication::translate("MultisellReader", "Текст не в кодировке UTF-8."));
 }
 
 // The encoding named by the XML declaration, or an empty text.
@@ -343,7 +344,7 @@ Scan scanDocument(const QString &text, bool strict)
                 if (reader.qualifiedName() != u"list") {
                     if (strict)
                         throwNotAList(reader.lineNumber(), reader.columnNumber(),
-                                      QStringLiteral("The root element is <%1>, not <list>.")
+                                      QCoreApplication::translate("MultisellReader", "Корневой элемент — <%1>, а не <list>.")
                                           .arg(reader.qualifiedName()));
                     scan.wellFormed = false;
                     return scan;
@@ -389,7 +390,7 @@ QString shopIdOf(const QString &fileName)
 [[noreturn]] void throwCannotOpen(const QString &path, const QString &reason)
 {
     const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason));
+    throw AppError(QCoreApplication::translate("MultisellReader", "Не удаётся открыть файл \"%1\". %2").arg(absolute, reason));
 }
 
 } // namespace
@@ -417,8 +418,8 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         shop::appendLines(saved, buildDocument(shop.description, shop::splitLines(shop.shopText)));
         const XmlCheck check = checkXml(saved);
         if (!check.wellFormed)
-            throw AppError(QStringLiteral("Not a multisell list: it needs what stands outside <list> (a DOCTYPE, "
-                                          "namespaces declared on <list>), which is not kept: %1")
+            throw AppError(QCoreApplication::translate("MultisellReader", "Не список мультиселла: ему нужно то, что стоит вне <list> (DOCTYPE, "
+                                                       "пространства имён, объявленные в <list>), а это не сохраняется: %1")
                                .arg(check.message));
     }
     shop.shopId = shopIdOf(fileName);

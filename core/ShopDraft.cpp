@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <QCoreApplication>
 
 namespace draft {
 
@@ -26,7 +27,7 @@ constexpr qint64 kMaxBytes = qint64(512) << 20;
 
 [[noreturn]] void bad(const QString &what)
 {
-    throw AppError(QStringLiteral("Not a draft of this program: ") + what);
+    throw AppError(QCoreApplication::translate("ShopDraft", "Не черновик этой программы: %1").arg(what));
 }
 
 QJsonValue field(const QJsonObject &object, const QString &name, QJsonValue::Type type)
@@ -78,15 +79,15 @@ ShopDraft fromJson(const QByteArray &json)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        bad(QStringLiteral("%1 at byte %2").arg(error.errorString(), QString::number(error.offset)));
+        bad(QCoreApplication::translate("ShopDraft", "%1 в байте %2").arg(error.errorString(), QString::number(error.offset)));
     if (!document.isObject())
-        bad(QStringLiteral("no JSON object"));
+        bad(QCoreApplication::translate("ShopDraft", "нет объекта JSON"));
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("format")).toString() != kFormatName)
-        bad(QStringLiteral("no \"format\": \"%1\"").arg(kFormatName));
+        bad(QCoreApplication::translate("ShopDraft", "нет \"format\": \"%1\"").arg(kFormatName));
     const QJsonValue version = field(root, QStringLiteral("version"), QJsonValue::Double);
     if (version.toDouble() != kFormatVersion)
-        bad(QStringLiteral("version %1, this program reads version %2")
+        bad(QCoreApplication::translate("ShopDraft", "версия %1, а программа читает версию %2")
                 .arg(QString::number(version.toDouble()), QString::number(kFormatVersion)));
 
     ShopDraft draft;
@@ -94,7 +95,7 @@ ShopDraft fromJson(const QByteArray &json)
     if (!savedAt.isEmpty()) { // empty: no time
         draft.savedAt = QDateTime::fromString(savedAt, Qt::ISODateWithMs).toUTC();
         if (!draft.savedAt.isValid())
-            bad(QStringLiteral("\"savedAt\" is no date and time"));
+            bad(QCoreApplication::translate("ShopDraft", "\"savedAt\" — не дата и время"));
     }
     draft.shopId = text(root, QStringLiteral("shopId"));
     draft.shopDescription = text(root, QStringLiteral("shopDescription"));
@@ -105,11 +106,11 @@ ShopDraft fromJson(const QByteArray &json)
 
     const QJsonArray slotArray = field(root, QStringLiteral("slots"), QJsonValue::Array).toArray();
     if (slotArray.size() != shop::kSlotCount)
-        bad(QStringLiteral("%1 slots instead of %2").arg(QString::number(slotArray.size()),
+        bad(QCoreApplication::translate("ShopDraft", "%1 ячеек вместо %2").arg(QString::number(slotArray.size()),
                                                          QString::number(shop::kSlotCount)));
     for (int i = 0; i < shop::kSlotCount; ++i) {
         if (!slotArray[i].isObject())
-            bad(QStringLiteral("slot %1 is no object").arg(i + 1));
+            bad(QCoreApplication::translate("ShopDraft", "ячейка %1 — не объект").arg(i + 1));
         const QJsonObject slot = slotArray[i].toObject();
         draft.ingredients[size_t(i)] = {text(slot, QStringLiteral("id")), text(slot, QStringLiteral("count")),
                                   text(slot, QStringLiteral("enchant"))};
@@ -120,7 +121,7 @@ ShopDraft fromJson(const QByteArray &json)
     const double counter = field(root, QStringLiteral("itemCounter"), QJsonValue::Double).toDouble();
     if (counter != std::floor(counter) || counter < std::numeric_limits<std::int32_t>::min()
         || counter > std::numeric_limits<std::int32_t>::max())
-        bad(QStringLiteral("\"itemCounter\" is no 32-bit whole number"));
+        bad(QCoreApplication::translate("ShopDraft", "\"itemCounter\" — не 32-битное целое число"));
     draft.itemCounter = std::int32_t(counter);
     draft.filePath = text(root, QStringLiteral("filePath"));
     return draft;
@@ -131,7 +132,7 @@ void writeDraft(const ShopDraft &draft, const QString &path)
     QSaveFile file(path);
     const QByteArray bytes = toJson(draft);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(QStringLiteral("Cannot write the draft \"%1\": %2")
+        throw AppError(QCoreApplication::translate("ShopDraft", "Не удаётся записать черновик \"%1\": %2")
                            .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
@@ -140,9 +141,9 @@ ShopDraft readDraft(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(
-            QStringLiteral("Cannot read the draft \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            QCoreApplication::translate("ShopDraft", "Не удаётся прочитать черновик \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.size() > kMaxBytes)
-        bad(QStringLiteral("larger than %1 MB").arg(kMaxBytes >> 20));
+        bad(QCoreApplication::translate("ShopDraft", "больше %1 МБ").arg(kMaxBytes >> 20));
     return fromJson(file.readAll());
 }
 
@@ -174,7 +175,7 @@ QString DraftStore::path() const
 void DraftStore::open(const QString &folder)
 {
     if (!QDir().mkpath(folder))
-        throw AppError(QStringLiteral("Cannot create the draft folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+        throw AppError(QCoreApplication::translate("ShopDraft", "Не удаётся создать папку черновиков \"%1\"").arg(QDir::toNativeSeparators(folder)));
     m_folder = QDir(folder).absolutePath();
 
     // Slots that hold a draft, whoever owns them.
@@ -219,7 +220,7 @@ void DraftStore::open(const QString &folder)
         }
     }
     if (!m_own)
-        throw AppError(QStringLiteral("No free draft slot in \"%1\"").arg(QDir::toNativeSeparators(m_folder)));
+        throw AppError(QCoreApplication::translate("ShopDraft", "Нет свободного места для черновика в \"%1\"").arg(QDir::toNativeSeparators(m_folder)));
 }
 
 std::optional<ShopDraft> DraftStore::recoverable() const

@@ -3,6 +3,7 @@
 #include "core/Catalog.h"
 #include "core/CatalogLocation.h"
 #include "core/ShopCheck.h"
+#include "core/Translations.h"
 #include "core/Version.h"
 #include "gui/DraftKeeper.h"
 #include "gui/ErrorBox.h"
@@ -119,7 +120,7 @@ void AppWindows::openDrafts()
             } catch (const AppError &error) {
                 opened = {nullptr, error.message()};
             } catch (const std::bad_alloc &) {
-                opened = {nullptr, kOutOfMemory};
+                opened = {nullptr, outOfMemoryText()};
             } catch (const std::exception &error) {
                 opened = {nullptr, QString::fromLocal8Bit(error.what())};
             }
@@ -154,7 +155,7 @@ void AppWindows::offerDraft()
     const std::optional<ShopDraft> draft = m_drafts->recoverable();
     if (!draft)
         return;
-    const QString when = QLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
+    const QString when = spokenLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
     if (Form1->ask(QCoreApplication::translate("AppWindows", "Восстановить несохранённый магазин от %1?").arg(when))) {
         Form1->restoreDraft(*draft);
         // Kept as this program's own draft before the old one goes.

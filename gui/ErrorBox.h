@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -10,8 +11,12 @@
 // The application title: the caption of the program's message boxes.
 inline const QString kApplicationTitle = QStringLiteral("Tradeloom maker");
 
-// What running out of memory says, rather than "std::bad_alloc".
-inline const QString kOutOfMemory = QStringLiteral("Недостаточно памяти. Out of memory.");
+// What running out of memory says, rather than "std::bad_alloc", in the
+// language spoken.
+inline QString outOfMemoryText()
+{
+    return QCoreApplication::translate("ErrorBox", "Недостаточно памяти.");
+}
 
 // Shows the application's error box: the title, a stop icon, one OK button
 // and the message with the full-stop rule.
@@ -31,10 +36,10 @@ void guarded(Work &&work) noexcept
     } catch (const AppError &error) {
         showErrorBox(error.message());
     } catch (const std::bad_alloc &) {
-        showErrorBox(kOutOfMemory);
+        showErrorBox(outOfMemoryText());
     } catch (const std::exception &error) {
         showErrorBox(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        showErrorBox(QStringLiteral("Unknown error"));
+        showErrorBox(QCoreApplication::translate("ErrorBox", "Неизвестная ошибка"));
     }
 }

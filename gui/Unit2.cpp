@@ -1,14 +1,16 @@
 #include "gui/Unit2.h"
 
 #include "core/MultisellDocument.h"
+#include "core/Translations.h"
 #include "core/XmlCheck.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/PlainText.h"
-#include "gui/Translations.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
@@ -37,6 +39,22 @@ QString listedMessage(QString message)
             c = u' ';
     }
     return message;
+}
+
+// The notes' colours: all is well, a warning, a fault.
+constexpr QRgb kGood = 0x1e7b34;
+constexpr QRgb kWarned = 0x8a5300;
+constexpr QRgb kBad = 0xb3261e;
+
+// A note beside the buttons in its colour. Through the palette, not a style
+// sheet: a label given a style sheet takes the style's font in place of the
+// window's, and grows.
+void showNote(QLabel *note, const QString &text, QRgb colour)
+{
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    note->setPalette(palette);
+    note->setText(text);
 }
 
 } // namespace
@@ -144,15 +162,19 @@ void TForm2::updateChecks()
 
 void TForm2::showXmlStatus(const XmlCheck &check)
 {
+    m_xmlFault = !check.wellFormed;
     if (check.wellFormed) {
-        ui->xmlStatus->setText(tr("XML без ошибок"));
-        ui->xmlStatus->setStyleSheet(QStringLiteral("color: #1e7b34;"));
+        showNote(ui->xmlStatus, tr("XML без ошибок"), kGood);
         ui->xmlStatus->setToolTip(QString());
-    } else {
-        ui->xmlStatus->setText(tr("Ошибка XML: строка %1, столбец %2").arg(check.line).arg(check.column));
-        ui->xmlStatus->setStyleSheet(QStringLiteral("color: #b3261e;"));
-        ui->xmlStatus->setToolTip(check.message);
+        return;
     }
+    const QString line = QString::number(check.line);
+    const QString column = QString::number(check.column);
+    const QString place = tr("Ошибка XML: строка %1, столбец %2").arg(line, column);
+    // A far place in a huge document still fits on the note's one line.
+    const bool fits = ui->xmlStatus->fontMetrics().horizontalAdvance(place) <= ui->xmlStatus->width();
+    showNote(ui->xmlStatus, fits ? place : tr("Ошибка XML: %1:%2").arg(line, column), kBad);
+    ui->xmlStatus->setToolTip(fits ? check.message : place + u'\n' + check.message);
 }
 
 void TForm2::showFindings(QList<shopcheck::Finding> findings)
@@ -165,10 +187,17 @@ void TForm2::showFindings(QList<shopcheck::Finding> findings)
         const auto warnings = std::count_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
             return f.severity == shopcheck::Severity::Warning;
         });
-        ui->warningCount->setText(warnings == 0 ? tr("Предупреждений нет")
-                                                : tr("Предупреждений: %1").arg(QString::number(warnings)));
-        ui->warningCount->setStyleSheet(warnings == 0 ? QStringLiteral("color: #1e7b34;")
-                                                      : QStringLiteral("color: #8a5300;"));
+        // Nothing past an XML fault is checked: "no warnings" would promise
+        // what was never looked at.
+        const QString count = QString::number(warnings);
+        if (m_xmlFault)
+            showNote(ui->warningCount,
+                     warnings == 0 ? tr("Проверено до ошибки XML") : tr("Предупреждений: %1 до ошибки XML").arg(count),
+                     kWarned);
+        else if (warnings == 0)
+            showNote(ui->warningCount, tr("Предупреждений нет"), kGood);
+        else
+            showNote(ui->warningCount, tr("Предупреждений: %1").arg(count), kWarned);
     }
     if (findings == m_listed)
         return; // typing that changes no finding leaves the list, and its scrolling, alone

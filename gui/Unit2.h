@@ -62,4 +62,5 @@ private:
     ShopCheck m_shopCheck;
     QList<shopcheck::Finding> m_listed; // what the list shows, to skip refilling it unchanged
     bool m_shown = false;
+    bool m_xmlFault = false; // the checks ended at a fault of the XML
 };

@@ -93,7 +93,7 @@ void TForm3::selectRow(int row)
     if (row == currentRow())
         return;
     if (row < 0 || row >= m_model.catalog().rowCount())
-        throw AppError(QStringLiteral("Grid index out of range"));
+        throw AppError(tr("Номер строки вне таблицы"));
     QTableView *grid = ui->StringGrid1;
     if (row < m_model.firstRow()) {
         // The fixed row is always in view: nothing scrolls.

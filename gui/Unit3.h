@@ -34,7 +34,7 @@ public:
 
     int currentRow() const;
     // Makes `row` the current row and scrolls it into view; the current row
-    // again does nothing. Throws "Grid index out of range" outside the grid.
+    // again does nothing. Throws "Номер строки вне таблицы" ("Grid index out of range") outside the grid.
     void selectRow(int row);
 
     void Edit1Change();

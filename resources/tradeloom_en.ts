@@ -17,6 +17,334 @@
     </message>
 </context>
 <context>
+    <name>BoundedFile</name>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>Файл больше %1 МБ</source>
+        <translation>The file is larger than %1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>Catalog</name>
+    <message>
+        <source>файла нет</source>
+        <translation>there is no such file</translation>
+    </message>
+    <message>
+        <source>это ссылка на файл, которого нет</source>
+        <translation>it is a link to a file that does not exist</translation>
+    </message>
+    <message>
+        <source>файл не читается (%1)</source>
+        <translation>the file cannot be read (%1)</translation>
+    </message>
+    <message>
+        <source>это не обычный файл, а папка, канал или устройство</source>
+        <translation>it is not a regular file but a folder, a pipe or a device</translation>
+    </message>
+    <message>
+        <source>файл больше %1 ГиБ (%2 байт)</source>
+        <translation>the file is larger than %1 GiB (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>не хватило памяти, чтобы его загрузить</source>
+        <translation>there was not enough memory to load it</translation>
+    </message>
+    <message>
+        <source>Каталог предметов не загружен: %1.
+%2
+В списке предметов только предмет 1, «Error!».</source>
+        <translation>The item catalog was not loaded: %1.
+%2
+The item list holds only item 1, &quot;Error!&quot;.</translation>
+    </message>
+    <message>
+        <source>В файле %1 нет ключа itemscount в разделе [system]. Загружен только предмет 1.</source>
+        <translation>%1 has no itemscount key in its [system] section. Only item 1 was loaded.</translation>
+    </message>
+    <message>
+        <source>В файле %1 указано itemscount=%2, а это не целое число. Загружен только предмет 1.</source>
+        <translation>%1 sets itemscount=%2, which is not an integer. Only item 1 was loaded.</translation>
+    </message>
+    <message>
+        <source>В файле %1 указано itemscount=%2, а программа загружает не больше %3 предметов. Загружены предметы с 1 по %3.</source>
+        <translation>%1 sets itemscount=%2; the program loads at most %3 items. Items 1 to %3 were loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Недостаточно памяти.</source>
+        <translation>Out of memory.</translation>
+    </message>
+    <message>
+        <source>Неизвестная ошибка</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>IntConv</name>
+    <message>
+        <source>«%1» — не целое число</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+</context>
+<context>
+    <name>MultisellDocument</name>
+    <message>
+        <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в поток</source>
+        <translation>Stream write error</translation>
+    </message>
+</context>
+<context>
+    <name>MultisellReader</name>
+    <message>
+        <source>Не список мультиселла: строка %1, столбец %2: %3</source>
+        <translation>Not a multisell list: line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>Текст не в кодировке %1.</source>
+        <translation>The text is not valid %1.</translation>
+    </message>
+    <message>
+        <source>Текст не в кодировке UTF-8.</source>
+        <translation>The text is not valid UTF-8.</translation>
+    </message>
+    <message>
+        <source>Корневой элемент — &lt;%1&gt;, а не &lt;list&gt;.</source>
+        <translation>The root element is &lt;%1&gt;, not &lt;list&gt;.</translation>
+    </message>
+    <message>
+        <source>Не удаётся открыть файл &quot;%1&quot;. %2</source>
+        <translation>Cannot open file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Не список мультиселла: ему нужно то, что стоит вне &lt;list&gt; (DOCTYPE, пространства имён, объявленные в &lt;list&gt;), а это не сохраняется: %1</source>
+        <translation>Not a multisell list: it needs what stands outside &lt;list&gt; (a DOCTYPE, namespaces declared on &lt;list&gt;), which is not kept: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ShopDraft</name>
+    <message>
+        <source>Не черновик этой программы: %1</source>
+        <translation>Not a draft of this program: %1</translation>
+    </message>
+    <message>
+        <source>%1 в байте %2</source>
+        <translation>%1 at byte %2</translation>
+    </message>
+    <message>
+        <source>нет объекта JSON</source>
+        <translation>no JSON object</translation>
+    </message>
+    <message>
+        <source>нет &quot;format&quot;: &quot;%1&quot;</source>
+        <translation>no &quot;format&quot;: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>версия %1, а программа читает версию %2</source>
+        <translation>version %1, this program reads version %2</translation>
+    </message>
+    <message>
+        <source>&quot;savedAt&quot; — не дата и время</source>
+        <translation>&quot;savedAt&quot; is no date and time</translation>
+    </message>
+    <message>
+        <source>%1 ячеек вместо %2</source>
+        <translation>%1 slots instead of %2</translation>
+    </message>
+    <message>
+        <source>ячейка %1 — не объект</source>
+        <translation>slot %1 is no object</translation>
+    </message>
+    <message>
+        <source>&quot;itemCounter&quot; — не 32-битное целое число</source>
+        <translation>&quot;itemCounter&quot; is no 32-bit whole number</translation>
+    </message>
+    <message>
+        <source>Не удаётся записать черновик &quot;%1&quot;: %2</source>
+        <translation>Cannot write the draft &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Не удаётся прочитать черновик &quot;%1&quot;: %2</source>
+        <translation>Cannot read the draft &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>больше %1 МБ</source>
+        <translation>larger than %1 MB</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать папку черновиков &quot;%1&quot;</source>
+        <translation>Cannot create the draft folder &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Нет свободного места для черновика в &quot;%1&quot;</source>
+        <translation>No free draft slot in &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>SystemReason</name>
+    <message>
+        <source>Операция не позволена</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>Нет такого файла или каталога</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Прерван системный вызов</source>
+        <translation>Interrupted system call</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>Нет такого устройства или адреса</source>
+        <translation>No such device or address</translation>
+    </message>
+    <message>
+        <source>Неверный дескриптор файла</source>
+        <translation>Bad file descriptor</translation>
+    </message>
+    <message>
+        <source>Ресурс временно недоступен</source>
+        <translation>Resource temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>Не хватает памяти</source>
+        <translation>Cannot allocate memory</translation>
+    </message>
+    <message>
+        <source>Отказано в доступе</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>Устройство или ресурс занято</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>Файл существует</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Неверная ссылка между устройствами</source>
+        <translation>Invalid cross-device link</translation>
+    </message>
+    <message>
+        <source>Нет такого устройства</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>Это не каталог</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>Это каталог</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Недопустимый аргумент</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>Слишком много открытых файлов в системе</source>
+        <translation>Too many open files in system</translation>
+    </message>
+    <message>
+        <source>Слишком много открытых файлов</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>Текстовый файл занят</source>
+        <translation>Text file busy</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>На устройстве не осталось свободного места</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>Недопустимое смещение</source>
+        <translation>Illegal seek</translation>
+    </message>
+    <message>
+        <source>Файловая система доступна только для чтения</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>Слишком много ссылок</source>
+        <translation>Too many links</translation>
+    </message>
+    <message>
+        <source>Обрыв канала</source>
+        <translation>Broken pipe</translation>
+    </message>
+    <message>
+        <source>Слишком длинное имя файла</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>Нет доступных блокировок</source>
+        <translation>No locks available</translation>
+    </message>
+    <message>
+        <source>Каталог не пуст</source>
+        <translation>Directory not empty</translation>
+    </message>
+    <message>
+        <source>Слишком много уровней символических ссылок</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>Значение слишком велико для типа данных</source>
+        <translation>Value too large for defined data type</translation>
+    </message>
+    <message>
+        <source>Операция не поддерживается</source>
+        <translation>Operation not supported</translation>
+    </message>
+    <message>
+        <source>Время ожидания соединения истекло</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
+        <source>Устаревший дескриптор файла</source>
+        <translation>Stale file handle</translation>
+    </message>
+    <message>
+        <source>Превышена дисковая квота</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>Конечная точка не подключена</source>
+        <translation>Transport endpoint is not connected</translation>
+    </message>
+    <message>
+        <source>Узел недоступен</source>
+        <translation>Host is down</translation>
+    </message>
+    <message>
+        <source>ошибка системы %1 (%2)</source>
+        <translation>system error %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Tradeloom maker</source>
@@ -213,6 +541,18 @@
         <source>… и ещё %1</source>
         <translation>… and %1 more</translation>
     </message>
+    <message>
+        <source>Ошибка XML: %1:%2</source>
+        <translation>XML error: %1:%2</translation>
+    </message>
+    <message>
+        <source>Проверено до ошибки XML</source>
+        <translation>Checked up to the XML error</translation>
+    </message>
+    <message>
+        <source>Предупреждений: %1 до ошибки XML</source>
+        <translation>Warnings: %1 before the XML error</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>
@@ -231,6 +571,10 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Номер строки вне таблицы</source>
+        <translation>Grid index out of range</translation>
     </message>
 </context>
 <context>

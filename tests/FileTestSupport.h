@@ -4,6 +4,7 @@
 
 #include "core/AppError.h"
 #include "core/MultisellDocument.h"
+#include "core/Version.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,7 +12,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace filetest {
+
+// The credit line the editor writes under the XML declaration, for this version.
+inline QString creditLine()
+{
+    return QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text());
+}
 
 inline QByteArray readAll(const QString &path)
 {
@@ -56,6 +67,20 @@ inline qint64 residentKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Whether creating `path` fails with EACCES for this process (root passes
+// permission checks on ordinary folders).
+inline bool creationDenied(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(native.constData());
+        return false;
+    }
+    return errno == EACCES;
 }
 
 // Text as UTF-16LE with its byte-order mark, as some editors save INI files.

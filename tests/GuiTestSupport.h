@@ -4,6 +4,7 @@
 // catalog fixture, the error box captured, and modal windows answered from a
 // timer so that no test can hang on them.
 
+#include "core/CatalogLocation.h"
 #include "core/TextCodec.h"
 #include "gui/AppWindows.h"
 #include "gui/ErrorBox.h"
@@ -27,16 +28,6 @@
 #include <memory>
 
 namespace guitest {
-
-// The pick target as the editor's buttons are documented: "prod", "in_1" … "in_9".
-inline QString targetName(std::optional<shop::PickTarget> target)
-{
-    if (!target)
-        return {};
-    if (*target == shop::PickTarget::Product)
-        return QStringLiteral("prod");
-    return QStringLiteral("in_%1").arg(shop::slotOf(*target));
-}
 
 // Writes an items.ini of `count` items (names given for some IDs, generated
 // for the rest) in Windows-1251.
@@ -139,7 +130,7 @@ public:
     // The folder the drafts are kept in.
     QString draftFolder() const
     {
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        return ::draftFolder();
     }
 
     QTemporaryDir dir;

@@ -2,6 +2,8 @@
 
 #include "FileTestSupport.h"
 #include "core/Catalog.h"
+#include "core/TextCodec.h"
+#include "core/Translations.h"
 
 #include <QtTest>
 
@@ -16,22 +18,6 @@ using filetest::utf16le;
 namespace {
 
 const QString kError = QStringLiteral("Error!");
-
-// Windows-1251 for the characters these tests use: ASCII and А..я.
-QByteArray cp1251(const QString &text)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            bytes += char(u);
-        else if (u >= 0x410 && u <= 0x44F)
-            bytes += char(0xC0 + (u - 0x410));
-        else
-            bytes += '?';
-    }
-    return bytes;
-}
 
 // The names of rows 1..N, `count` of them, "Error!" except where given.
 QStringList namesWith(int count, const QMap<int, QString> &given)
@@ -72,6 +58,8 @@ class TestCatalog : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void init();
     void rows_data();
     void rows();
@@ -240,7 +228,7 @@ void TestCatalog::longNames_data()
     QTest::newRow("5000 cut") << file(QByteArray(5000, 'a')) << a2047;
     QTest::newRow("quotes go first") << file('"' + QByteArray(2100, 'a') + '"') << a2047;
     QTest::newRow("UTF-8") << file(cyr3000.toUtf8()) << cyr2047;
-    QTest::newRow("Windows-1251") << file(cp1251(cyr3000)) << cyr2047;
+    QTest::newRow("Windows-1251") << file(textcodec::encodeWindows1251(cyr3000)) << cyr2047;
     QTest::newRow("UTF-16LE") << utf16le(QString::fromUtf8(file(cyr3000.toUtf8()))) << cyr2047;
 }
 
@@ -366,10 +354,9 @@ void TestCatalog::faults()
         return;
     }
     QVERIFY2(notice.contains(told), qPrintable(notice));
-    // Russian first, then English, each naming the file looked for.
-    QCOMPARE(notice.at(0).script(), QChar::Script_Cyrillic);
-    QVERIFY2(notice.indexOf(QStringLiteral("\n\n")) < notice.lastIndexOf(told), qPrintable(notice));
-    QCOMPARE(notice.count(QDir::toNativeSeparators(path)), 2);
+    // In the language spoken alone (English here), naming the file looked for.
+    QVERIFY2(!notice.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))), qPrintable(notice));
+    QCOMPARE(notice.count(QDir::toNativeSeparators(path)), 1);
 }
 
 void TestCatalog::bound_data()

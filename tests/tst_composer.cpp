@@ -38,20 +38,6 @@ const QStringList kSwordBlock = {
     QStringLiteral("  </item>"),
 };
 
-bool sameSlots(const Slots &a, const Slots &b)
-{
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (a[i].id != b[i].id || a[i].count != b[i].count || a[i].ench != b[i].ench)
-            return false;
-    }
-    return true;
-}
-
-bool sameProduct(const Product &a, const Product &b)
-{
-    return a.id == b.id && a.count == b.count && a.ench == b.ench && a.desc == b.desc;
-}
-
 } // namespace
 
 class TestComposer : public QObject
@@ -104,7 +90,7 @@ void TestComposer::workedExample()
     QCOMPARE(product.count, QStringLiteral("1"));
     QCOMPARE(product.ench, QStringLiteral("0"));
     QVERIFY(product.desc.isEmpty());
-    QVERIFY(sameSlots(ingredients, slotsBefore)); // check box off: slots kept
+    QVERIFY(ingredients == slotsBefore); // check box off: slots kept
 }
 
 // composeEntry with slots given as "n:id|count|ench" (n from 1 to 9; slots not
@@ -205,8 +191,8 @@ void TestComposer::emptyProductIdAddsNothing()
     QVERIFY(!addEntry(product, ingredients, true, counter, block));
     QCOMPARE(counter, 4);
     QCOMPARE(block, QStringList{QStringLiteral("untouched")});
-    QVERIFY(sameProduct(product, productBefore));
-    QVERIFY(sameSlots(ingredients, slotsBefore)); // not cleared, even with the check box on
+    QVERIFY(product == productBefore);
+    QVERIFY(ingredients == slotsBefore); // not cleared, even with the check box on
 
     // A blank is not empty: the entry is added as typed.
     product.id = QStringLiteral(" ");
@@ -226,8 +212,8 @@ void TestComposer::clearFieldsResetsSlots()
 
     QVERIFY(addEntry(product, ingredients, true, counter, block));
     QCOMPARE(block, kSwordBlock); // the block is built before anything is cleared
-    QVERIFY(sameProduct(product, clearedProduct()));
-    QVERIFY(sameSlots(ingredients, clearedSlots()));
+    QVERIFY(product == clearedProduct());
+    QVERIFY(ingredients == clearedSlots());
 }
 
 void TestComposer::secondEntryWithoutDescription()
@@ -354,9 +340,9 @@ void TestComposer::splitLines()
 void TestComposer::resets()
 {
     const Product initial = initialProduct();
-    QVERIFY(sameProduct(initial, {QString(), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("New item")}));
+    QVERIFY((initial == Product{QString(), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("New item")}));
     // A reset empties the description rather than restoring the placeholder.
-    QVERIFY(sameProduct(clearedProduct(), {QString(), QStringLiteral("1"), QStringLiteral("0"), QString()}));
+    QVERIFY((clearedProduct() == Product{QString(), QStringLiteral("1"), QStringLiteral("0"), QString()}));
     const Slot slot = clearedSlot();
     QVERIFY(slot.id.isEmpty());
     QCOMPARE(slot.count, QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/EntryComposer.h"
 #include "core/MultisellDocument.h"
+#include "core/Translations.h"
 
 #include <QtTest>
 
@@ -20,7 +21,7 @@ using filetest::saveError;
 namespace {
 
 const QString kXmlHeader = QStringLiteral("<?xml version='1.0' encoding='utf-8'?>");
-const QString kCredit = QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->");
+const QString kCredit = filetest::creditLine();
 
 // The block of the usual first entry: product 12, two ingredients.
 QStringList swordBlock(const QString &description)
@@ -68,19 +69,6 @@ qint64 failingWrite(QIODevice &device, const char *data, qint64 size)
     return -1;
 }
 
-// Whether creating `path` fails with EACCES for this process (root passes
-// permission checks on ordinary folders).
-bool creationDenied(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(path.constData());
-        return false;
-    }
-    return errno == EACCES;
-}
-
 } // namespace
 
 class TestDocument : public QObject
@@ -88,6 +76,8 @@ class TestDocument : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void buildDocument_data();
     void buildDocument();
     void savedBytes();
@@ -169,7 +159,7 @@ void TestDocument::savedBytes()
         documentText(multisell::buildDocument(QStringLiteral(u"Лавка"), shop::splitLines(shopText)));
 
     const QByteArray expected = "<?xml version='1.0' encoding='utf-8'?>\r\n"
-                                "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n"
+                                "" + filetest::creditLine().toUtf8() + "\r\n"
                                 "\r\n"
                                 "<!-- \xD0\x9B\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0 -->\r\n"
                                 "\r\n"
@@ -316,10 +306,10 @@ void TestDocument::noPermissionInFolder()
         [&] { QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
 
     QString path = locked + QStringLiteral("/12345.xml");
-    if (!creationDenied(QFile::encodeName(path))) {
+    if (!filetest::creationDenied(path)) {
         // Running as root: try a folder the kernel refuses even to root.
         path = QStringLiteral("/sys/tradeloom-test-%1.xml").arg(QCoreApplication::applicationPid());
-        if (!creationDenied(QFile::encodeName(path)))
+        if (!filetest::creationDenied(path))
             QSKIP("no folder refuses file creation to this user");
     }
 

@@ -4,6 +4,7 @@
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/ShopDraft.h"
+#include "core/Translations.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -70,6 +71,8 @@ class TestDraft : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void init();
     void roundTrip();
     void restoredAfterClose();

@@ -2,6 +2,7 @@
 // placeholder rule and undo in the shop text, through clicks and key presses.
 
 #include "GuiTestSupport.h"
+#include "core/Version.h"
 
 using namespace guitest;
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Tradeloom maker v1.2"));
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Tradeloom maker v%1").arg(version::text()));
         QCOMPARE(Form1->size(), QSize(743, 516));
         QCOMPARE(Form1->minimumSize(), Form1->maximumSize()); // not resizable
         QVERIFY(!Form1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

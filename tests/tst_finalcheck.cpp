@@ -99,13 +99,14 @@ private Q_SLOTS:
         QTest::newRow("not well-formed")
             << QStringLiteral("<list>\n  <item id=\"1\">\n"
                               "    <ingredient id=\"9\" count=\"1\" enchant=\"0\"/>\n</list>\n")
-            << QStringLiteral("Ошибка XML: строка 4, столбец 7") << QStringLiteral("Предупреждений: 1")
+            << QStringLiteral("Ошибка XML: строка 4, столбец 7") << QStringLiteral("Предупреждений: 1 до ошибки XML")
             << QStringList{QStringLiteral(
                                 "Строка 3: ingredient: id \"9\" — нет такого предмета в каталоге (ID от 1 до 5)"),
                             QStringLiteral("Строка 4: Ошибка XML: Opening and ending tag mismatch.")};
+        // Nothing past the fault was checked: no "no warnings".
         QTest::newRow("cut short after a line break")
             << QStringLiteral("<list>\n") << QStringLiteral("Ошибка XML: строка 2, столбец 1")
-            << QStringLiteral("Предупреждений нет")
+            << QStringLiteral("Проверено до ошибки XML")
             << QStringList{QStringLiteral("Строка 2: Ошибка XML: Premature end of document.")};
         QTest::newRow("a value on two lines, shown on one")
             << QStringLiteral("<list>\n  <item id=\"1\">\n"
@@ -216,6 +217,45 @@ private Q_SLOTS:
                                                 "(ID от 1 до 5)"));
         QCOMPARE(listed.last(), QStringLiteral("… и ещё 5"));
         QCOMPARE(placeAfterClickOnTheRest, QStringLiteral("1011:1")); // stays at the end
+    }
+
+    // The notes beside the buttons keep the window's font whatever they say
+    // and however often the window is shown, and each stays on its one line,
+    // even for a fault far into a large document.
+    void theNotesKeepTheirFontOnOneLine()
+    {
+        Session s;
+        s.startWith(5);
+        const QString farFault = QStringLiteral("<list>") + QString(100000, u'\n') + QString(100000, u' ')
+                                 + QStringLiteral("</lst>\n");
+        QStringList seen;
+        const auto look = [&seen](const char *when) {
+            for (const char *name : {"xmlStatus", "warningCount"}) {
+                const QLabel *note = child<QLabel>(Form2, name);
+                const QString shown = QStringLiteral("%1 %2: %3px").arg(QLatin1String(when), QLatin1String(name)).arg(note->font().pixelSize());
+                seen << shown;
+                QVERIFY2(note->font() == Form2->font(), qPrintable(shown));
+                QVERIFY2(!note->wordWrap(), name);
+                QVERIFY2(note->fontMetrics().horizontalAdvance(note->text()) <= note->width(), qPrintable(note->text()));
+            }
+        };
+        const QString path = s.dir.filePath(QStringLiteral("shop.xml"));
+        QString farNote, farTip;
+        finalCheck(kFaultyShop, path, [&] {
+            look("first showing");
+            QTest::keyClicks(memo1(), QStringLiteral("<"));
+            QTRY_VERIFY(child<QLabel>(Form2, "xmlStatus")->text().startsWith(QStringLiteral("Ошибка")));
+            look("after an update");
+        });
+        finalCheck(farFault, path, [&] {
+            look("second showing");
+            farNote = child<QLabel>(Form2, "xmlStatus")->text();
+            farTip = child<QLabel>(Form2, "xmlStatus")->toolTip();
+        });
+        QCOMPARE(seen.size(), 6);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Ошибка XML: 10000\\d:10000\\d$")).match(farNote).hasMatch(),
+                 qPrintable(farNote));
+        QVERIFY2(farTip.startsWith(QStringLiteral("Ошибка XML: строка 10000")), qPrintable(farTip));
     }
 
     void warningsNeverStopTheSave()

@@ -119,7 +119,7 @@ private Q_SLOTS:
         child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("15"));
         QCOMPARE(Form3->currentRow(), 15);
         child<QLineEdit>(Form3, "Edit1")->setText(QStringLiteral("30"));
-        QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Номер строки вне таблицы.")});
         Form3->hide();
     }
 };

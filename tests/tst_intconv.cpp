@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/IntConv.h"
+#include "core/Translations.h"
 
 #include <QtTest>
 
@@ -10,6 +11,8 @@ class TestIntConv : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void tryStrToInt_data();
     void tryStrToInt();
     void strToInt_data() { tryStrToInt_data(); }
@@ -155,5 +158,5 @@ void TestIntConv::errorBoxText()
     QCOMPARE(::errorBoxText(message), shown);
 }
 
-QTEST_APPLESS_MAIN(TestIntConv)
+QTEST_GUILESS_MAIN(TestIntConv)
 #include "tst_intconv.moc"

@@ -1,12 +1,13 @@
 // The choice of language (from the desktop's languages and from --lang), and
 // the real windows in each language.
 
+#include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 #include "core/AppError.h"
 #include "core/Language.h"
 #include "core/Version.h"
 #include "gui/About.h"
-#include "gui/Translations.h"
+#include "core/Translations.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +39,8 @@ private slots:
     void windowTexts_data();
     void windowTexts();
     void noRussianLeftInEnglish();
+    void messagesSpeakOneLanguage_data();
+    void messagesSpeakOneLanguage();
     void savedDocumentSameInBothLanguages();
 };
 
@@ -236,6 +239,81 @@ void TestLanguage::noRussianLeftInEnglish()
         }
     }
     QVERIFY2(russian.isEmpty(), qPrintable(russian.join(u'\n')));
+}
+
+void TestLanguage::messagesSpeakOneLanguage_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("message");
+    for (const Language language : {Language::Russian, Language::English}) {
+        for (const char *message : {"shop not XML", "shop of another root", "shop file missing", "bad draft",
+                                    "no catalog", "no itemscount", "a date"})
+            QTest::addRow("%s %s", qPrintable(languageCode(language)), message) << language << QString::fromLatin1(message);
+    }
+}
+
+void TestLanguage::messagesSpeakOneLanguage()
+{
+    // The messages the core makes, with what the system and Qt put in them,
+    // as the windows show them: in the language spoken, all of a sentence.
+    QFETCH(Language, language);
+    QFETCH(QString, message);
+    const bool qtRussian = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
+    if (language == Language::Russian && !qtRussian)
+        QSKIP("Qt's Russian texts (qt6-translations-l10n) are not installed: its reasons stay English");
+    installTranslations(*qApp, language);
+    guitest::Session session;
+    const QString shop = session.dir.filePath(QStringLiteral("3001.xml"));
+    QString shown;
+    if (message.startsWith(u"shop")) {
+        session.startWith(3);
+        if (message == u"shop not XML")
+            QVERIFY(filetest::writeBytes(shop, "<list>\n  <item id=\"1\">\n</list>\n"));
+        else if (message == u"shop of another root")
+            QVERIFY(filetest::writeBytes(shop, "<shop/>\n"));
+        guarded([&shop] { Form1->openShop(shop); });
+        QCOMPARE(session.errors.size(), 1);
+        shown = session.errors.constFirst();
+    } else if (message == u"bad draft") {
+        QVERIFY(QDir().mkpath(session.draftFolder()));
+        QVERIFY(filetest::writeBytes(session.draftFolder() + QStringLiteral("/draft-1.json"), "{ not a draft"));
+        guitest::answerNotice(shown);
+        session.startWith(3);
+        QTRY_VERIFY(!shown.isEmpty());
+    } else if (message == u"no catalog") {
+        guitest::answerNotice(shown);
+        session.startWithFile(session.dir.filePath(QStringLiteral("none.ini")));
+        QTRY_VERIFY(!shown.isEmpty());
+    } else if (message == u"no itemscount") {
+        const QString items = session.dir.filePath(QStringLiteral("items.ini"));
+        QVERIFY(filetest::writeBytes(items, "[items]\n1=One\n"));
+        guitest::answerNotice(shown);
+        session.startWithFile(items);
+        QTRY_VERIFY(!shown.isEmpty());
+    } else if (message == u"a date") {
+        // As the restore question writes when its draft was kept, month names
+        // included; the tests run in the C locale, which is neither language.
+        shown = spokenLocale().toString(QDate(2026, 12, 15), QLocale::LongFormat);
+    }
+    QVERIFY(!shown.isEmpty());
+
+    // What is quoted (a path, a name, a value) is the user's, not ours.
+    QString ours = shown;
+    ours.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|«[^»]*»|\\S*/\\S*")));
+    const QRegularExpression foreign(language == Language::English
+                                         ? QStringLiteral("\\p{Cyrillic}+")
+                                         : QStringLiteral("\\b[A-Za-z]+[ ,]+[A-Za-z]+\\b|\\b[A-Za-z]{3,}\\b(?![-=.])"));
+    // Names and notations stand in either language.
+    const QStringList notation{QStringLiteral("XML"), QStringLiteral("JSON"), QStringLiteral("UTF"),
+                               QStringLiteral("itemscount"), QStringLiteral("system"), QStringLiteral("list"),
+                               QStringLiteral("shop"), QStringLiteral("ini")};
+    QStringList mixed;
+    for (QRegularExpressionMatchIterator it = foreign.globalMatch(ours); it.hasNext();) {
+        const QString word = it.next().captured();
+        if (!notation.contains(word))
+            mixed << word;
+    }
+    QVERIFY2(mixed.isEmpty(), qPrintable(shown + QStringLiteral("\n  foreign: ") + mixed.join(QStringLiteral(" | "))));
 }
 
 void TestLanguage::savedDocumentSameInBothLanguages()

@@ -15,7 +15,7 @@ using filetest::writeBytes;
 namespace {
 
 const QByteArray kShop = "<?xml version='1.0' encoding='utf-8'?>\r\n"
-                         "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n"
+                         "" + filetest::creditLine().toUtf8() + "\r\n"
                          "\r\n"
                          "<!-- Оружейная -->\r\n"
                          "\r\n"
@@ -168,7 +168,7 @@ private slots:
         answerOpen(path);
         QTest::mouseClick(button("SpeedButton18"), Qt::LeftButton);
         QCOMPARE(s.errors.size(), 1);
-        QVERIFY2(s.errors.constFirst().startsWith(QStringLiteral("Not a multisell list: line 3, column")),
+        QVERIFY2(s.errors.constFirst().startsWith(QStringLiteral("Не список мультиселла: строка 3, столбец")),
                  qPrintable(s.errors.constFirst()));
         QCOMPARE(shopText()->toPlainText(), QStringLiteral("kept\n"));
         QCOMPARE(box("opt_shop_id")->text(), QStringLiteral("77"));

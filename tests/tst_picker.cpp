@@ -41,7 +41,7 @@ private Q_SLOTS:
         s.startWith(30, {{12, QStringLiteral("Меч Рассвета")}});
         box("prod_desc")->setText(QStringLiteral("old"));
         pickWith(button("SpeedButton2"), QStringLiteral("12"));
-        QCOMPARE(targetName(Form1->pickTarget()), QStringLiteral("prod"));
+        QCOMPARE(Form1->pickTarget(), std::optional(shop::PickTarget::Product));
         QCOMPARE(box("prod_id")->text(), QStringLiteral("12"));
         QCOMPARE(box("prod_desc")->text(), QStringLiteral("Меч Рассвета"));
         QVERIFY(!Form3->isVisible());
@@ -55,7 +55,7 @@ private Q_SLOTS:
         box("prod_desc")->setText(QStringLiteral("keep"));
         inCount(7)->setText(QStringLiteral("5"));
         pickWith(button("SpeedButton7"), QStringLiteral("$0A")); // hex works too
-        QCOMPARE(targetName(Form1->pickTarget()), QStringLiteral("in_7"));
+        QCOMPARE(Form1->pickTarget(), std::optional(shop::slotTarget(7)));
         QCOMPARE(inId(7)->text(), QStringLiteral("10"));
         QCOMPARE(inCount(7)->text(), QStringLiteral("5"));
         QCOMPARE(box("prod_desc")->text(), QStringLiteral("keep"));
@@ -64,24 +64,25 @@ private Q_SLOTS:
     void everyPickButtonNamesItsTarget_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("target");
-        const char *const table[][2] = {{"SpeedButton2", "prod"}, {"SpeedButton3", "in_1"}, {"SpeedButton5", "in_2"},
-                                        {"SpeedButton9", "in_3"}, {"SpeedButton4", "in_4"}, {"SpeedButton6", "in_5"},
-                                        {"SpeedButton10", "in_6"}, {"SpeedButton7", "in_7"}, {"SpeedButton8", "in_8"},
-                                        {"SpeedButton11", "in_9"}};
-        for (const auto &row : table)
-            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+        QTest::addColumn<shop::PickTarget>("target");
+        QTest::newRow("SpeedButton2") << QStringLiteral("SpeedButton2") << shop::PickTarget::Product;
+        // The slots' buttons in slot order.
+        const char *const slotButtons[] = {"SpeedButton3", "SpeedButton5",  "SpeedButton9", "SpeedButton4", "SpeedButton6",
+                                           "SpeedButton10", "SpeedButton7", "SpeedButton8", "SpeedButton11"};
+        for (int slot = 1; slot <= shop::kSlotCount; ++slot)
+            QTest::newRow(slotButtons[slot - 1]) << QString::fromLatin1(slotButtons[slot - 1]) << shop::slotTarget(slot);
     }
 
     void everyPickButtonNamesItsTarget()
     {
         QFETCH(QString, button);
-        QFETCH(QString, target);
+        QFETCH(shop::PickTarget, target);
         Session s;
         s.startWith(5);
         pickWith(Form1->findChild<QToolButton *>(button), QStringLiteral("3"));
-        QCOMPARE(targetName(Form1->pickTarget()), target);
-        const QString field = target == u"prod" ? QStringLiteral("prod_id") : QStringLiteral("in_id_") + target.mid(3);
+        QCOMPARE(Form1->pickTarget(), std::optional(target));
+        const QString field = target == shop::PickTarget::Product ? QStringLiteral("prod_id")
+                                                                  : QStringLiteral("in_id_%1").arg(shop::slotOf(target));
         QCOMPARE(child<QLineEdit>(Form1, field)->text(), QStringLiteral("3"));
     }
 
@@ -138,19 +139,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<int>("row");
         const auto notInt = [](const char *t) {
-            return QStringLiteral("'%1' is not a valid integer value.").arg(QString::fromLatin1(t));
+            return QStringLiteral("«%1» — не целое число.").arg(QString::fromLatin1(t));
         };
         QTest::newRow("letters") << "ab" << QStringList{notInt("a"), notInt("ab")} << 1;
-        QTest::newRow("sign first") << "-5" << QStringList{notInt("-"), QStringLiteral("Grid index out of range.")} << 1;
+        QTest::newRow("sign first") << "-5" << QStringList{notInt("-"), QStringLiteral("Номер строки вне таблицы.")} << 1;
         QTest::newRow("hex prefix first") << "$1" << QStringList{notInt("$")} << 1;
         QTest::newRow("trailing blank") << "7 " << QStringList{notInt("7 ")} << 7;
-        QTest::newRow("past the rows") << "50" << QStringList{QStringLiteral("Grid index out of range.")} << 5;
-        QTest::newRow("at the bound") << "8663" << QStringList{QStringLiteral("Grid index out of range."),
-                                                              QStringLiteral("Grid index out of range.")}
+        QTest::newRow("past the rows") << "50" << QStringList{QStringLiteral("Номер строки вне таблицы.")} << 5;
+        QTest::newRow("at the bound") << "8663" << QStringList{QStringLiteral("Номер строки вне таблицы."),
+                                                              QStringLiteral("Номер строки вне таблицы.")}
                                       << 8;
-        QTest::newRow("below the bound") << "8662" << QStringList{QStringLiteral("Grid index out of range."),
-                                                                 QStringLiteral("Grid index out of range."),
-                                                                 QStringLiteral("Grid index out of range.")}
+        QTest::newRow("below the bound") << "8662" << QStringList{QStringLiteral("Номер строки вне таблицы."),
+                                                                 QStringLiteral("Номер строки вне таблицы."),
+                                                                 QStringLiteral("Номер строки вне таблицы.")}
                                          << 8;
     }
 
@@ -210,7 +211,7 @@ private Q_SLOTS:
         inId(1)->setText(QStringLiteral("1x"));
         whenModal(Form3, [] { Form3->close(); }); // closed without OK
         QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
-        QCOMPARE(s.errors, QStringList{QStringLiteral("'1x' is not a valid integer value.")});
+        QCOMPARE(s.errors, QStringList{QStringLiteral("«1x» — не целое число.")});
         QCOMPARE(inId(1)->text(), QStringLiteral("1x"));
         QCOMPARE(Form3->currentRow(), 4);
 
@@ -218,7 +219,7 @@ private Q_SLOTS:
         inId(1)->setText(QStringLiteral("99"));
         whenModal(Form3, [] { Form3->close(); });
         QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
-        QCOMPARE(s.errors, QStringList{QStringLiteral("Grid index out of range.")});
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Номер строки вне таблицы.")});
         QCOMPARE(inId(1)->text(), QStringLiteral("99"));
     }
 

@@ -6,6 +6,7 @@
 #include "core/MultisellDocument.h"
 #include "core/MultisellReader.h"
 #include "core/TextCodec.h"
+#include "core/Translations.h"
 #include "core/XmlCheck.h"
 
 #include <QRandomGenerator>
@@ -132,7 +133,7 @@ private:
             QStringLiteral("   "),
             QStringLiteral("\t<!-- заметка -->"),
             QStringLiteral(u"  <!-- Кольцо \"мудрости\" -->"),
-            QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->"),
+            filetest::creditLine(),
             QStringLiteral("&amp; <![CDATA[ </list> ]]>"),
             QStringLiteral("<<not xml"),
             QStringLiteral("-->"),
@@ -173,6 +174,8 @@ class TestReader : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void roundTrip();
     void ambiguousStates_data();
     void ambiguousStates();
@@ -318,7 +321,7 @@ void TestReader::foreignFiles_data()
                       "<item id=\"1\"/>\n  <!-- <item id=\"99\"/> -->\n</list>\n<!-- after -->\n")
         << "Weapons" << true << "<!-- in -->\n<item id=\"1\"/>\n  <!-- <item id=\"99\"/> -->\n" << 1;
     QTest::newRow("our credit line is not a description")
-        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\n<!-- Created with Tradeloom maker v1.2 by Orvend -->\n"
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\n" + filetest::creditLine().toUtf8() + "\n"
                       "\n<list>\n\n</list>\n")
         << "" << false << "" << 0;
     QTest::newRow("a comment of several lines")
@@ -339,7 +342,7 @@ void TestReader::foreignFiles_data()
     QTest::newRow("only negative ids") << QByteArray("<list><item id=\"-2147483648\"/></list>") << "" << false
                                        << "<item id=\"-2147483648\"/>\n" << int(INT32_MIN);
     QTest::newRow("our layout broken by hand in the final check: kept, ids by their look")
-        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v1.2 by Orvend -->"
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n" + filetest::creditLine().toUtf8() + ""
                       "\r\n\r\n<!-- a -- b -->\r\n\r\n<list>\r\n  <item id=\"41\">\r\n  <item  id = '42' x=\"1\"/>\r\n"
                       "<itemx id=\"90\">\r\n\r\n</list>\r\n")
         << "a -- b" << true << "  <item id=\"41\">\n  <item  id = '42' x=\"1\"/>\n<itemx id=\"90\">\n" << 42;
@@ -406,7 +409,7 @@ void TestReader::refused_data()
         << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE, namespaces declared on <list>), "
            "which is not kept: Entity 'e' not declared.";
     QTest::newRow("our header over text that is not a document")
-        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v1.2 by Orvend -->"
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n" + filetest::creditLine().toUtf8() + ""
                       "\r\n\r\n<list>\r\n<item id=\"1\">\r\n\r\n</list>\r")
         << "Not a multisell list: line 7, column 7: Opening and ending tag mismatch.";
 }

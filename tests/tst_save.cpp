@@ -94,9 +94,9 @@ private Q_SLOTS:
         QCOMPARE(dialogName, QStringLiteral("12345.xml"));
         QCOMPARE(filterOnOpen, QStringLiteral("Multisell Tradeloom files (*.xml)"));
         QCOMPARE(status, QStringLiteral("XML без ошибок"));
-        const QString expected = QStringLiteral(
-            "<?xml version='1.0' encoding='utf-8'?>\n"
-            "<!-- Created with Tradeloom maker v1.2 by Orvend -->\n"
+        const QString expected = QStringLiteral("<?xml version='1.0' encoding='utf-8'?>\n") + filetest::creditLine()
+                                 + QStringLiteral(
+            "\n"
             "\n"
             "<!-- Оружейная лавка -->\n"
             "\n"
@@ -267,7 +267,7 @@ private Q_SLOTS:
             pressDone();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
-        QCOMPARE(s.errors, QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory.")
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Не удаётся создать файл \"%1\". Нет такого файла или каталога.")
                                            .arg(QFileInfo(path).absoluteFilePath())});
         QVERIFY(stayedOpen);
         QVERIFY(keptText.endsWith(QStringLiteral("<!-- edited -->")));

@@ -10,6 +10,7 @@
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/MultisellDocument.h"
+#include "core/Translations.h"
 
 #include <QtTest>
 
@@ -29,6 +30,7 @@ using filetest::readAll;
 using filetest::writeBytes;
 using filetest::entries;
 using filetest::saveError;
+using filetest::creationDenied;
 
 namespace {
 
@@ -72,19 +74,6 @@ QString documentOf(int entries, const QString &description)
               << QStringLiteral("    <production id=\"%1\" count=\"1\" enchant=\"0\"/>").arg(i) << QStringLiteral("  </item>");
     }
     return multisell::buildDocument(description, lines).join(u'\n') + u'\n';
-}
-
-// Whether creating `path` fails with EACCES for this process.
-bool creationDenied(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(native.constData());
-        return false;
-    }
-    return errno == EACCES;
 }
 
 bool mountTmpfs(const QString &at, const QByteArray &options)
@@ -159,6 +148,8 @@ class TestSaveFaults : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void fault_data();
     void fault();
     void manySavesInARow();

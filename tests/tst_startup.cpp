@@ -2,6 +2,7 @@
 // through the real windows.
 
 #include "GuiTestSupport.h"
+#include "core/Version.h"
 
 #include "gui/Contact.h"
 #include "core/Catalog.h"
@@ -165,29 +166,6 @@ private Q_SLOTS:
         QVERIFY(!ss->Timer1.isActive());
     }
 
-    void errorBoxText_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Grid index out of range" << "Grid index out of range.";
-        QTest::newRow("quote") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("bang") << "Error!" << "Error!";
-        QTest::newRow("double quote") << "Cannot create file \"a\"" << "Cannot create file \"a\"";
-        QTest::newRow("paren") << "(x)" << "(x)";
-        QTest::newRow("digit") << "code 5" << "code 5.";
-        QTest::newRow("colon") << "see:" << "see:.";
-        QTest::newRow("question") << "why?" << "why?.";
-        QTest::newRow("empty") << "" << "";
-    }
-
-    void errorBoxText()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(::errorBoxText(message), shown);
-    }
-
     void theErrorBoxIsAStopBoxWithTheTitleAndOk()
     {
         QString title, text;
@@ -213,7 +191,7 @@ private Q_SLOTS:
     {
         Session s;
         guarded([] { throw std::bad_alloc(); });
-        QCOMPARE(s.errors, QStringList{QStringLiteral("Недостаточно памяти. Out of memory.")});
+        QCOMPARE(s.errors, QStringList{QStringLiteral("Недостаточно памяти.")});
     }
 
     void aboutAndLinksChangeNothing()
@@ -241,7 +219,7 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
         QCOMPARE(aboutTitle, QStringLiteral("Tradeloom maker"));
-        QVERIFY(aboutText.startsWith(QStringLiteral("Tradeloom maker v1.2\n")));
+        QVERIFY(aboutText.startsWith(QStringLiteral("Tradeloom maker v%1\n").arg(version::text())));
         QVERIFY(aboutText.contains(contact::kMail));
         QVERIFY(aboutText.contains(contact::kSite));
         QCOMPARE(catcher.urls.size(), 2);

@@ -1,7 +1,8 @@
-#include "gui/Translations.h"
+#include "core/Translations.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -13,7 +14,7 @@ QPointer<QTranslator> g_qtTexts;
 QPointer<QTranslator> g_ownTexts;
 Language g_language = Language::Russian;
 
-QTranslator *installed(QApplication &app, const QString &fileName, const QString &directory = {})
+QTranslator *installed(QCoreApplication &app, const QString &fileName, const QString &directory = {})
 {
     auto *translator = new QTranslator(&app);
     if (!translator->load(fileName, directory) || !QCoreApplication::installTranslator(translator)) {
@@ -25,7 +26,7 @@ QTranslator *installed(QApplication &app, const QString &fileName, const QString
 
 } // namespace
 
-void installTranslations(QApplication &app, Language language)
+void installTranslations(QCoreApplication &app, Language language)
 {
     for (QPointer<QTranslator> *old : {&g_qtTexts, &g_ownTexts}) {
         if (*old) {
@@ -46,6 +47,13 @@ void installTranslations(QApplication &app, Language language)
 Language installedLanguage()
 {
     return g_language;
+}
+
+QLocale spokenLocale()
+{
+    const QLocale::Language wanted = g_language == Language::Russian ? QLocale::Russian : QLocale::English;
+    const QLocale desktop = QLocale::system();
+    return desktop.language() == wanted ? desktop : QLocale(wanted);
 }
 
 const QString &spoken(const QString &russian, const QString &english)
