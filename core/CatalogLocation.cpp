@@ -29,13 +29,20 @@ QString programCatalogPath()
     return QCoreApplication::applicationDirPath() + u'/' + kCatalogName;
 }
 
+QStringList catalogPlaces()
+{
+    return {userCatalogPath(), programCatalogPath()};
+}
+
 QString catalogPath(const QString &explicitPath)
 {
     if (!explicitPath.isEmpty())
         return QDir::cleanPath(QDir::current().absoluteFilePath(explicitPath));
-    QString user = userCatalogPath();
-    const QFileInfo userFile(user);
-    if (userFile.exists() || userFile.isSymLink())
-        return user;
-    return programCatalogPath();
+    const QStringList places = catalogPlaces();
+    for (const QString &place : places.first(places.size() - 1)) {
+        const QFileInfo file(place);
+        if (file.exists() || file.isSymLink())
+            return place;
+    }
+    return places.last();
 }

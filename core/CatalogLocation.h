@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the item catalog is read from. The first of these wins:
 //  1. the path the user named (the command line's --catalog), as given,
@@ -13,6 +14,10 @@
 //     administrator's /etc/tradeloom-maker/items.ini).
 // Paths come back absolute. Needs the application object (for 3).
 QString catalogPath(const QString &explicitPath = {});
+
+// The places looked at, in order, when no path is named (2 and 3 above): the
+// one home of that order, which --help shows too.
+QStringList catalogPlaces();
 
 // The user's own folder of settings: $XDG_CONFIG_HOME/tradeloom-maker, by
 // default ~/.config/tradeloom-maker, named like the system-wide one under /etc.

@@ -1,6 +1,7 @@
 #include "core/MultisellDocument.h"
 
 #include "core/AppError.h"
+#include "core/EntryComposer.h"
 #include "core/Version.h"
 
 #include <QDir>
@@ -243,6 +244,23 @@ QStringList buildDocument(const QString &shopDescription, const QStringList &sho
     lines += shopLines;
     lines << QString() << QStringLiteral("</list>");
     return lines;
+}
+
+QString documentText(const QString &shopDescription, const QString &shopText)
+{
+    // The document of buildDocument(shopDescription, splitLines(shopText)),
+    // each line ended by "\n", without a string for every line of a large shop.
+    const QStringList frame = buildDocument(shopDescription, QStringList());
+    QString text;
+    shop::appendLines(text, frame.first(frame.size() - 2)); // through <list>
+    QString lines = shopText;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    text += lines;
+    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+        text += u'\n';
+    shop::appendLines(text, frame.last(2)); // the empty line, </list>
+    return text;
 }
 
 QString defaultFileName(const QString &shopId)
