@@ -253,11 +253,15 @@ QString documentText(const QString &shopDescription, const QString &shopText)
     const QStringList frame = buildDocument(shopDescription, QStringList());
     QString text;
     shop::appendLines(text, frame.first(frame.size() - 2)); // through <list>
-    QString lines = shopText;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(u'\r', u'\n');
-    text += lines;
-    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+    text.reserve(text.size() + shopText.size() + 16);
+    const qsizetype linesBegin = text.size();
+    text += shopText;
+    if (shopText.contains(u'\r')) {
+        const QString lines = text.sliced(linesBegin).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        text.truncate(linesBegin);
+        text += lines;
+    }
+    if (text.size() > linesBegin && !text.endsWith(u'\n'))
         text += u'\n';
     shop::appendLines(text, frame.last(2)); // the empty line, </list>
     return text;

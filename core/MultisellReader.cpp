@@ -284,7 +284,7 @@ QString shopTextOfContent(QStringView content)
 {
     // The lines are the pieces of text[begin, end) between "\n"s, kept as
     // one text so that a list of millions of lines costs no string each.
-    const QString text = lfLineEnds(content);
+    QString text = lfLineEnds(content);
     const QStringView all(text);
     const qsizetype firstBreak = all.indexOf(u'\n');
     if (firstBreak < 0)
@@ -306,7 +306,13 @@ QString shopTextOfContent(QStringView content)
     };
     dropLastIfBlank();
     dropLastIfBlank();
-    return any ? all.sliced(begin, end - begin).toString() + u'\n' : QString();
+    if (!any)
+        return QString();
+    QString lines = std::move(text); // cut in place, not copied
+    lines.truncate(end);
+    lines.remove(0, begin);
+    lines += u'\n';
+    return lines;
 }
 
 // A comment's text as a description: "\n" line ends, and without the one
