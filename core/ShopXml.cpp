@@ -181,7 +181,6 @@ public:
         return rootSeen && open.empty();
     }
 
-private:
     bool at(QStringView s) const noexcept { return m_n - m_i >= s.size() && QStringView(m_data + m_i, s.size()) == s; }
 
     bool take(char16_t c) noexcept
@@ -267,8 +266,15 @@ private:
                 m_i += 2;
                 if (!take(u'>'))
                     return false;
-                if (m_handler)
-                    m_handler->comment(QStringView(m_data + from, to - from));
+                if (m_handler) {
+                    // Line ends as XML gives them: CR LF and CR become LF.
+                    QStringView text(m_data + from, to - from);
+                    if (text.contains(u'\r')) {
+                        m_comment = text.toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                        text = m_comment;
+                    }
+                    m_handler->comment(text);
+                }
                 return true;
             }
             if (!character())
@@ -277,7 +283,16 @@ private:
         return false;
     }
 
-    // <?xml version="1.0" [encoding="name"]?>
+    // Where a declaration that is not one stops being one, or nothing.
+    std::optional<qsizetype> declarationFault()
+    {
+        if (!at(u"<?xml") || m_n < 6 || !isXmlSpace(m_data[5].unicode()) || declaration())
+            return std::nullopt;
+        return std::min(m_i, m_n);
+    }
+
+private:
+    // <?xml version="1.0" [encoding="name"] [standalone="yes|no"]?>
     bool declaration()
     {
         m_i += 5;
@@ -287,7 +302,7 @@ private:
         QStringView value;
         if (!pseudoValue(value) || value != u"1.0")
             return false;
-        const bool space = spaces();
+        bool space = spaces();
         if (space && at(u"encoding")) {
             m_i += 8;
             if (!pseudoValue(value) || value.isEmpty())
@@ -299,6 +314,12 @@ private:
                 }
             }
             if (!value[0].isLetter())
+                return false;
+            space = spaces();
+        }
+        if (space && at(u"standalone")) {
+            m_i += 10;
+            if (!pseudoValue(value) || (value != u"yes" && value != u"no"))
                 return false;
             spaces();
         }
@@ -418,6 +439,7 @@ private:
     Handler *m_handler;
     Attributes m_attributes;
     QSet<QStringView> m_names;    // the attributes' names, once a tag has many
+    QString m_comment;            // a comment's text with its line ends made LF
     std::list<QString> m_decoded; // values of this tag with references replaced; stable addresses
 };
 
@@ -500,8 +522,17 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     if (const std::optional<qsizetype> crowded = crowdedElement(text))
         return Fault{*crowded, QStringLiteral("An element has more than %1 attributes.").arg(kMaxAttributes)};
     const QStringView view(text);
+    // QXmlStreamReader takes anything after the version and encoding in the
+    // XML declaration; its own message first when it refuses the declaration.
+    if (const std::optional<qsizetype> at = PlainScan(text, nullptr).declarationFault()) {
+        QXmlStreamReader probe(text);
+        probe.readNext();
+        if (!probe.hasError())
+            return Fault{*at, QStringLiteral("The XML declaration is not well-formed.")};
+    }
     QXmlStreamReader reader(text);
     qsizetype lastStartEnd = -1;
+    bool rootSeen = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         const qsizetype end = std::min<qsizetype>(reader.characterOffset(), text.size());
@@ -526,6 +557,7 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 }
             }
             lastStartEnd = end;
+            rootSeen = true;
             if (!handler.startElement(reader.qualifiedName(), begin, end, attributes))
                 return std::nullopt;
             break;
@@ -546,6 +578,10 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<?")) + 2, kInvalidName};
             break;
         case QXmlStreamReader::DTD: {
+            // The reader takes a DOCTYPE anywhere.
+            if (rootSeen)
+                return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")),
+                             QStringLiteral("A DOCTYPE may stand only before the root element.")};
             bool named = isXmlName(reader.dtdName());
             for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations())
                 named = named && isXmlName(e.name());

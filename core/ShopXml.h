@@ -48,7 +48,7 @@ public:
     // The end tag's "<" is at `begin`; for an empty-element tag `begin` is
     // just after it, where it ends.
     virtual void endElement(QStringView name, qsizetype begin) = 0;
-    // A comment's text as written, between "<!--" and "-->".
+    // A comment's text, between "<!--" and "-->", with XML's line ends (LF).
     virtual void comment(QStringView /*text*/) {}
 };
 

@@ -166,6 +166,12 @@ void TestShopCheck::findings_data()
     QTest::newRow("a processing instruction's name XML refuses")
         << QStringLiteral("<list><?$x?></list>")
         << QStringList{QStringLiteral("1:9: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("a DOCTYPE inside the list")
+        << QStringLiteral("<list><!DOCTYPE list></list>")
+        << QStringList{QStringLiteral("1:7: error: not well-formed XML: A DOCTYPE may stand only before the root element.")};
+    QTest::newRow("more than version, encoding and standalone in the declaration")
+        << QStringLiteral("<?xml version=\"1.0\" xmlns='u'?><list/>")
+        << QStringList{QStringLiteral("1:21: error: not well-formed XML: The XML declaration is not well-formed.")};
     QTest::newRow("a root other than list: nothing inside is checked")
         << lines({QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<shop>"),
                   QStringLiteral("  <item id=\"x\"/>"), QStringLiteral("</shop>")})
