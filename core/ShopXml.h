@@ -15,6 +15,11 @@
 // which that reader does not check), and hands their elements, attributes and
 // comments to a handler in document order.
 //
+// Where it still differs from libxml2 (xmllint), both from QXmlStreamReader:
+// a name with a character beyond U+FFFF is refused, as is an XML version
+// other than 1.0; an undeclared namespace prefix, or a name such as "a:", is
+// refused (these are namespace faults, which xmllint reports but lets pass).
+//
 // The plain documents the editor writes (the declaration, comments, elements
 // with attributes, text with the five predefined entities) are read in a pass
 // of its own, several times faster than QXmlStreamReader; anything else goes
