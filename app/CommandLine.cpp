@@ -13,9 +13,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+
+// The catalogs looked for without --catalog, in the order they are tried
+// (their paths need the application object, which help has).
+QString catalogHelp()
+{
+    QString places = QStringLiteral("the user's own, then items.ini beside the program");
+    if (QCoreApplication::instance())
+        places = catalogPlaces().join(QStringLiteral(", then "));
+    return QStringLiteral("The item catalog (default: the first that exists of %1).").arg(places);
+}
 
 struct Options
 {
@@ -24,14 +39,7 @@ struct Options
                                             "is printed as FILE:LINE:COLUMN: error|warning: message. Exit status: 0 "
                                             "when all are clean, 1 when any has a finding, 2 on a usage error or a "
                                             "file that cannot be read.")};
-    QCommandLineOption catalog{QStringLiteral("catalog"),
-                               QStringLiteral("The item catalog. Without it, the first of: "
-                                              "~/.config/tradeloom-maker/items.ini (the user's), "
-                                              "/etc/tradeloom-maker/items.ini (the administrator's), "
-                                              "the sample that comes with the program "
-                                              "(/usr/share/tradeloom-maker/items.ini, or items.ini beside a "
-                                              "portable copy)."),
-                               QStringLiteral("PATH")};
+    QCommandLineOption catalog{QStringLiteral("catalog"), catalogHelp(), QStringLiteral("PATH")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
                             QStringLiteral("LANG")};
@@ -83,9 +91,28 @@ QString programName()
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
+// The first error writing the standard output, kept for the exit.
+int g_outputError = 0;
+
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    const QByteArray bytes = text.toUtf8();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) != size_t(bytes.size()) && stream == stdout
+        && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+}
+
+// Flushes the standard output; a write that failed (a full disk, a closed
+// output) is said on the standard error and makes the exit code 2, so that a
+// script never takes a lost report for a clean one.
+int finish(int status)
+{
+    if (std::fflush(stdout) != 0 && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+    if (g_outputError == 0)
+        return status;
+    print(stderr, programName() + QStringLiteral(": cannot write the output: %1\n").arg(systemReason(g_outputError)));
+    return kExitUsage;
 }
 
 int usageError(const QString &message)
@@ -102,41 +129,75 @@ int cannotRead(const QString &what, const QString &path, const QString &reason)
     return kExitUsage;
 }
 
+// One document: its findings printed as they are found, at most
+// kMaxReported warnings of them. Tells whether it had any.
+bool checkDocument(const QString &path, const QString &text, const Catalog &catalog)
+{
+    constexpr qsizetype kMaxReported = 1000;
+    const auto report = [&path](shopcheck::Finding &&f) {
+        print(stdout, QStringLiteral("%1:%2:%3: %4: %5\n")
+                          .arg(path, QString::number(f.line), QString::number(f.column),
+                               shopcheck::severityName(f.severity), f.message));
+    };
+    const shopcheck::Counts counts = shopcheck::check(text, catalog, kMaxReported, report);
+    if (counts.unreported > 0)
+        print(stdout, QStringLiteral("%1: note: … and %2 more warnings\n").arg(path, QString::number(counts.unreported)));
+    return counts.error || counts.warnings > 0;
+}
+
 int check(const CommandLine &commandLine)
 {
     const QString catalogFile = catalogPath(commandLine.catalogPath);
-    // The editor makes do without its catalog; a check against none would
-    // flag every ID, so a catalog that cannot be read is an error here.
+    // The editor makes do without its catalog; a check against none, or
+    // against a catalog that does not hold what its file says, would flag
+    // IDs wrongly, so either is an error here.
     const Catalog catalog = Catalog::load(catalogFile);
     if (catalog.readFault() != IniFile::ReadFault::None)
         return cannotRead(QStringLiteral("the catalog"), catalogFile, catalog.readFaultReason());
+    if (const QString reason = catalog.countFaultReason(); !reason.isEmpty()) {
+        print(stderr, programName() + QStringLiteral(": cannot use the catalog \"%1\": %2\n").arg(catalogFile, reason));
+        return kExitUsage;
+    }
 
     int status = kExitClean;
     for (const QString &path : commandLine.files) {
-        QString text;
         try {
-            text = multisell::decodeDocument(multisell::readDocumentFile(path));
+            const QByteArray bytes = multisell::readDocumentFile(path);
+            multisell::TextFault fault;
+            const std::optional<QString> text = multisell::decodeDocument(bytes, fault);
+            if (!text) {
+                print(stdout, QStringLiteral("%1:%2:%3: error: cannot decode the text: %4\n")
+                                  .arg(path, QString::number(fault.line), QString::number(fault.column), fault.reason));
+                status = std::max<int>(status, kExitFindings);
+            } else if (checkDocument(path, *text, catalog)) {
+                status = std::max<int>(status, kExitFindings);
+            }
         } catch (const AppError &error) {
             // The message names the file and the reason, as in the window.
             print(stderr, programName() + QStringLiteral(": ") + error.message() + u'\n');
             status = kExitUsage;
-            continue;
-        }
-        QString out;
-        for (const shopcheck::Finding &f : shopcheck::check(text, catalog)) {
-            out += QStringLiteral("%1:%2:%3: %4: %5\n")
-                       .arg(path, QString::number(f.line), QString::number(f.column),
-                            shopcheck::severityName(f.severity), f.message);
-        }
-        if (!out.isEmpty()) {
-            print(stdout, out);
-            status = std::max<int>(status, kExitFindings);
+        } catch (const std::bad_alloc &) {
+            print(stderr, programName() + QStringLiteral(": %1: out of memory\n").arg(path));
+            status = kExitUsage;
         }
     }
     return status;
 }
 
 } // namespace
+
+void guardStandardOutput()
+{
+    if (::fcntl(STDOUT_FILENO, F_GETFD) >= 0)
+        return;
+    g_outputError = errno;
+    // The number stays taken, so that no file opened later gets our output.
+    const int fd = ::open("/dev/null", O_WRONLY);
+    if (fd >= 0 && fd != STDOUT_FILENO) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+}
 
 QStringList argumentsOf(int argc, char **argv)
 {
@@ -194,19 +255,26 @@ int runWithoutWindow(const CommandLine &commandLine)
 {
     QCoreApplication::setApplicationName(kApplicationTitle);
     QCoreApplication::setApplicationVersion(version::text());
+    if (commandLine.mode != CommandLine::Mode::UsageError && g_outputError != 0)
+        return finish(kExitClean); // a closed output: nothing written would be seen
     switch (commandLine.mode) {
     case CommandLine::Mode::Help: {
         const Options options;
         QCommandLineParser parser;
         setUp(parser, options);
         print(stdout, parser.helpText());
-        return kExitClean;
+        return finish(kExitClean);
     }
     case CommandLine::Mode::Version:
         print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
-        return kExitClean;
+        return finish(kExitClean);
     case CommandLine::Mode::Check:
-        return check(commandLine);
+        try {
+            return finish(check(commandLine));
+        } catch (const std::bad_alloc &) {
+            print(stderr, programName() + QStringLiteral(": out of memory\n"));
+            return finish(kExitUsage);
+        }
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Window:

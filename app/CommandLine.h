@@ -32,6 +32,10 @@ enum ExitCode : int {
     kExitUsage = 2,    // a usage error, or a file that cannot be read
 };
 
+// Called first in main(): notes a closed standard output (reported, exit 2,
+// by a run without a window) and keeps its number from files opened later.
+void guardStandardOutput();
+
 // The program's arguments (argv[0] first) as Qt decodes them, before any
 // application object exists.
 QStringList argumentsOf(int argc, char **argv);

@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    guardStandardOutput();
     const CommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.mode != CommandLine::Mode::Window) {
         // Checking, help and usage errors need no display.

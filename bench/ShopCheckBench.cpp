@@ -19,9 +19,7 @@ void checkShop(benchmark::State &state)
     const int entries = int(state.range(0));
     const Catalog catalog =
         Catalog::load(benchdata::itemsFile(10'000, benchdata::Encoding::Windows1251).path);
-    QString document;
-    shop::appendLines(document, multisell::buildDocument(QStringLiteral("New multisell shop"),
-                                                         shop::splitLines(benchdata::shopText(entries))));
+    const QString document = multisell::documentText(QStringLiteral("New multisell shop"), benchdata::shopText(entries));
     std::int64_t findings = 0;
     for (auto _ : state) {
         const QList<shopcheck::Finding> found = shopcheck::check(document, catalog);

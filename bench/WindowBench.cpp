@@ -144,7 +144,7 @@ void editorAdd(benchmark::State &state, int blocks)
 void finalCheck(benchmark::State &state, int entries)
 {
     ensureWindows();
-    const QStringList shopLines = shop::splitLines(benchdata::shopText(entries));
+    const QString text = multisell::documentText(QStringLiteral("Bench shop"), benchdata::shopText(entries));
     const QString path = benchdata::workDir() + QStringLiteral("/9001.xml");
     QTimer driver;
     driver.setInterval(0);
@@ -154,8 +154,6 @@ void finalCheck(benchmark::State &state, int entries)
     });
     driver.start();
     for (auto _ : state) {
-        QString text;
-        shop::appendLines(text, multisell::buildDocument(QStringLiteral("Bench shop"), shopLines));
         if (!Form2->check(text, path)) {
             state.SkipWithError("the final check did not write the file");
             break;

@@ -198,6 +198,22 @@ QString Catalog::readFaultReason() const
     return {};
 }
 
+QString Catalog::countFaultReason() const
+{
+    switch (m_countFault) {
+    case CountFault::None:
+        break;
+    case CountFault::Missing:
+        return QStringLiteral("it has no itemscount key in its [system] section");
+    case CountFault::NotInteger:
+        return QStringLiteral("itemscount=%1 is not an integer").arg(m_countText);
+    }
+    if (isCapped())
+        return QStringLiteral("itemscount=%1 is more than the %2 items the program loads")
+            .arg(QString::number(m_requested), QString::number(kMaxCount));
+    return {};
+}
+
 QString Catalog::notice() const
 {
     const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;

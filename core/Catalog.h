@@ -51,6 +51,10 @@ public:
     // Why the file could not be read, in the language installed (the command
     // line installs English), or empty when it was read.
     QString readFaultReason() const;
+    // What is wrong with a catalog that was read but not as written (its
+    // itemscount missing, not an integer, or past the bound), in English for
+    // the command line; empty when nothing is.
+    QString countFaultReason() const;
 
     int rowCount() const noexcept { return m_rows; }
     // Column 0: the row number in decimal (empty for row 0 and before loading).

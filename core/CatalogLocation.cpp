@@ -78,6 +78,15 @@ QString catalogPath(const QString &explicitPath, const CatalogPlaces &places)
     return places.besideProgram;
 }
 
+QStringList catalogPlaces()
+{
+    const CatalogPlaces places = standardCatalogPlaces();
+    QStringList order{places.user, places.system, places.besideProgram};
+    if (places.installedSample != places.besideProgram)
+        order += places.installedSample;
+    return order;
+}
+
 QString catalogPath(const QString &explicitPath)
 {
     return catalogPath(explicitPath, standardCatalogPlaces());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The places the item catalog may be read from, first to last.
 struct CatalogPlaces
@@ -36,6 +37,10 @@ CatalogPlaces standardCatalogPlaces();
 // Paths come back absolute.
 QString catalogPath(const QString &explicitPath, const CatalogPlaces &places);
 QString catalogPath(const QString &explicitPath = {});
+
+// The places looked at, in order, when no path is named (2 and 3 above): the
+// one home of that order, which --help shows too.
+QStringList catalogPlaces();
 
 // The user's own folder of settings: $XDG_CONFIG_HOME/tradeloom-maker, by
 // default ~/.config/tradeloom-maker, named like the system-wide one under /etc.

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/FileDescriptor.h"
+#include "core/EntryComposer.h"
 #include "core/Version.h"
 
 #include <QDir>
@@ -207,6 +208,27 @@ QStringList buildDocument(const QString &shopDescription, const QStringList &sho
     lines += shopLines;
     lines << QString() << QStringLiteral("</list>");
     return lines;
+}
+
+QString documentText(const QString &shopDescription, const QString &shopText)
+{
+    // The document of buildDocument(shopDescription, splitLines(shopText)),
+    // each line ended by "\n", without a string for every line of a large shop.
+    const QStringList frame = buildDocument(shopDescription, QStringList());
+    QString text;
+    shop::appendLines(text, frame.first(frame.size() - 2)); // through <list>
+    text.reserve(text.size() + shopText.size() + 16);
+    const qsizetype linesBegin = text.size();
+    text += shopText;
+    if (shopText.contains(u'\r')) {
+        const QString lines = text.sliced(linesBegin).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        text.truncate(linesBegin);
+        text += lines;
+    }
+    if (text.size() > linesBegin && !text.endsWith(u'\n'))
+        text += u'\n';
+    shop::appendLines(text, frame.last(2)); // the empty line, </list>
+    return text;
 }
 
 QString defaultFileName(const QString &shopId)

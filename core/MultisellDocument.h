@@ -13,6 +13,11 @@ namespace multisell {
 // inside <list>. Nothing is escaped or checked.
 QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines);
 
+// The whole document as one text, every line ended by "\n": the one place the
+// editor's description and shop text become the document that is checked
+// and saved.
+QString documentText(const QString &shopDescription, const QString &shopText);
+
 // "<shop id>.xml", whatever the ID holds.
 QString defaultFileName(const QString &shopId);
 

@@ -4,7 +4,9 @@
 #include "core/BoundedFile.h"
 #include "core/EntryComposer.h"
 #include "core/MultisellDocument.h"
+#include "core/ShopCheck.h"
 #include "core/ShopState.h"
+#include "core/ShopXml.h"
 #include "core/TextCodec.h"
 #include "core/XmlCheck.h"
 
@@ -86,28 +88,14 @@ bool isBlank(QStringView text) noexcept
     return true;
 }
 
-// An id as the program writes it: decimal, optionally negative, 32 bits.
-std::optional<std::int32_t> decimalId(QStringView text) noexcept
+// An item id the next entry's number can follow: a whole number, as the
+// checks read one, that fits the entry counter.
+std::optional<std::int32_t> itemNumber(QStringView text) noexcept
 {
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (negative || (!text.isEmpty() && text[0] == u'+'))
-        ++i;
-    if (i == text.size())
+    const std::optional<qint64> n = shopcheck::wholeNumber(text);
+    if (!n || *n < INT32_MIN || *n > INT32_MAX)
         return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > qint64(1) << 31)
-            return std::nullopt;
-    }
-    value = negative ? -value : value;
-    if (value < INT32_MIN || value > INT32_MAX)
-        return std::nullopt;
-    return std::int32_t(value);
+    return std::int32_t(*n);
 }
 
 struct IdMax
@@ -117,7 +105,7 @@ struct IdMax
 
     void take(QStringView id) noexcept
     {
-        if (const auto n = decimalId(id)) {
+        if (const auto n = itemNumber(id)) {
             value = any ? std::max(value, *n) : *n;
             any = true;
         }
@@ -194,19 +182,19 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
 
 // The error QXmlStreamReader gives for the raw bytes: it names where bytes do
 // not decode, or an encoding it does not know.
-[[noreturn]] void throwUndecodable(const QByteArray &bytes, const QString &encoding)
+TextFault undecodable(const QByteArray &bytes, const QString &encoding)
 {
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
-        throwNotAList(reader.lineNumber(), reader.columnNumber(), reader.errorString());
-    throwNotAList(1, 0, QCoreApplication::translate("MultisellReader", "Текст не в кодировке %1.").arg(encoding));
+        return {reader.lineNumber(), std::max<qint64>(1, reader.columnNumber()), reader.errorString()};
+    return {1, 1, QCoreApplication::translate("MultisellReader", "Текст не в кодировке %1.").arg(encoding)};
 }
 
 // Where the first byte that is not UTF-8 stands: its line and its column,
 // counted from 1 in characters as the XML reader counts them.
-[[noreturn]] void throwNotUtf8(const QByteArray &bytes)
+TextFault notUtf8(const QByteArray &bytes)
 {
     const qsizetype n = bytes.size();
     qsizetype bad = 0;
@@ -227,7 +215,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         }
     }
     const qint64 column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
-    throwNotAList(line, column, QCoreApplication::translate("MultisellReader", "Текст не в кодировке UTF-8."));
+    return {line, column, QCoreApplication::translate("MultisellReader", "Текст не в кодировке UTF-8.")};
 }
 
 // The encoding named by the XML declaration, or an empty text.
@@ -257,26 +245,32 @@ bool isNamed(const QString &name, std::initializer_list<const char16_t *> names)
 // The document's text: a byte-order mark (or UTF-16 and UTF-32 without one)
 // first, else the encoding the declaration names, else UTF-8. Windows-1251
 // uses our own table, so it does not depend on how Qt was built.
-QString decodeBytes(const QByteArray &bytes)
+std::optional<QString> decodeBytes(const QByteArray &bytes, TextFault &fault)
 {
     QString name;
     std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
     if (!encoding) {
         name = declaredEncoding(bytes);
         if (name.isEmpty() || isNamed(name, {u"utf-8", u"utf8"})) {
-            if (!textcodec::isValidUtf8(bytes))
-                throwNotUtf8(bytes);
+            if (!textcodec::isValidUtf8(bytes)) {
+                fault = notUtf8(bytes);
+                return std::nullopt;
+            }
             return QString::fromUtf8(bytes);
         }
         if (isNamed(name, {u"windows-1251", u"cp1251", u"x-cp1251"}))
             return textcodec::decodeWindows1251(bytes);
     }
     QStringDecoder decoder = encoding ? QStringDecoder(*encoding) : QStringDecoder(name.toLatin1().constData());
-    if (!decoder.isValid())
-        throwUndecodable(bytes, name);
+    if (!decoder.isValid()) {
+        fault = undecodable(bytes, name);
+        return std::nullopt;
+    }
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throwUndecodable(bytes, name.isEmpty() ? QString::fromLatin1(QStringConverter::nameForEncoding(*encoding)) : name);
+    if (decoder.hasError()) {
+        fault = undecodable(bytes, name.isEmpty() ? QString::fromLatin1(QStringConverter::nameForEncoding(*encoding)) : name);
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -287,16 +281,37 @@ QString decodeBytes(const QByteArray &bytes)
 // shop text as read line by line.
 QString shopTextOfContent(QStringView content)
 {
-    QStringList pieces = lfLineEnds(content).split(u'\n');
-    if (pieces.size() == 1)
-        return isBlank(pieces[0]) ? QString() : pieces[0] + u'\n';
-    if (isBlank(pieces.first()))
-        pieces.removeFirst();
-    if (isBlank(pieces.last()))
-        pieces.removeLast();
-    if (!pieces.isEmpty() && isBlank(pieces.last()))
-        pieces.removeLast();
-    return joinedLines(pieces);
+    // The lines are the pieces of text[begin, end) between "\n"s, kept as
+    // one text so that a list of millions of lines costs no string each.
+    QString text = lfLineEnds(content);
+    const QStringView all(text);
+    const qsizetype firstBreak = all.indexOf(u'\n');
+    if (firstBreak < 0)
+        return isBlank(all) ? QString() : text + u'\n';
+    qsizetype begin = isBlank(all.first(firstBreak)) ? firstBreak + 1 : 0;
+    qsizetype end = all.size();
+    bool any = true;
+    const auto dropLastIfBlank = [&] {
+        if (!any)
+            return;
+        const QStringView rest = all.sliced(begin, end - begin);
+        const qsizetype lastBreak = rest.lastIndexOf(u'\n');
+        if (!isBlank(rest.sliced(lastBreak + 1)))
+            return;
+        if (lastBreak < 0)
+            any = false;
+        else
+            end = begin + lastBreak;
+    };
+    dropLastIfBlank();
+    dropLastIfBlank();
+    if (!any)
+        return QString();
+    QString lines = std::move(text); // cut in place, not copied
+    lines.truncate(end);
+    lines.remove(0, begin);
+    lines += u'\n';
+    return lines;
 }
 
 // A comment's text as a description: "\n" line ends, and without the one
@@ -314,66 +329,87 @@ QString descriptionOfComment(QStringView text)
 struct Scan
 {
     bool wellFormed = true;
-    qint64 contentBegin = -1;
-    qint64 contentEnd = -1;
+    qsizetype contentBegin = -1;
+    qsizetype contentEnd = -1;
     QString lastComment; // the last comment before the root, other than our credit
     bool hasComment = false;
     std::int32_t maxItemId = 0;
 };
 
-// One pass of the XML reader over the text. With `strict`, a fault or a root
-// other than `list` throws; without, the scan stops there.
-Scan scanDocument(const QString &text, bool strict)
+// What opening takes from the XML: the list's content, the comment before it
+// and the item ids. A root other than `list` ends the reading there.
+class ScanHandler : public shopxml::Handler
 {
-    QXmlStreamReader reader(text);
-    Scan scan;
-    IdMax ids;
-    int depth = 0;
-    bool rootSeen = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::Comment:
-            if (!rootSeen && reader.text() != layout().creditText) {
-                scan.lastComment = reader.text().toString();
-                scan.hasComment = true;
+public:
+    explicit ScanHandler(Scan &scan) : m_scan(scan) {}
+
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
+    {
+        if (!m_rootSeen) {
+            m_rootSeen = true;
+            if (name != u"list") {
+                m_otherRoot = name.toString();
+                m_otherRootAt = begin;
+                return false;
             }
-            break;
-        case QXmlStreamReader::StartElement:
-            if (!rootSeen) {
-                rootSeen = true;
-                if (reader.qualifiedName() != u"list") {
-                    if (strict)
-                        throwNotAList(reader.lineNumber(), reader.columnNumber(),
-                                      QCoreApplication::translate("MultisellReader", "Корневой элемент — <%1>, а не <list>.")
-                                          .arg(reader.qualifiedName()));
-                    scan.wellFormed = false;
-                    return scan;
-                }
-                // The reader stands right after the start tag's '>'.
-                scan.contentBegin = reader.characterOffset();
-            } else if (reader.qualifiedName() == u"item") {
-                ids.take(reader.attributes().value(QStringLiteral("id")));
-            }
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            if (--depth == 0) {
-                // Right after the end tag's '>'; the tag itself holds no '<'
-                // but its first. An empty-element tag ends where it began.
-                const qint64 end = reader.characterOffset();
-                scan.contentEnd = end == scan.contentBegin ? end : text.lastIndexOf(u'<', end - 1);
-            }
-            break;
-        default:
-            break;
+            m_scan.contentBegin = end;
+        } else if (name == u"item") {
+            static const QString kId = QStringLiteral("id");
+            if (const shopxml::Attribute *id = shopxml::findAttribute(attributes, kId))
+                m_ids.take(id->value);
+        }
+        ++m_depth;
+        return true;
+    }
+
+    void endElement(QStringView, qsizetype begin) override
+    {
+        if (--m_depth == 0)
+            m_scan.contentEnd = begin;
+    }
+
+    void comment(QStringView text) override
+    {
+        if (!m_rootSeen && text != layout().creditText) {
+            m_scan.lastComment = text.toString();
+            m_scan.hasComment = true;
         }
     }
-    if (reader.hasError()) {
-        if (strict)
-            throwNotAList(reader.lineNumber(), reader.columnNumber(), reader.errorString());
+
+    std::int32_t maxItemId() const { return m_ids.value; }
+    const QString &otherRoot() const { return m_otherRoot; }
+    qsizetype otherRootAt() const { return m_otherRootAt; }
+
+private:
+    Scan &m_scan;
+    IdMax m_ids;
+    int m_depth = 0;
+    bool m_rootSeen = false;
+    QString m_otherRoot;
+    qsizetype m_otherRootAt = 0;
+};
+
+// One pass of the shop XML reader over the text. With `strict`, a fault or a
+// root other than `list` throws; without, the scan stops there.
+Scan scanDocument(const QString &text, bool strict)
+{
+    Scan scan;
+    ScanHandler handler(scan);
+    const std::optional<shopxml::Fault> fault = shopxml::read(text, handler);
+    if (fault || !handler.otherRoot().isEmpty()) {
+        if (strict) {
+            shopxml::Lines lines(text);
+            if (fault) {
+                const auto [line, column] = lines.at(fault->offset);
+                throwNotAList(line, column, fault->message);
+            }
+            const auto [line, column] = lines.at(handler.otherRootAt());
+            throwNotAList(line, column, QCoreApplication::translate("MultisellReader", "Корневой элемент — <%1>, а не <list>.").arg(handler.otherRoot()));
+        }
         scan.wellFormed = false;
+        return scan;
     }
-    scan.maxItemId = ids.value;
+    scan.maxItemId = handler.maxItemId();
     return scan;
 }
 
@@ -405,7 +441,11 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         const Scan scan = scanDocument(QString::fromUtf8(bytes), false);
         shop.maxItemId = scan.wellFormed ? scan.maxItemId : textualMaxItemId(shop.shopText);
     } else {
-        const QString text = decodeBytes(bytes);
+        TextFault fault;
+        const std::optional<QString> decoded = decodeBytes(bytes, fault);
+        if (!decoded)
+            throwNotAList(fault.line, fault.column, fault.reason);
+        const QString &text = *decoded;
         const Scan scan = scanDocument(text, true);
         shop.shopText = shopTextOfContent(QStringView(text).sliced(scan.contentBegin, scan.contentEnd - scan.contentBegin));
         shop.hasDescription = scan.hasComment;
@@ -414,8 +454,7 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         // What stands outside the list (a DOCTYPE's entities, namespaces
         // declared on <list>) is not saved back; a list that needs it would
         // be saved broken.
-        QString saved;
-        shop::appendLines(saved, buildDocument(shop.description, shop::splitLines(shop.shopText)));
+        const QString saved = documentText(shop.description, shop.shopText);
         const XmlCheck check = checkXml(saved);
         if (!check.wellFormed)
             throw AppError(QCoreApplication::translate("MultisellReader", "Не список мультиселла: ему нужно то, что стоит вне <list> (DOCTYPE, "
@@ -426,9 +465,9 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
     return shop;
 }
 
-QString decodeDocument(const QByteArray &bytes)
+std::optional<QString> decodeDocument(const QByteArray &bytes, TextFault &fault)
 {
-    return decodeBytes(bytes);
+    return decodeBytes(bytes, fault);
 }
 
 QByteArray readDocumentFile(const QString &path)

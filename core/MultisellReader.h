@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace multisell {
 
@@ -53,11 +54,19 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName);
 // "Cannot open file \"<absolute path>\". <reason>" when it cannot be read.
 OpenedShop openDocument(const QString &path);
 
+// Why and where a document's bytes are not text.
+struct TextFault
+{
+    qint64 line = 1;   // 1-based
+    qint64 column = 1; // 1-based, in characters
+    QString reason;
+};
+
 // The two steps of openDocument that the command line's check shares: the
 // file's bytes (same rules and messages), and a document's text by its
-// byte-order mark or declared encoding, else UTF-8 (throws AppError naming
-// the place of the first byte that is not).
+// byte-order mark or declared encoding, else UTF-8 (nothing, with `fault`
+// naming the place of the first byte that does not decode, when it fails).
 QByteArray readDocumentFile(const QString &path);
-QString decodeDocument(const QByteArray &bytes);
+std::optional<QString> decodeDocument(const QByteArray &bytes, TextFault &fault);
 
 } // namespace multisell

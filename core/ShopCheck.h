@@ -3,14 +3,17 @@
 #include <QList>
 #include <QString>
 
+#include <QStringView>
+
+#include <functional>
 #include <optional>
 
 class Catalog;
 
 // Faults of a multisell document that the game server would trip over,
-// found before it does. A document that is not well-formed XML gets an
-// error (where the XML reader stopped, with its message, and the checking
-// ends there); everything about the shop's content is a warning, since the
+// found before it does. A document that is not well-formed XML, or whose
+// root element is not `list`, gets an error (where the XML reader stopped,
+// with its message, or at the root; the checking ends there); everything about the shop's content is a warning, since the
 // document is still saved as it stands:
 //   - an `ingredient` or `production` whose id is not an item of the catalog
 //     (not a whole number, 0, negative, past the last row, or a row listed as
@@ -21,8 +24,7 @@ class Catalog;
 //     `id`, that is missing or empty;
 //   - an `item` without a `production`, an `item` id that is not a number, and
 //     an `item` id used before.
-// A whole number is an optional "-" and decimal digits, nothing else (no
-// blanks). Findings about an ingredient or production whose id is an item
+// Findings about an ingredient or production whose id is an item
 // name the item.
 namespace shopcheck {
 
@@ -42,20 +44,31 @@ struct Finding
 // "error" or "warning", as compilers print them.
 QString severityName(Severity severity);
 
-// The findings for `document` (any line breaks: LF, CR LF or CR), in the
-// order of their places in the text. A finding about an attribute's value
-// points at the attribute; the others at the element's "<".
-QList<Finding> check(const QString &document, const Catalog &catalog);
+// A whole number: an optional "-" and decimal digits, nothing else (no
+// blanks, no "+"). A value too large for 64 bits is held at the largest one.
+// The one grammar of numbers in a shop: the checks use it, and opening takes
+// the next entry's number from the item ids it accepts.
+std::optional<qint64> wholeNumber(QStringView text) noexcept;
 
-namespace detail {
-// check() reads plain documents (the declaration, comments, elements with
-// attributes, text with the five predefined entities) in a pass of its own,
-// several times faster than QXmlStreamReader, and leaves all others, faults
-// included, to the reader. The tests hold the two to the same findings.
-// The plain pass: nothing when it leaves the document to the reader.
-std::optional<QList<Finding>> checkPlain(const QString &document, const Catalog &catalog);
-// Every document read by QXmlStreamReader.
-QList<Finding> checkWithReader(const QString &document, const Catalog &catalog);
-} // namespace detail
+// What a check found beyond the findings it reported.
+struct Counts
+{
+    qsizetype warnings = 0;   // all warnings, reported or not
+    bool error = false;       // the document is not well-formed or not a list
+    qsizetype unreported = 0; // warnings past the limit, counted only
+};
+
+// Reports the first `limit` warnings and any error for `document` (any line
+// breaks: LF, CR LF or CR) to `report` in the order of their places in the
+// text, each as soon as nothing can come before it; further warnings are only
+// counted, so a document with millions of faults costs no more memory than a
+// clean one. A finding about an attribute's value points at the attribute;
+// the others at the element's "<". An XML fault, or a root element other than
+// `list`, is an error and ends the check.
+Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
+             const std::function<void(Finding &&finding)> &report);
+
+// All the findings, for documents known to be small.
+QList<Finding> check(const QString &document, const Catalog &catalog);
 
 } // namespace shopcheck

@@ -1,18 +1,17 @@
 #include "core/XmlCheck.h"
 
-#include <QXmlStreamReader>
+#include "core/ShopXml.h"
 
 XmlCheck checkXml(const QString &text)
 {
-    QXmlStreamReader reader(text);
-    while (!reader.atEnd())
-        reader.readNext();
     XmlCheck result;
-    if (reader.hasError()) {
+    if (const std::optional<shopxml::Fault> fault = shopxml::check(text)) {
+        shopxml::Lines lines(text);
+        const auto [line, column] = lines.at(fault->offset);
         result.wellFormed = false;
-        result.line = reader.lineNumber();
-        result.column = reader.columnNumber();
-        result.message = reader.errorString();
+        result.line = line;
+        result.column = column;
+        result.message = fault->message;
     }
     return result;
 }

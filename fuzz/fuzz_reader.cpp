@@ -42,12 +42,7 @@ namespace {
 const QString kFileName = QStringLiteral("shop.xml");
 const QString kShopId = QStringLiteral("shop");
 
-QString documentText(const QString &description, const QString &shopText)
-{
-    QString text;
-    shop::appendLines(text, multisell::buildDocument(description, shop::splitLines(shopText)));
-    return text;
-}
+using multisell::documentText;
 
 QByteArray savedBytes(const multisell::OpenedShop &shop)
 {

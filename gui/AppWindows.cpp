@@ -69,7 +69,10 @@ AppWindows::AppWindows()
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
     // The final check holds IDs against the catalog the picker shows.
-    Form2->setShopCheck([](const QString &document) { return shopcheck::check(document, Form3->catalog()); });
+    Form2->setShopCheck([](const QString &document, qsizetype limit,
+                           const std::function<void(shopcheck::Finding &&)> &report) {
+        return shopcheck::check(document, Form3->catalog(), limit, report);
+    });
     QObject::connect(Form1, &TForm1::closed, ss, [this] {
         adoptDrafts();
         m_drafts->flush();

@@ -353,10 +353,7 @@ void TForm1::SpeedButton13Click()
         return;
     m_saveFileName = dialog->selectedFiles().constFirst();
     rememberFolder(m_saveFileName);
-    const QStringList document =
-        multisell::buildDocument(ui->opt_shop_desc->text(), shop::splitLines(plainText(ui->memo)));
-    QString text;
-    shop::appendLines(text, document);
+    const QString text = multisell::documentText(ui->opt_shop_desc->text(), plainText(ui->memo));
     if (m_finalCheck && m_finalCheck(text, m_saveFileName)) {
         m_shopFile = m_saveFileName;
         emit saved();

@@ -144,12 +144,14 @@ void TForm2::updateChecks()
     const QString text = plainText(ui->Memo1);
     if (!m_shopCheck) {
         showXmlStatus(checkXml(text));
-        showFindings({});
+        showFindings({}, {});
         return;
     }
     // The shop check reads the XML too and ends at its first fault: one
     // reading for the note and the list, which then agree on the place.
-    QList<shopcheck::Finding> findings = m_shopCheck(text);
+    QList<shopcheck::Finding> findings;
+    const shopcheck::Counts counts =
+        m_shopCheck(text, kMaxListed, [&findings](shopcheck::Finding &&f) { findings.append(std::move(f)); });
     XmlCheck xml;
     const auto fault = std::find_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
         return f.severity == shopcheck::Severity::Error;
@@ -157,7 +159,7 @@ void TForm2::updateChecks()
     if (fault != findings.cend())
         xml = {false, fault->line, fault->column, spoken(fault->messageRu, fault->message)};
     showXmlStatus(xml);
-    showFindings(std::move(findings));
+    showFindings(std::move(findings), counts);
 }
 
 void TForm2::showXmlStatus(const XmlCheck &check)
@@ -177,16 +179,14 @@ void TForm2::showXmlStatus(const XmlCheck &check)
     ui->xmlStatus->setToolTip(fits ? check.message : place + u'\n' + check.message);
 }
 
-void TForm2::showFindings(QList<shopcheck::Finding> findings)
+void TForm2::showFindings(QList<shopcheck::Finding> findings, const shopcheck::Counts &counts)
 {
     // The count is of warnings only: a fault of the XML itself is told by
     // the note beside the buttons, and listed so that it can be reached.
     if (!m_shopCheck) {
         ui->warningCount->clear();
     } else {
-        const auto warnings = std::count_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
-            return f.severity == shopcheck::Severity::Warning;
-        });
+        const qsizetype warnings = counts.warnings;
         // Nothing past an XML fault is checked: "no warnings" would promise
         // what was never looked at.
         const QString count = QString::number(warnings);
@@ -199,17 +199,17 @@ void TForm2::showFindings(QList<shopcheck::Finding> findings)
         else
             showNote(ui->warningCount, tr("Предупреждений: %1").arg(count), kWarned);
     }
-    if (findings == m_listed)
+    if (findings == m_listed && counts.unreported == m_unlisted)
         return; // typing that changes no finding leaves the list, and its scrolling, alone
     m_listed = std::move(findings);
+    m_unlisted = counts.unreported;
 
     QListWidget *list = ui->findings;
     list->setUpdatesEnabled(false);
     list->clear();
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    const qsizetype listed = std::min(m_listed.size(), kMaxListed);
-    for (qsizetype i = 0; i < listed; ++i) {
+    for (qsizetype i = 0; i < m_listed.size(); ++i) {
         const shopcheck::Finding &finding = m_listed.at(i);
         const QString text = tr("Строка %1: %2").arg(QString::number(finding.line), listedMessage(spoken(finding.messageRu, finding.message)));
         auto *item = new QListWidgetItem(finding.severity == shopcheck::Severity::Error ? errorIcon : warningIcon, text);
@@ -218,8 +218,8 @@ void TForm2::showFindings(QList<shopcheck::Finding> findings)
         item->setToolTip(text);
         list->addItem(item);
     }
-    if (m_listed.size() > listed) {
-        auto *rest = new QListWidgetItem(tr("… и ещё %1").arg(QString::number(m_listed.size() - listed)));
+    if (m_unlisted > 0) {
+        auto *rest = new QListWidgetItem(tr("… и ещё %1").arg(QString::number(m_unlisted)));
         rest->setFlags(Qt::ItemIsEnabled);
         list->addItem(rest);
     }

@@ -30,7 +30,9 @@ public:
 
     // Finds the faults of a document's shop; given by the owner, who knows
     // the catalog. Without one only the well-formedness is shown.
-    using ShopCheck = std::function<QList<shopcheck::Finding>(const QString &document)>;
+    // It reports at most `limit` warnings to `report`, as shopcheck::check.
+    using ShopCheck = std::function<shopcheck::Counts(const QString &document, qsizetype limit,
+                                                      const std::function<void(shopcheck::Finding &&)> &report)>;
     void setShopCheck(ShopCheck shopCheck);
 
     // Shows `documentText` for a final check; "Готово" writes the text as
@@ -45,13 +47,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // At most this many findings are listed, so that a document with faults
-    // on every line still shows at once; a last line counts the rest.
+    // At most this many warnings are listed, so that a document with faults
+    // on every line still shows at once and costs no memory for them; a last
+    // line counts the rest.
     static constexpr qsizetype kMaxListed = 1000;
 
     void updateChecks();
     void showXmlStatus(const XmlCheck &check);
-    void showFindings(QList<shopcheck::Finding> findings);
+    void showFindings(QList<shopcheck::Finding> findings, const shopcheck::Counts &counts);
     void goToFinding(const QListWidgetItem *item);
 
     std::unique_ptr<Ui::TForm2> ui;
@@ -61,6 +64,7 @@ private:
     QTimer m_checkTimer;
     ShopCheck m_shopCheck;
     QList<shopcheck::Finding> m_listed; // what the list shows, to skip refilling it unchanged
+    qsizetype m_unlisted = 0;           // and the warnings past it
     bool m_shown = false;
     bool m_xmlFault = false; // the checks ended at a fault of the XML
 };

@@ -76,6 +76,9 @@ private slots:
     void exitCodesAndOutput();
     void catalogBesideTheProgram();
     void help();
+    void outputErrors_data();
+    void outputErrors();
+    void manyFindingsInLittleMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -89,6 +92,13 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("clean-bom.xml")), "\xEF\xBB\xBF" + kClean));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("faulty.xml")), kFaulty));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("broken.xml")), kBroken));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("other-root.xml")), "<shop>\n  <item id=\"1\"/>\n</shop>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("not-utf8.xml")), "<list>\n  <item id=\"\xFF\"/>\n</list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("empty.xml")), QByteArray()));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad-name.xml")),
+                       "<list><item id=\"1\"><production id=\"1\" count=\"1\" enchant=\"0\" $x=\"y\"/></item></list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
+                       "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
     // Windows-1251, as its declaration says: "Щит" before the fault, "Щ" in it.
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("cp1251.xml")),
                        "<?xml version='1.0' encoding='windows-1251'?>\n<list><!-- \xD9\xE8\xF2 --><item id=\"\xD9\">"
@@ -120,6 +130,25 @@ void TestCli::exitCodesAndOutput_data()
         << QStringList{catalog, check, QStringLiteral("broken.xml")} << 1
         << QStringLiteral("broken.xml:3:8: error: not well-formed XML: Opening and ending tag mismatch.\n")
         << QString();
+    QTest::newRow("a root other than list")
+        << QStringList{catalog, check, QStringLiteral("other-root.xml")} << 1
+        << QStringLiteral("other-root.xml:1:1: error: not a multisell list: the root element is <shop>, not <list>\n")
+        << QString();
+    QTest::newRow("text that cannot be decoded, named with its file")
+        << QStringList{catalog, check, QStringLiteral("not-utf8.xml")} << 1
+        << QStringLiteral("not-utf8.xml:2:13: error: cannot decode the text: The text is not valid UTF-8.\n")
+        << QString();
+    QTest::newRow("an empty file")
+        << QStringList{catalog, check, QStringLiteral("empty.xml")} << 1
+        << QStringLiteral("empty.xml:1:1: error: not well-formed XML: Premature end of document.\n") << QString();
+    QTest::newRow("an attribute name XML refuses")
+        << QStringList{catalog, check, QStringLiteral("bad-name.xml")} << 1
+        << QStringLiteral("bad-name.xml:1:61: error: not well-formed XML: Invalid XML name.\n") << QString();
+    QTest::newRow("a catalog loaded with a notice stops the check")
+        << QStringList{QStringLiteral("--catalog=count-comment.ini"), check, QStringLiteral("clean.xml")} << 2
+        << QString()
+        << QStringLiteral("tradeloom-maker: cannot use the catalog \"%1\": itemscount=300 ; comment is not an integer\n")
+               .arg(m_dir.filePath(QStringLiteral("count-comment.ini")));
     QTest::newRow("Windows-1251 document")
         << QStringList{catalog, check, QStringLiteral("cp1251.xml")} << 1
         << QStringLiteral("cp1251.xml:2:25: warning: item id \"Щ\" is not a number\n") << QString();
@@ -202,6 +231,68 @@ void TestCli::help()
     QCOMPARE(result.err, QString());
     for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
+    // The catalogs in the order they are looked for: the user's, then the
+    // one beside the program.
+    const QString text = result.out.simplified();
+    const qsizetype user = text.indexOf(QStringLiteral("tradeloom-maker/items.ini, then "));
+    const qsizetype beside = text.indexOf(QFileInfo(kProgram).absolutePath() + QStringLiteral("/items.ini"));
+    QVERIFY2(user >= 0 && beside > user, qPrintable(result.out));
+}
+
+// Output that cannot be written is said on the standard error, exit 2.
+void TestCli::outputErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("closed"); // the output closed, else /dev/full
+    QTest::addColumn<QString>("reason");
+
+    const QString noSpace = QStringLiteral("No space left on device");
+    const QString closed = QStringLiteral("Bad file descriptor");
+    const QStringList check{QStringLiteral("--catalog=items.ini"), QStringLiteral("--check"), QStringLiteral("faulty.xml")};
+    QTest::newRow("--help, /dev/full") << QStringList{QStringLiteral("--help")} << false << noSpace;
+    QTest::newRow("--version, /dev/full") << QStringList{QStringLiteral("--version")} << false << noSpace;
+    QTest::newRow("--check, /dev/full") << check << false << noSpace;
+    QTest::newRow("--help, closed") << QStringList{QStringLiteral("--help")} << true << closed;
+    QTest::newRow("--version, closed") << QStringList{QStringLiteral("--version")} << true << closed;
+    QTest::newRow("--check, closed") << check << true << closed;
+}
+
+void TestCli::outputErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
+    QFETCH(QString, reason);
+    if (!closed && !QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    const QString shell = closed ? QStringLiteral("exec \"$0\" \"$@\" >&-") : QStringLiteral("exec \"$0\" \"$@\" >/dev/full");
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(), QStringList{QStringLiteral("-c"), shell, kProgram} + arguments);
+    QCOMPARE(result.err, QStringLiteral("tradeloom-maker: cannot write the output: %1\n").arg(reason));
+    QCOMPARE(result.exitCode, 2);
+}
+
+// A document with a fault in every element, some 5 MB, checked with the
+// address space held to a few times what Qt needs to start: the findings are
+// reported up to the limit and counted beyond it, not gathered.
+void TestCli::manyFindingsInLittleMemory()
+{
+    constexpr int kItems = 600'000;
+    QByteArray document = "<list>\n";
+    document.reserve(kItems * 8 + 16);
+    for (int i = 0; i < kItems; ++i)
+        document += "<item/>\n";
+    document += "</list>\n";
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("many.xml")), document));
+
+    const QString shell = QStringLiteral("ulimit -v 400000 && exec \"$0\" \"$@\"");
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(),
+                           {QStringLiteral("-c"), shell, kProgram, QStringLiteral("--catalog=items.ini"),
+                            QStringLiteral("--check"), QStringLiteral("many.xml")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 1);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1001);
+    QCOMPARE(lines.first(), QStringLiteral("many.xml:2:1: warning: item: attribute \"id\" is missing"));
+    QCOMPARE(lines.last(), QStringLiteral("many.xml: note: … and %1 more warnings").arg(2 * kItems - 1000));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

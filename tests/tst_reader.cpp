@@ -20,13 +20,7 @@ using filetest::writeBytes;
 
 namespace {
 
-// The document text as the final-check window holds it.
-QString documentText(const QString &description, const QString &shopText)
-{
-    QString text;
-    shop::appendLines(text, multisell::buildDocument(description, shop::splitLines(shopText)));
-    return text;
-}
+using multisell::documentText;
 
 // What saving an editor state writes.
 QByteArray savedBytes(const QString &description, const QString &shopText)
@@ -332,13 +326,13 @@ void TestReader::foreignFiles_data()
     QTest::newRow("blank edges, indented </list>")
         << QByteArray("<list>  \n\n\n  <item id=\"1\"/>\n \n    </list>") << "" << false << "\n\n  <item id=\"1\"/>\n"
         << 1;
-    QTest::newRow("item ids: only decimal 32-bit ids count, at any depth")
+    QTest::newRow("item ids: only whole numbers of 32 bits count (not \"+6\"), at any depth")
         << QByteArray("<list><item id=\"0x20\"/><item id=\"2147483648\"/><item id=\"-5\"/><group><item id=\"+6\"/>"
                       "</group><item/><ingredient id=\"900\"/></list>")
         << "" << false
         << "<item id=\"0x20\"/><item id=\"2147483648\"/><item id=\"-5\"/><group><item id=\"+6\"/></group><item/>"
            "<ingredient id=\"900\"/>\n"
-        << 6;
+        << -5;
     QTest::newRow("only negative ids") << QByteArray("<list><item id=\"-2147483648\"/></list>") << "" << false
                                        << "<item id=\"-2147483648\"/>\n" << int(INT32_MIN);
     QTest::newRow("our layout broken by hand in the final check: kept, ids by their look")
@@ -381,14 +375,14 @@ void TestReader::refused_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("no list") << QByteArray("<?xml version=\"1.0\"?>\n<shop>\n</shop>\n")
-                             << "Not a multisell list: line 2, column 6: The root element is <shop>, not <list>.";
+                             << "Not a multisell list: line 2, column 1: The root element is <shop>, not <list>.";
     QTest::newRow("tag mismatch") << QByteArray("<list>\n  <item id=\"1\">\n  </itme>\n</list>\n")
                                   << "Not a multisell list: line 3, column 9: Opening and ending tag mismatch.";
-    QTest::newRow("empty file") << QByteArray() << "Not a multisell list: line 1, column 0: Premature end of document.";
+    QTest::newRow("empty file") << QByteArray() << "Not a multisell list: line 1, column 1: Premature end of document.";
     QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n")
-                                        << "Not a multisell list: line 2, column 0: Premature end of document.";
+                                        << "Not a multisell list: line 2, column 1: Premature end of document.";
     QTest::newRow("unclosed list") << QByteArray("<list>\n<item id=\"1\"/>\n")
-                                   << "Not a multisell list: line 3, column 0: Premature end of document.";
+                                   << "Not a multisell list: line 3, column 1: Premature end of document.";
     QTest::newRow("text after the list")
         << QByteArray("<list/>\nmore") << "Not a multisell list: line 2, column 1: Extra content at end of document.";
     QTest::newRow("bytes that are not UTF-8")

@@ -66,14 +66,14 @@ enum class Fault {
 // A document of about `entries` * 200 bytes.
 QString documentOf(int entries, const QString &description)
 {
-    QStringList lines;
+    QString shopText;
     for (int i = 1; i <= entries; ++i) {
-        lines << QString() << QStringLiteral("  <!-- Предмет %1 -->").arg(i)
-              << QStringLiteral("  <item id=\"%1\">").arg(i)
-              << QStringLiteral("    <ingredient id=\"57\" count=\"%1\" enchant=\"0\"/>").arg(i * 10)
-              << QStringLiteral("    <production id=\"%1\" count=\"1\" enchant=\"0\"/>").arg(i) << QStringLiteral("  </item>");
+        shopText += QStringLiteral("\n  <!-- Предмет %1 -->\n").arg(i) + QStringLiteral("  <item id=\"%1\">\n").arg(i)
+                    + QStringLiteral("    <ingredient id=\"57\" count=\"%1\" enchant=\"0\"/>\n").arg(i * 10)
+                    + QStringLiteral("    <production id=\"%1\" count=\"1\" enchant=\"0\"/>\n").arg(i)
+                    + QStringLiteral("  </item>\n");
     }
-    return multisell::buildDocument(description, lines).join(u'\n') + u'\n';
+    return multisell::documentText(description, shopText);
 }
 
 bool mountTmpfs(const QString &at, const QByteArray &options)

@@ -1,13 +1,13 @@
 // The checks of a shop document: a table of documents with their exact
-// findings (place, severity, English text), and the Russian texts.
+// findings (place, severity, English text), the Russian texts and the limit
+// on what is reported. (The fast pass is held to QXmlStreamReader by the
+// fuzz_shopxml target.)
 
 #include "core/Catalog.h"
-#include "core/EntryComposer.h"
 #include "core/IniFile.h"
-#include "core/MultisellDocument.h"
 #include "core/ShopCheck.h"
+#include "core/ShopXml.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -45,7 +45,7 @@ private slots:
     void findings_data();
     void findings();
     void russianTexts();
-    void plainPassAgreesWithReader();
+    void limit();
 };
 
 void TestShopCheck::findings_data()
@@ -158,6 +158,34 @@ void TestShopCheck::findings_data()
                QStringLiteral("4:8: error: not well-formed XML: Opening and ending tag mismatch."),
            };
 
+    QTest::newRow("an attribute name XML refuses")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\">"),
+                  QStringLiteral("    <production id=\"12\" count=\"1\" enchant=\"0\" $x=\"y\"/>"),
+                  QStringLiteral("  </item>"), QStringLiteral("</list>")})
+        << QStringList{QStringLiteral("3:47: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("a processing instruction's name XML refuses")
+        << QStringLiteral("<list><?$x?></list>")
+        << QStringList{QStringLiteral("1:9: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("a DOCTYPE inside the list")
+        << QStringLiteral("<list><!DOCTYPE list></list>")
+        << QStringList{QStringLiteral("1:7: error: not well-formed XML: A DOCTYPE may stand only before the root element.")};
+    QTest::newRow("more than version, encoding and standalone in the declaration")
+        << QStringLiteral("<?xml version=\"1.0\" xmlns='u'?><list/>")
+        << QStringList{QStringLiteral("1:21: error: not well-formed XML: The XML declaration is not well-formed.")};
+    QTest::newRow("a root other than list: nothing inside is checked")
+        << lines({QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<shop>"),
+                  QStringLiteral("  <item id=\"x\"/>"), QStringLiteral("</shop>")})
+        << QStringList{QStringLiteral("2:1: error: not a multisell list: the root element is <shop>, not <list>")};
+    QString full;
+    for (int i = 1; i <= shopxml::kMaxAttributes; ++i)
+        full += QStringLiteral(" a%1=\"1\"").arg(i);
+    QTest::newRow("as many attributes as an element may have")
+        << QStringLiteral("<list><x") + full + QStringLiteral("/></list>") << QStringList();
+    QTest::newRow("an element with too many attributes, refused before it is read")
+        << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\"") + full + QStringLiteral("/>"),
+                  QStringLiteral("</list>")})
+        << QStringList{QStringLiteral("2:3: error: not well-formed XML: An element has more than 256 attributes.")};
+
     QTest::newRow("empty document")
         << QString() << QStringList{QStringLiteral("1:1: error: not well-formed XML: Premature end of document.")};
 
@@ -205,91 +233,27 @@ void TestShopCheck::russianTexts()
     QCOMPARE(shown(shopcheck::check(document, testCatalog()), true), expected);
 }
 
-// The fast plain pass must find exactly what the reader finds, and must
-// leave to the reader every document it would refuse: thousands of documents
-// broken at random, from a few sound ones.
-void TestShopCheck::plainPassAgreesWithReader()
+// At most `limit` warnings are reported, in order, the others counted; an
+// error is reported past the limit too.
+void TestShopCheck::limit()
 {
-    const Catalog catalog = testCatalog();
-    QString program;
-    {
-        shop::Slots ingredients;
-        ingredients.fill(shop::clearedSlot());
-        ingredients[0] = {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0")};
-        ingredients[1] = {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")};
-        QString shopText;
-        shop::appendLines(shopText, shop::composeEntry({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-                                                        QStringLiteral("Щит 😀 & <b>")},
-                                                       ingredients, 1));
-        shop::appendLines(shopText, shop::composeEntry({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
-                                                        QStringLiteral("Sword")},
-                                                       ingredients, 1));
-        shop::appendLines(program, multisell::buildDocument(QStringLiteral("Shop"), shop::splitLines(shopText)));
-    }
-    const QStringList seeds{
-        program,
-        QStringLiteral("<?xml version=\"1.0\"?>\r\n<!-- a -->\r\n<list a='&lt;&amp;&gt;&quot;&apos;'>\r\n"
-                       "<item id='2'><production id=\"5\" count='1' enchant='0' /></item >\r\n"
-                       "<item id=\"2\">text &amp; more ]] > </item></list>\r\n<!-- b -->\n"),
-        QStringLiteral("<list><item id=\"-0\"><ingredient id=\"&#49;\" count=\"1\" enchant=\"0\"/></item></list>"),
-    };
-    const QStringList pieces{
-        QStringLiteral("<"),    QStringLiteral(">"),      QStringLiteral("&"),        QStringLiteral(";"),
-        QStringLiteral("\""),   QStringLiteral("'"),      QStringLiteral("/"),        QStringLiteral("!"),
-        QStringLiteral("-"),    QStringLiteral("?"),      QStringLiteral("="),        QStringLiteral("]"),
-        QStringLiteral(" "),    QStringLiteral("\n"),     QStringLiteral("\r"),       QStringLiteral("\t"),
-        QStringLiteral("a"),    QStringLiteral("1"),      QStringLiteral(":"),        QStringLiteral("#"),
-        QStringLiteral("é"),    QStringLiteral("😀"),     QStringLiteral("\u0001"),   QString(QChar(0xD83D)),
-        QString(QChar(0xDE00)), QString(QChar(0xFFFE)),   QString(QChar(0xFEFF)),     QStringLiteral("&lt;"),
-        QStringLiteral("&#49;"), QStringLiteral("<!--"),  QStringLiteral("-->"),      QStringLiteral("<![CDATA[x]]>"),
-        QStringLiteral("]]>"),  QStringLiteral("</item>"), QStringLiteral("<item>"),   QStringLiteral(" xmlns='u'"),
-        QStringLiteral("<?xml version='1.0'?>"), QStringLiteral("<?pi?>"), QStringLiteral("<!DOCTYPE list>"),
-        QStringLiteral(" id=\"7\""), QStringLiteral(" encoding='x'"), QStringLiteral("x:"),
-    };
-
-    for (const QString &seed : seeds.first(2)) { // the last one holds a character reference: the reader's
-        const std::optional<QList<shopcheck::Finding>> plain = shopcheck::detail::checkPlain(seed, catalog);
-        QVERIFY2(plain, qPrintable(seed));
-        QCOMPARE(shown(*plain), shown(shopcheck::detail::checkWithReader(seed, catalog)));
-    }
-
-    // Edits that often leave a document plain, so that many are compared.
-    const QStringList mild{QStringLiteral("0"), QStringLiteral("7"),   QStringLiteral("-"),     QStringLiteral("x"),
-                           QStringLiteral(" "), QStringLiteral("é"),   QStringLiteral("😀"),    QStringLiteral("&amp;"),
-                           QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("item"), QStringLiteral("id")};
-    QRandomGenerator random(20261215);
-    int plainOnes = 0;
-    constexpr int kDocuments = 50000;
-    for (int n = 0; n < kDocuments; ++n) {
-        QString doc = seeds[random.bounded(int(seeds.size()))];
-        const int edits = 1 + random.bounded(3);
-        for (int e = 0; e < edits; ++e) {
-            const qsizetype at = random.bounded(int(doc.size() + 1));
-            const QStringList &from = random.bounded(2) ? mild : pieces;
-            switch (random.bounded(3)) {
-            case 0:
-                doc.insert(at, from[random.bounded(int(from.size()))]);
-                break;
-            case 1:
-                doc.remove(at, 1 + random.bounded(4));
-                break;
-            default:
-                doc.replace(at, 1, from[random.bounded(int(from.size()))]);
-                break;
-            }
-        }
-        const std::optional<QList<shopcheck::Finding>> plain = shopcheck::detail::checkPlain(doc, catalog);
-        if (!plain)
-            continue;
-        ++plainOnes;
-        const QStringList byReader = shown(shopcheck::detail::checkWithReader(doc, catalog));
-        if (shown(*plain) != byReader) {
-            qWarning().noquote() << "document:" << doc;
-            QCOMPARE(shown(*plain), byReader);
-        }
-    }
-    // Enough of them stayed plain for the comparison to mean something.
-    QVERIFY2(plainOnes > kDocuments / 10, qPrintable(QString::number(plainOnes)));
+    QString document = QStringLiteral("<list>\n");
+    for (int i = 0; i < 5; ++i)
+        document += QStringLiteral("<item/>\n");
+    document += QStringLiteral("</lst>\n");
+    QList<shopcheck::Finding> reported;
+    const shopcheck::Counts counts = shopcheck::check(document, testCatalog(), 3, [&reported](shopcheck::Finding &&f) {
+        reported.append(std::move(f));
+    });
+    QCOMPARE(shown(reported), (QStringList{
+                                  QStringLiteral("2:1: warning: item: attribute \"id\" is missing"),
+                                  QStringLiteral("2:1: warning: item has no production"),
+                                  QStringLiteral("3:1: warning: item: attribute \"id\" is missing"),
+                                  QStringLiteral("7:6: error: not well-formed XML: Opening and ending tag mismatch."),
+                              }));
+    QCOMPARE(counts.warnings, 10);
+    QCOMPARE(counts.unreported, 7);
+    QVERIFY(counts.error);
 }
 
 QTEST_GUILESS_MAIN(TestShopCheck)

@@ -33,7 +33,7 @@ private Q_SLOTS:
     {
         Session s;
         QVERIFY(ss && Form1 && Form3 && Form2);
-        QCOMPARE(ss->windowTitle(), QStringLiteral("Tradeloom maker v 1.2 [loading...]"));
+        QCOMPARE(ss->windowTitle(), QStringLiteral("Tradeloom maker v %1 [loading...]").arg(version::text()));
         QCOMPARE(ss->size(), QSize(482, 326));
         QVERIFY(ss->windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(child<QLabel>(ss, "Label1")->text(), QStringLiteral("Loading..."));

@@ -1,0 +1,608 @@
+#include "core/ShopXml.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <list>
+
+namespace shopxml {
+
+namespace {
+
+bool isXmlSpace(char16_t c) noexcept
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// XML's NameStartChar within the Basic Multilingual Plane (characters beyond
+// it come as surrogate pairs, taken by isXmlName).
+bool isNameStart(char16_t c) noexcept
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
+           || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D
+           || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
+           || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool isNameChar(char16_t c) noexcept
+{
+    return isNameStart(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7
+           || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+const QString kInvalidName = QStringLiteral("Invalid XML name.");
+
+// The "<" of the first element that has more than kMaxAttributes attributes,
+// found by counting the "=" outside quotes in each start tag; comments,
+// CDATA sections and processing instructions are passed over. One pass, and
+// it never looks back: a document with a fault may be miscounted, but only
+// into a refusal of a tag that holds that many "=" anyway.
+std::optional<qsizetype> crowdedElement(const QString &text)
+{
+    const QStringView t(text);
+    const qsizetype n = t.size();
+    const auto skipTo = [&t](qsizetype from, QStringView end) -> qsizetype {
+        const qsizetype at = t.indexOf(end, from);
+        return at < 0 ? t.size() : at + end.size();
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        i = t.indexOf(u'<', i);
+        if (i < 0)
+            return std::nullopt;
+        const QStringView rest = t.sliced(i);
+        if (rest.startsWith(u"<!--")) {
+            i = skipTo(i + 4, u"-->");
+        } else if (rest.startsWith(u"<![CDATA[")) {
+            i = skipTo(i + 9, u"]]>");
+        } else if (rest.startsWith(u"<?")) {
+            i = skipTo(i + 2, u"?>");
+        } else if (rest.startsWith(u"<!") || rest.startsWith(u"</")) {
+            i += 2;
+        } else {
+            const qsizetype begin = i++;
+            int count = 0;
+            char16_t quote = 0;
+            for (; i < n; ++i) {
+                const char16_t c = t[i].unicode();
+                if (c == u'<')
+                    break; // never inside a tag, nor in a value
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == u'"' || c == u'\'') {
+                    quote = c;
+                } else if (c == u'=') {
+                    if (++count > kMaxAttributes)
+                        return begin;
+                } else if (c == u'>') {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The offset of attribute `name` in the well-formed start tag text[begin, end),
+// or `begin` when the tag has no such attribute.
+qsizetype attributeOffset(QStringView text, qsizetype begin, qsizetype end, QStringView name)
+{
+    qsizetype i = begin + 1; // past "<"
+    while (i < end && !isXmlSpace(text[i].unicode()) && text[i] != u'/' && text[i] != u'>')
+        ++i;
+    for (;;) {
+        while (i < end && isXmlSpace(text[i].unicode()))
+            ++i;
+        if (i >= end || text[i] == u'/' || text[i] == u'>')
+            return begin;
+        const qsizetype nameBegin = i;
+        while (i < end && !isXmlSpace(text[i].unicode()) && text[i] != u'=')
+            ++i;
+        const QStringView found = text.sliced(nameBegin, i - nameBegin);
+        while (i < end && text[i] != u'\'' && text[i] != u'"')
+            ++i;
+        if (i >= end)
+            return begin;
+        const QChar quote = text[i++];
+        while (i < end && text[i] != quote)
+            ++i;
+        ++i;
+        if (found == name)
+            return nameBegin;
+    }
+}
+
+// The plain documents, read in one pass. Anything else, and any fault, makes
+// it give up (run() returns false) and QXmlStreamReader decides; so it
+// accepts nothing that reader would refuse. Without a handler it only looks.
+class PlainScan
+{
+public:
+    PlainScan(const QString &text, Handler *handler) : m_data(text.constData()), m_n(text.size()), m_handler(handler)
+    {
+    }
+
+    bool run()
+    {
+        if (at(u"<?xml") && !declaration())
+            return false;
+        std::vector<QStringView> open;
+        bool rootSeen = false;
+        while (m_i < m_n) {
+            const char16_t c = m_data[m_i].unicode();
+            if (c == u'<') {
+                if (at(u"<!--")) {
+                    if (!comment())
+                        return false;
+                } else if (at(u"</")) {
+                    const qsizetype begin = m_i;
+                    m_i += 2;
+                    const QStringView name = this->name();
+                    spaces();
+                    if (open.empty() || name.isEmpty() || !take(u'>') || name != open.back())
+                        return false;
+                    open.pop_back();
+                    if (m_handler)
+                        m_handler->endElement(name, begin);
+                } else {
+                    if (open.empty() && rootSeen)
+                        return false;
+                    rootSeen = true;
+                    const qsizetype begin = m_i++;
+                    const QStringView name = this->name();
+                    bool empty = false;
+                    if (name.isEmpty() || !attributes(empty))
+                        return false;
+                    if (m_handler) {
+                        if (!m_handler->startElement(name, begin, m_i, m_attributes))
+                            return true;
+                        if (empty)
+                            m_handler->endElement(name, m_i);
+                    }
+                    if (!empty)
+                        open.push_back(name);
+                }
+            } else if (open.empty()) {
+                if (!isXmlSpace(c))
+                    return false;
+                ++m_i;
+            } else if (c == u'&') {
+                if (!entity(nullptr))
+                    return false;
+            } else if ((c == u']' && at(u"]]>")) || !character()) {
+                return false;
+            }
+        }
+        return rootSeen && open.empty();
+    }
+
+    bool at(QStringView s) const noexcept { return m_n - m_i >= s.size() && QStringView(m_data + m_i, s.size()) == s; }
+
+    bool take(char16_t c) noexcept
+    {
+        if (m_i < m_n && m_data[m_i] == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+
+    bool spaces() noexcept
+    {
+        const qsizetype from = m_i;
+        while (m_i < m_n && isXmlSpace(m_data[m_i].unicode()))
+            ++m_i;
+        return m_i > from;
+    }
+
+    // An ASCII name without a colon (namespaces are the reader's).
+    QStringView name() noexcept
+    {
+        const qsizetype from = m_i;
+        const auto nameStart = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+        if (m_i < m_n && nameStart(m_data[m_i].unicode())) {
+            ++m_i;
+            while (m_i < m_n) {
+                const char16_t c = m_data[m_i].unicode();
+                if (!nameStart(c) && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'.')
+                    break;
+                ++m_i;
+            }
+        }
+        return QStringView(m_data + from, m_i - from);
+    }
+
+    // One character that XML allows, a surrogate pair counting as one.
+    bool character() noexcept
+    {
+        const char16_t c = m_data[m_i].unicode();
+        if (c >= 0x20 && c < 0xD800) {
+            ++m_i;
+            return true;
+        }
+        if (c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0xE000 && c <= 0xFFFD)) {
+            ++m_i;
+            return true;
+        }
+        if (QChar::isHighSurrogate(c) && m_i + 1 < m_n && QChar::isLowSurrogate(m_data[m_i + 1].unicode())) {
+            m_i += 2;
+            return true;
+        }
+        return false;
+    }
+
+    // One of the five predefined entities; appends its character to `out`.
+    bool entity(QString *out)
+    {
+        static constexpr struct
+        {
+            const char16_t *name;
+            char16_t character;
+        } kEntities[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+        for (const auto &e : kEntities) {
+            const QStringView name(e.name);
+            if (at(name)) {
+                m_i += name.size();
+                if (out)
+                    out->append(QChar(e.character));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool comment()
+    {
+        m_i += 4;
+        const qsizetype from = m_i;
+        while (m_i < m_n) {
+            if (m_data[m_i] == u'-' && m_i + 1 < m_n && m_data[m_i + 1] == u'-') {
+                const qsizetype to = m_i;
+                m_i += 2;
+                if (!take(u'>'))
+                    return false;
+                if (m_handler) {
+                    // Line ends as XML gives them: CR LF and CR become LF.
+                    QStringView text(m_data + from, to - from);
+                    if (text.contains(u'\r')) {
+                        m_comment = text.toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                        text = m_comment;
+                    }
+                    m_handler->comment(text);
+                }
+                return true;
+            }
+            if (!character())
+                return false;
+        }
+        return false;
+    }
+
+    // Where a declaration that is not one stops being one, or nothing.
+    std::optional<qsizetype> declarationFault()
+    {
+        if (!at(u"<?xml") || m_n < 6 || !isXmlSpace(m_data[5].unicode()) || declaration())
+            return std::nullopt;
+        return std::min(m_i, m_n);
+    }
+
+private:
+    // <?xml version="1.0" [encoding="name"] [standalone="yes|no"]?>
+    bool declaration()
+    {
+        m_i += 5;
+        if (!spaces() || !at(u"version"))
+            return false;
+        m_i += 7;
+        QStringView value;
+        if (!pseudoValue(value) || value != u"1.0")
+            return false;
+        bool space = spaces();
+        if (space && at(u"encoding")) {
+            m_i += 8;
+            if (!pseudoValue(value) || value.isEmpty())
+                return false;
+            for (const QChar c : value) {
+                if (!c.isLetterOrNumber() || c.unicode() > 0x7F) {
+                    if (c != u'.' && c != u'_' && c != u'-')
+                        return false;
+                }
+            }
+            if (!value[0].isLetter())
+                return false;
+            space = spaces();
+        }
+        if (space && at(u"standalone")) {
+            m_i += 10;
+            if (!pseudoValue(value) || (value != u"yes" && value != u"no"))
+                return false;
+            spaces();
+        }
+        return at(u"?>") && (m_i += 2, true);
+    }
+
+    // "=" between optional blanks, then an opening quote, taken into `quote`.
+    bool equalsAndQuote(char16_t &quote)
+    {
+        spaces();
+        if (!take(u'='))
+            return false;
+        spaces();
+        if (m_i >= m_n || (m_data[m_i] != u'"' && m_data[m_i] != u'\''))
+            return false;
+        quote = m_data[m_i++].unicode();
+        return true;
+    }
+
+    bool pseudoValue(QStringView &value)
+    {
+        char16_t quote = 0;
+        if (!equalsAndQuote(quote))
+            return false;
+        const qsizetype from = m_i;
+        while (m_i < m_n && m_data[m_i] != quote && m_data[m_i] != u'<' && m_data[m_i] != u'>')
+            ++m_i;
+        value = QStringView(m_data + from, m_i - from);
+        return take(quote);
+    }
+
+    // Whether the tag being read already has an attribute of this name: a
+    // plain look at the few a tag usually has, a set beyond them.
+    bool seen(QStringView name)
+    {
+        constexpr qsizetype kLinear = 16;
+        if (m_attributes.size() < kLinear)
+            return findAttribute(m_attributes, name) != nullptr;
+        if (m_names.isEmpty()) {
+            for (const Attribute &a : std::as_const(m_attributes))
+                m_names.insert(a.name);
+        }
+        return m_names.contains(name);
+    }
+
+    // The attributes of a start tag and its end, ">" or "/>" (`empty`).
+    bool attributes(bool &empty)
+    {
+        m_attributes.clear();
+        m_names.clear();
+        m_decoded.clear();
+        for (;;) {
+            const bool space = spaces();
+            if (take(u'>'))
+                return true;
+            if (at(u"/>")) {
+                m_i += 2;
+                empty = true;
+                return true;
+            }
+            if (!space || m_attributes.size() >= kMaxAttributes)
+                return false;
+            const qsizetype offset = m_i;
+            const QStringView name = this->name();
+            if (name.isEmpty() || name.startsWith(u"xmlns") || seen(name))
+                return false;
+            char16_t quote = 0;
+            if (!equalsAndQuote(quote))
+                return false;
+            const qsizetype from = m_i;
+            bool references = false;
+            while (m_i < m_n && m_data[m_i] != quote) {
+                const char16_t c = m_data[m_i].unicode();
+                // Blanks other than spaces are normalised by the reader; leave them to it.
+                if (c == u'<' || c == u'\t' || c == u'\n' || c == u'\r')
+                    return false;
+                if (c == u'&') {
+                    if (!entity(nullptr))
+                        return false;
+                    references = true;
+                } else if (!character()) {
+                    return false;
+                }
+            }
+            if (m_i >= m_n)
+                return false;
+            QStringView value(m_data + from, m_i - from);
+            ++m_i;
+            if (references && m_handler)
+                value = decoded(from);
+            m_attributes.push_back({name, value, offset});
+            if (!m_names.isEmpty())
+                m_names.insert(name);
+        }
+    }
+
+    // An attribute value that holds references, with them replaced.
+    QStringView decoded(qsizetype from)
+    {
+        const qsizetype end = m_i - 1;
+        QString value;
+        m_i = from;
+        while (m_i < end) {
+            if (m_data[m_i] == u'&')
+                entity(&value);
+            else
+                value.append(m_data[m_i++]);
+        }
+        m_i = end + 1;
+        m_decoded.push_back(std::move(value));
+        return m_decoded.back();
+    }
+
+    const QChar *m_data;
+    const qsizetype m_n;
+    qsizetype m_i = 0;
+    Handler *m_handler;
+    Attributes m_attributes;
+    QSet<QStringView> m_names;    // the attributes' names, once a tag has many
+    QString m_comment;            // a comment's text with its line ends made LF
+    std::list<QString> m_decoded; // values of this tag with references replaced; stable addresses
+};
+
+} // namespace
+
+const Attribute *findAttribute(const Attributes &attributes, QStringView name) noexcept
+{
+    for (const Attribute &a : attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+bool isXmlName(QStringView name) noexcept
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && QChar::isLowSurrogate(name[i + 1].unicode())) {
+            // U+10000 to U+EFFFF start or continue a name.
+            if (QChar::surrogateToUcs4(c, name[i + 1].unicode()) > 0xEFFFF)
+                return false;
+            ++i;
+            continue;
+        }
+        if (!(i == 0 ? isNameStart(c) : isNameChar(c)))
+            return false;
+    }
+    return true;
+}
+
+std::pair<qsizetype, qsizetype> Lines::at(qsizetype offset)
+{
+    if (m_starts.empty()) {
+        m_starts.push_back(0);
+        const qsizetype n = m_text.size();
+        const QChar *data = m_text.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = data[i].unicode();
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+                ++i;
+            if (c == u'\n' || c == u'\r')
+                m_starts.push_back(i + 1);
+        }
+    }
+    const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+    return {qsizetype(next - m_starts.begin()), offset - *(next - 1) + 1};
+}
+
+std::optional<Fault> read(const QString &text, Handler &handler)
+{
+    if (detail::readPlain(text, nullptr)) {
+        detail::readPlain(text, &handler);
+        return std::nullopt;
+    }
+    return detail::readWithReader(text, handler);
+}
+
+std::optional<Fault> check(const QString &text)
+{
+    struct : Handler
+    {
+        bool startElement(QStringView, qsizetype, qsizetype, const Attributes &) override { return true; }
+        void endElement(QStringView, qsizetype) override {}
+    } nothing;
+    if (detail::readPlain(text, nullptr))
+        return std::nullopt;
+    return detail::readWithReader(text, nothing);
+}
+
+bool detail::readPlain(const QString &text, Handler *handler)
+{
+    return PlainScan(text, handler).run();
+}
+
+std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler)
+{
+    if (const std::optional<qsizetype> crowded = crowdedElement(text))
+        return Fault{*crowded, QStringLiteral("An element has more than %1 attributes.").arg(kMaxAttributes)};
+    const QStringView view(text);
+    // QXmlStreamReader takes anything after the version and encoding in the
+    // XML declaration; its own message first when it refuses the declaration.
+    if (const std::optional<qsizetype> at = PlainScan(text, nullptr).declarationFault()) {
+        QXmlStreamReader probe(text);
+        probe.readNext();
+        if (!probe.hasError())
+            return Fault{*at, QStringLiteral("The XML declaration is not well-formed.")};
+    }
+    QXmlStreamReader reader(text);
+    qsizetype lastStartEnd = -1;
+    bool rootSeen = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        const qsizetype end = std::min<qsizetype>(reader.characterOffset(), text.size());
+        switch (token) {
+        case QXmlStreamReader::StartElement: {
+            // The tag runs from its "<" to the reader's place after its ">";
+            // a value holds no "<".
+            const qsizetype begin = std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<'));
+            if (!isXmlName(reader.qualifiedName()))
+                return Fault{begin + 1, kInvalidName};
+            Attributes attributes;
+            for (const QXmlStreamAttribute &a : reader.attributes()) {
+                const qsizetype offset = attributeOffset(view, begin, end, a.qualifiedName());
+                if (!isXmlName(a.qualifiedName()))
+                    return Fault{offset, kInvalidName};
+                attributes.push_back({a.qualifiedName(), a.value(), offset});
+            }
+            for (const QXmlStreamNamespaceDeclaration &d : reader.namespaceDeclarations()) {
+                if (!d.prefix().isEmpty() && !isXmlName(d.prefix())) {
+                    const QString written = QStringLiteral("xmlns:") + d.prefix().toString();
+                    return Fault{attributeOffset(view, begin, end, written), kInvalidName};
+                }
+            }
+            lastStartEnd = end;
+            rootSeen = true;
+            if (!handler.startElement(reader.qualifiedName(), begin, end, attributes))
+                return std::nullopt;
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            // Right after the end tag's ">"; the tag holds no "<" but its
+            // first. An empty-element tag ends where it began.
+            const bool emptyTag = end == lastStartEnd && end >= 2 && view.sliced(end - 2, 2) == u"/>";
+            handler.endElement(reader.qualifiedName(), emptyTag ? end : std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<')));
+            lastStartEnd = -1;
+            break;
+        }
+        case QXmlStreamReader::Comment:
+            handler.comment(reader.text());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (!isXmlName(reader.processingInstructionTarget()))
+                return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<?")) + 2, kInvalidName};
+            break;
+        case QXmlStreamReader::DTD: {
+            // The reader takes a DOCTYPE anywhere.
+            if (rootSeen)
+                return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")),
+                             QStringLiteral("A DOCTYPE may stand only before the root element.")};
+            bool named = isXmlName(reader.dtdName());
+            for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations())
+                named = named && isXmlName(e.name());
+            for (const QXmlStreamNotationDeclaration &d : reader.notationDeclarations())
+                named = named && isXmlName(d.name());
+            if (!named)
+                return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")), kInvalidName};
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!reader.hasError())
+        return std::nullopt;
+    // At the last character the reader took in; at the start of the next
+    // line after a line break.
+    qsizetype at = std::min<qsizetype>(reader.characterOffset(), text.size());
+    if (at > 0 && view[at - 1] != u'\n' && view[at - 1] != u'\r')
+        --at;
+    return Fault{at, reader.errorString()};
+}
+
+} // namespace shopxml

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The one reader of shop XML, shared by opening a shop, the final check and
+// `--check`. It accepts exactly the documents that are well-formed XML 1.0
+// with namespaces (as QXmlStreamReader reads them, with the names of
+// attributes, processing instructions and the DOCTYPE held to XML's Name rule,
+// which that reader does not check), and hands their elements, attributes and
+// comments to a handler in document order.
+//
+// Where it still differs from libxml2 (xmllint), both from QXmlStreamReader:
+// a name with a character beyond U+FFFF is refused, as is an XML version
+// other than 1.0; an undeclared namespace prefix, or a name such as "a:", is
+// refused (these are namespace faults, which xmllint reports but lets pass).
+//
+// The plain documents the editor writes (the declaration, comments, elements
+// with attributes, text with the five predefined entities) are read in a pass
+// of its own, several times faster than QXmlStreamReader; anything else goes
+// to QXmlStreamReader. The fast pass first only looks, and the handler is fed
+// by whichever reader keeps the document, so it sees every part once.
+namespace shopxml {
+
+// An element with more attributes than this is refused before any reader
+// looks at it: real shop elements have three or four, and QXmlStreamReader
+// compares each attribute's name with all before it.
+inline constexpr int kMaxAttributes = 256;
+
+struct Attribute
+{
+    QStringView name;  // qualified, as written
+    QStringView value; // references replaced, blanks normalised
+    qsizetype offset;  // where its name starts in the text
+};
+using Attributes = QVarLengthArray<Attribute, 8>;
+
+const Attribute *findAttribute(const Attributes &attributes, QStringView name) noexcept;
+
+// Receives the parts of a document in order. Returning false from a start
+// tag ends the reading there (the document then counts as read).
+class Handler
+{
+public:
+    virtual ~Handler() = default;
+    // The start tag runs from its "<" at `begin` to just after its ">" at `end`.
+    virtual bool startElement(QStringView name, qsizetype begin, qsizetype end, const Attributes &attributes) = 0;
+    // The end tag's "<" is at `begin`; for an empty-element tag `begin` is
+    // just after it, where it ends.
+    virtual void endElement(QStringView name, qsizetype begin) = 0;
+    // A comment's text, between "<!--" and "-->", with XML's line ends (LF).
+    virtual void comment(QStringView /*text*/) {}
+};
+
+// Why and where a document is not well-formed.
+struct Fault
+{
+    qsizetype offset = 0; // the place in the text
+    QString message;      // English, as QXmlStreamReader words it
+};
+
+// Reads `text`; nothing when it is well-formed (or the handler stopped).
+std::optional<Fault> read(const QString &text, Handler &handler);
+
+// Only whether `text` is well-formed, and its first fault.
+std::optional<Fault> check(const QString &text);
+
+// 1-based line and column of offsets in a text (CR LF, LF and CR end a
+// line; columns count UTF-16 code units). The line starts are found once,
+// when first asked for.
+class Lines
+{
+public:
+    explicit Lines(const QString &text) : m_text(text) {}
+    std::pair<qsizetype, qsizetype> at(qsizetype offset);
+
+private:
+    const QString &m_text;
+    std::vector<qsizetype> m_starts;
+};
+
+// Whether `name` follows XML 1.0's Name rule (fifth edition).
+bool isXmlName(QStringView name) noexcept;
+
+namespace detail {
+// The fast pass: whether the document is one it reads (when not, the other
+// reader decides). Without a handler it only looks; a handler is given only
+// to a document it has looked at and kept, so it is never fed in vain.
+bool readPlain(const QString &text, Handler *handler);
+// QXmlStreamReader with the checks it lacks.
+std::optional<Fault> readWithReader(const QString &text, Handler &handler);
+} // namespace detail
+
+} // namespace shopxml
