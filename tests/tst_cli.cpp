@@ -76,6 +76,7 @@ private slots:
     void exitCodesAndOutput();
     void catalogBesideTheProgram();
     void help();
+    void fileSizeLimit();
 
 private:
     QTemporaryDir m_dir;
@@ -202,6 +203,17 @@ void TestCli::help()
     QCOMPARE(result.err, QString());
     for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
+}
+
+void TestCli::fileSizeLimit()
+{
+    // Output to a file past `ulimit -f`: the write fails, the program is not
+    // killed by SIGXFSZ and ends as it would, with its findings' exit code.
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(),
+                           {QStringLiteral("-c"), QStringLiteral("ulimit -f 0; exec \"$0\" \"$@\" > limited.txt"), kProgram,
+                            QStringLiteral("--catalog=items.ini"), QStringLiteral("--check"),
+                            QStringLiteral("faulty.xml")});
+    QCOMPARE(result.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
