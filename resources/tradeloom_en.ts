@@ -174,6 +174,14 @@
         <source>Нет</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Файл настроек %1 не используется: %2</source>
+        <translation>The settings file %1 is not used: %2</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не читается (%2) и отложен: %3</source>
+        <translation>The settings file %1 cannot be read (%2) and was set aside: %3</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
