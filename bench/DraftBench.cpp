@@ -53,7 +53,7 @@ void draftWrite(benchmark::State &state)
 
 void registerDraftBenchmarks()
 {
-    // About 66 MB of shop text, the largest shop file the program opens.
+    // About 73 MB of shop text, beyond the largest shop file the program opens (64 MB).
     for (auto *b : {benchmark::RegisterBenchmark("draft_hand_over", draftHandOver),
                     benchmark::RegisterBenchmark("draft_json_and_write", draftWrite)})
         repeated(b->Arg(330'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3));
