@@ -6,8 +6,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG, which
+    // the writers report and recover from, instead of the signal killing the
+    // program half-way through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     guardStandardOutput();
     const CommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.mode != CommandLine::Mode::Window) {

@@ -33,6 +33,7 @@ void registerCatalogBenchmarks();
 void registerWindowBenchmarks();
 void registerNameSearchBenchmarks();
 void registerShopCheckBenchmarks();
+void registerDraftBenchmarks();
 
 // The start-up work in a process of its own; returns the exit code.
 // `what` is "four-windows" (with the catalog at `catalogPath`) or "empty-window".

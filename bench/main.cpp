@@ -38,6 +38,7 @@ int main(int argc, char **argv)
     registerWindowBenchmarks();
     registerNameSearchBenchmarks();
     registerShopCheckBenchmarks();
+    registerDraftBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

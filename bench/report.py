@@ -116,6 +116,10 @@ def main():
         rows.append(("Check a shop of 10,000 entries", fmt_time(check), f"budget {fmt_time(budget)}",
                      f"{check / budget:.2f}x", "<= 50 ms", "yes" if check <= budget else "NO"))
 
+    ratio_row("Draft of a 73 MB shop: the editor's thread handing it over / the JSON and write on the draft thread",
+              "hand-over", t("draft_hand_over/330000"), "JSON + write", t("draft_json_and_write/330000"), 0.05,
+              target="<= 0.05x")
+
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

@@ -4,6 +4,7 @@
 #include "core/FileDescriptor.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -17,6 +18,13 @@
 namespace boundedfile {
 
 namespace {
+
+ssize_t realWrite(int fd, const void *data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+detail::WriteFn g_write = &realWrite;
 
 Result failed(Fault fault, int error = 0)
 {
@@ -107,6 +115,62 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
     } catch (const std::bad_alloc &) {
         return failed(Fault::OutOfMemory);
     }
+}
+
+int replace(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray temp = native + ".new";
+    // Left by a program that died while writing, or planted: only its name goes.
+    if (::unlink(temp.constData()) != 0 && errno != ENOENT)
+        return errno;
+    Fd file(openNoWait(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    if (!file.valid())
+        return errno;
+    const auto fail = [&](int error) {
+        file.reset();
+        ::unlink(temp.constData());
+        return error;
+    };
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = g_write(file.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(ENOSPC); // nothing written and no reason given: no room
+        done += qsizetype(n);
+    }
+    if (::fsync(file.get()) != 0)
+        return fail(errno);
+    if (!file.reset())
+        return fail(errno);
+    if (::rename(temp.constData(), native.constData()) != 0)
+        return fail(errno);
+    return 0;
+}
+
+QString putAside(const QString &path)
+{
+    const auto standsAt = [](const QString &p) {
+        struct stat st{};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
+    };
+    const QString base = path + QStringLiteral(".bad-")
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; standsAt(target) && n < 1000; ++n)
+        target = base + u'-' + QString::number(n);
+    // rename(2) moves the name itself: a link is not followed, a FIFO not opened.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target
+                                                                                                      : QString();
+}
+
+void detail::setWriteFunction(WriteFn fn) noexcept
+{
+    g_write = fn ? fn : &realWrite;
 }
 
 QString faultReason(const Result &result, qint64 maxBytes)

@@ -26,6 +26,8 @@ public:
         reset();
         m_fd = fd;
     }
+    // Gives the descriptor up without closing it.
+    int release() noexcept { return std::exchange(m_fd, -1); }
     // Closes it; false when the close reports an error (errno says which).
     bool reset() noexcept
     {

@@ -1,6 +1,8 @@
 #include "core/ShopDraft.h"
 
 #include "core/AppError.h"
+#include "core/BoundedFile.h"
+#include "core/MultisellReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,20 +12,32 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <QCoreApplication>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace draft {
+
+// Whether anything, a dangling link included, stands at `native`.
+static bool standsAt(const QByteArray &native)
+{
+    struct stat st{};
+    return ::lstat(native.constData(), &st) == 0;
+}
 
 namespace {
 
 const QString kFormatName = QStringLiteral("tradeloom-maker draft");
-// A draft is the editor's state; one far larger than any shop is no draft.
-constexpr qint64 kMaxBytes = qint64(512) << 20;
+constexpr qint64 kMaxBytes = 2 * multisell::kMaxDocumentBytes + (qint64(1) << 20);
+
 
 [[noreturn]] void bad(const QString &what)
 {
@@ -127,34 +141,32 @@ ShopDraft fromJson(const QByteArray &json)
     return draft;
 }
 
+qint64 maxBytes() noexcept
+{
+    return kMaxBytes;
+}
+
 void writeDraft(const ShopDraft &draft, const QString &path)
 {
-    QSaveFile file(path);
+    const auto cannotWrite = [&](const QString &reason) {
+        return AppError(
+            QCoreApplication::translate("ShopDraft", "Не удаётся записать черновик \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    };
     const QByteArray bytes = toJson(draft);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(QCoreApplication::translate("ShopDraft", "Не удаётся записать черновик \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (bytes.size() > kMaxBytes)
+        throw cannotWrite(QCoreApplication::translate("ShopDraft", "Магазин больше, чем вмещает черновик (%1 МБ)").arg(kMaxBytes >> 20));
+
+    if (const int error = boundedfile::replace(path, bytes))
+        throw cannotWrite(systemReason(error));
 }
 
 ShopDraft readDraft(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(
-            QCoreApplication::translate("ShopDraft", "Не удаётся прочитать черновик \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.size() > kMaxBytes)
-        bad(QCoreApplication::translate("ShopDraft", "больше %1 МБ").arg(kMaxBytes >> 20));
-    return fromJson(file.readAll());
-}
-
-QString putAside(const QString &path)
-{
-    const QString base = path + QStringLiteral(".bad-")
-                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
-        target = base + u'-' + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    const boundedfile::Result file = boundedfile::read(path, kMaxBytes, boundedfile::Links::Refuse);
+    if (!file.ok())
+        throw AppError(QCoreApplication::translate("ShopDraft", "Не удаётся прочитать черновик \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(path), boundedfile::faultReason(file, kMaxBytes)));
+    return fromJson(file.bytes);
 }
 
 } // namespace draft
@@ -169,7 +181,60 @@ QString DraftStore::slotPath(int slot, const char *suffix) const
 
 QString DraftStore::path() const
 {
-    return m_own ? slotPath(m_slot, ".json") : QString();
+    return m_own.valid() ? slotPath(m_slot, ".json") : QString();
+}
+
+DraftStore::Lock DraftStore::lockSlot(int slot, Fd &lock, QString &error)
+{
+    const QString path = slotPath(slot, ".lock");
+    const QByteArray native = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = openNoWait(native, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
+        int openError = errno;
+        if (fd < 0 && (openError == EROFS || openError == EACCES)) {
+            fd = openNoWait(native, O_RDONLY | O_NOFOLLOW); // flock() needs no write access
+            if (fd < 0 && errno != ENOENT)
+                openError = errno;
+        }
+        lock.adopt(fd);
+        QString planted;
+        struct stat st{};
+        if (!lock.valid()) {
+            if (openError != ELOOP) {
+                error = QCoreApplication::translate("ShopDraft", "Не удаётся заблокировать \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), systemReason(openError));
+                return Lock::Failed;
+            }
+            planted = systemReason(ELOOP); // a link
+        } else if (::fstat(lock.get(), &st) != 0) {
+            error = QCoreApplication::translate("ShopDraft", "Не удаётся заблокировать \"%1\": %2").arg(QDir::toNativeSeparators(path), systemReason(errno));
+            lock.reset();
+            return Lock::Failed;
+        } else if (!S_ISREG(st.st_mode)) {
+            planted = QCoreApplication::translate("ShopDraft", "Это не обычный файл");
+        }
+        if (planted.isEmpty()) {
+            int result;
+            do {
+                result = ::flock(lock.get(), LOCK_EX | LOCK_NB);
+            } while (result != 0 && errno == EINTR);
+            if (result == 0)
+                return Lock::Taken;
+            const int lockError = errno;
+            lock.reset();
+            if (lockError == EWOULDBLOCK)
+                return Lock::Held;
+            error = QCoreApplication::translate("ShopDraft", "Не удаётся заблокировать \"%1\": %2").arg(QDir::toNativeSeparators(path), systemReason(lockError));
+            return Lock::Failed;
+        }
+        lock.reset();
+        const QString movedTo = boundedfile::putAside(path);
+        m_setAside.push_back({path, movedTo, planted});
+        if (movedTo.isEmpty())
+            break;
+    }
+    error = QCoreApplication::translate("ShopDraft", "Не удаётся заблокировать \"%1\": %2").arg(QDir::toNativeSeparators(path), m_setAside.back().reason);
+    return Lock::Failed;
 }
 
 void DraftStore::open(const QString &folder)
@@ -178,49 +243,63 @@ void DraftStore::open(const QString &folder)
         throw AppError(QCoreApplication::translate("ShopDraft", "Не удаётся создать папку черновиков \"%1\"").arg(QDir::toNativeSeparators(folder)));
     m_folder = QDir(folder).absolutePath();
 
-    // Slots that hold a draft, whoever owns them.
+    // Slots that hold a draft, whoever owns them; FIFOs, devices and
+    // dangling links too, to be put aside.
     std::set<int> withDraft;
     static const QRegularExpression draftName(QStringLiteral("^draft-([1-9][0-9]{0,5})\\.json$"));
-    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("draft-*.json")}, QDir::Files)) {
+    for (const QString &name :
+         QDir(m_folder).entryList({QStringLiteral("draft-*.json")}, QDir::Files | QDir::System | QDir::Hidden)) {
         const QRegularExpressionMatch match = draftName.match(name);
         if (match.hasMatch() && match.captured(1).toInt() <= kMaxSlots)
             withDraft.insert(match.captured(1).toInt());
     }
 
+    QString lockError;
     for (int slot = 1; slot <= kMaxSlots; ++slot) {
         const bool hasDraft = withDraft.count(slot) > 0;
-        if (m_own && !hasDraft)
+        if (m_own.valid() && !hasDraft)
             continue;
-        auto lock = std::make_unique<QLockFile>(slotPath(slot, ".lock"));
-        lock->setStaleLockTime(0); // stale only when its program is gone, however long it ran
-        if (!lock->tryLock(0))
+        Fd lock;
+        QString error;
+        const Lock locked = lockSlot(slot, lock, error);
+        if (locked == Lock::Held)
             continue; // a running program's slot
+        if (locked == Lock::Failed) {
+            // Not a running program: a folder we cannot lock in. Its draft
+            // is still read, and offered without a lock.
+            if (lockError.isEmpty())
+                lockError = error;
+            if (!hasDraft)
+                continue;
+        }
         const QString json = slotPath(slot, ".json");
-        bool free = !QFileInfo::exists(json);
+        bool free = !draft::standsAt(QFile::encodeName(json));
         if (!free) {
             // Left by a program that closed or died.
             try {
                 ShopDraft found = draft::readDraft(json);
                 if (found.shopText.isEmpty()) {
-                    free = QFile::remove(json); // nothing worth a question
+                    free = ::unlink(QFile::encodeName(json).constData()) == 0; // nothing worth a question
                 } else if (!m_offered || found.savedAt > m_offered->savedAt) {
                     m_offered = std::move(found);
                     m_offeredSlot = slot;
-                    m_offeredLock = std::move(lock);
+                    m_offeredLock.adopt(lock.release());
                 }
             } catch (const AppError &e) {
-                const QString movedTo = draft::putAside(json);
+                const QString movedTo = boundedfile::putAside(json);
                 m_setAside.push_back({json, movedTo, e.message()});
                 free = !movedTo.isEmpty();
             }
         }
-        if (free && !m_own) {
-            m_own = std::move(lock);
+        if (free && !m_own.valid() && locked == Lock::Taken) {
+            m_own.adopt(lock.release());
             m_slot = slot;
         }
     }
-    if (!m_own)
-        throw AppError(QCoreApplication::translate("ShopDraft", "Нет свободного места для черновика в \"%1\"").arg(QDir::toNativeSeparators(m_folder)));
+    if (!m_own.valid())
+        m_unavailable = !lockError.isEmpty()
+                            ? lockError
+                            : QCoreApplication::translate("ShopDraft", "Нет свободного места для черновика в \"%1\"").arg(QDir::toNativeSeparators(m_folder));
 }
 
 std::optional<ShopDraft> DraftStore::recoverable() const
@@ -232,15 +311,15 @@ void DraftStore::discardRecovered()
 {
     if (!m_offered)
         return;
-    QFile::remove(slotPath(m_offeredSlot, ".json"));
+    ::unlink(QFile::encodeName(slotPath(m_offeredSlot, ".json")).constData());
     m_offered.reset();
-    m_offeredLock.reset(); // unlocks, removing the lock file
+    m_offeredLock.reset(); // unlocks; the lock file stays
     m_offeredSlot = 0;
 }
 
 QDateTime DraftStore::save(const ShopDraft &state)
 {
-    if (!m_own)
+    if (!m_own.valid())
         return {};
     ShopDraft stamped = state;
     stamped.savedAt = QDateTime::currentDateTimeUtc();
@@ -250,6 +329,6 @@ QDateTime DraftStore::save(const ShopDraft &state)
 
 void DraftStore::remove()
 {
-    if (m_own)
-        QFile::remove(path());
+    if (m_own.valid())
+        ::unlink(QFile::encodeName(path()).constData());
 }

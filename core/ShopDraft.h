@@ -2,8 +2,9 @@
 
 #include "core/ShopState.h"
 
+#include "core/FileDescriptor.h"
+
 #include <QDateTime>
-#include <QLockFile>
 #include <QString>
 
 #include <cstdint>
@@ -38,16 +39,21 @@ QByteArray toJson(const ShopDraft &draft);
 // Throws AppError naming what is wrong when `json` is not a draft of ours.
 ShopDraft fromJson(const QByteArray &json);
 
-// Writes `draft` to `path` atomically (a temporary file renamed over it).
-// Throws AppError when it cannot be written.
+// The largest draft written or read. A draft holds at most a shop file's
+// text (the reader opens none larger than kMaxDocumentBytes), and JSON
+// writes it as UTF-8 with at most two bytes for one: only quotes,
+// backslashes, tabs and line breaks are escaped, as XML allows no other
+// control characters. A megabyte more is room for the fields. A shop grown
+// past that in the editor is not kept in a draft, and the user is told.
+qint64 maxBytes() noexcept;
+
+// Writes `draft` to `path` as boundedfile::replace() does: when anything
+// fails the old draft stays and AppError says why, in the system's words.
 void writeDraft(const ShopDraft &draft, const QString &path);
+// Reads the draft at `path` as any file we are given is read: only a regular
+// file, not through a link, opened without waiting, at most maxBytes().
 // Throws AppError when the file cannot be read or is no draft.
 ShopDraft readDraft(const QString &path);
-
-// Moves an unreadable draft out of the way, to "<path>.bad-<yyyyMMdd-HHmmss>"
-// (with "-2", "-3"... when that exists), and returns the new path; an empty
-// string when it could not be moved.
-QString putAside(const QString &path);
 
 } // namespace draft
 
@@ -57,15 +63,23 @@ QString putAside(const QString &path);
 // whole life. A slot whose lock can be taken belongs to no running program:
 // its draft was left by a program that closed or died, and is offered once
 // (the newest one with a shop text) to the next program that starts.
-// QLockFile tells a dead owner by its process ID, so a crashed program's
-// lock never blocks its draft.
+// A lock is a flock() on its lock file, which the system drops when its
+// program ends however it ends, so a crashed program's lock never blocks its
+// draft. Lock files stay in the folder; removing one could let two programs
+// hold the same slot.
+//
+// Draft and lock files are opened without waiting or following links, and
+// anything but a draft in their place is put aside (boundedfile::putAside). When no lock can
+// be had for a reason other than a running program (a read-only or full
+// folder), the drafts there are still read and offered, and unavailable()
+// names the error.
 class DraftStore
 {
 public:
     // More programs than this running at once go without drafts.
     static constexpr int kMaxSlots = 64;
 
-    // A draft that could not be read at open(), and where it was put.
+    // A draft or lock file that could not be read at open(), and where it was put.
     struct SetAside
     {
         QString path;
@@ -79,10 +93,14 @@ public:
     DraftStore &operator=(const DraftStore &) = delete;
 
     // Claims a free slot in `folder` (made when missing) and looks for a
-    // draft to offer. Throws AppError when the folder cannot be made or no
-    // slot is free; the program then runs without drafts.
+    // draft to offer. Throws AppError when the folder cannot be made; when
+    // no slot can be claimed, isOpen() stays false, unavailable() says why,
+    // and a draft left there is offered all the same.
     void open(const QString &folder);
-    bool isOpen() const noexcept { return m_own != nullptr; }
+    // Whether this program has a slot of its own to keep drafts in.
+    bool isOpen() const noexcept { return m_own.valid(); }
+    // Why drafts are not kept, after an open() that claimed no slot.
+    QString unavailable() const { return m_unavailable; }
     // This program's draft file (empty before open()).
     QString path() const;
 
@@ -105,12 +123,17 @@ public:
 
 private:
     QString slotPath(int slot, const char *suffix) const;
+    enum class Lock { Taken, Held, Failed };
+    // Takes the slot's lock into `lock`; a planted lock file is put aside
+    // first. For Failed, `error` gets the reason.
+    Lock lockSlot(int slot, Fd &lock, QString &error);
 
     QString m_folder;
     int m_slot = 0;
-    std::unique_ptr<QLockFile> m_own;
+    Fd m_own;
     int m_offeredSlot = 0;
-    std::unique_ptr<QLockFile> m_offeredLock;
+    Fd m_offeredLock;
+    QString m_unavailable;
     std::optional<ShopDraft> m_offered;
     std::vector<SetAside> m_setAside;
 };

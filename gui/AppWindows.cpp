@@ -19,9 +19,17 @@
 #include <QTimer>
 #include <QStyleFactory>
 
+#include <chrono>
 #include <future>
 #include <new>
 #include <system_error>
+#include <thread>
+
+namespace {
+// How long the editor waits for the draft folder once it is up: opening it
+// never waits on a file, but a network folder may not answer.
+constexpr std::chrono::milliseconds kOpenWait{5000};
+} // namespace
 
 Tss *ss = nullptr;
 TForm1 *Form1 = nullptr;
@@ -66,6 +74,9 @@ AppWindows::AppWindows()
     m_drafts = std::make_unique<DraftKeeper>([] { return Form1->draft(); });
     QObject::connect(Form1, &TForm1::changed, m_drafts.get(), &DraftKeeper::changed);
     QObject::connect(Form1, &TForm1::saved, m_drafts.get(), &DraftKeeper::saved);
+    QObject::connect(m_drafts.get(), &DraftKeeper::notKept, Form1, [](const QString &reason) {
+        Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновики не сохраняются: %1").arg(reason));
+    });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
     // The final check holds IDs against the catalog the picker shows.
@@ -76,6 +87,7 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::closed, ss, [this] {
         adoptDrafts();
         m_drafts->flush();
+        m_drafts->finish(DraftKeeper::kExitWait);
         ss->close();
     });
 }
@@ -114,12 +126,18 @@ void AppWindows::openDrafts()
         return;
     m_draftsRequested = true;
     const QString chosenFolder = m_draftFolder;
+    // A thread of its own, not std::async, whose future would wait for it
+    // without a time limit when dropped.
+    std::promise<OpenedDrafts> promise;
+    std::future<OpenedDrafts> future = promise.get_future();
     try {
-        m_draftsOpening = std::async(std::launch::async, [chosenFolder] {
+        std::thread([chosenFolder, promise = std::move(promise)]() mutable {
             OpenedDrafts opened;
             try {
                 opened.store = std::make_unique<DraftStore>();
                 opened.store->open(chosenFolder.isEmpty() ? draftFolder() : chosenFolder);
+                if (!opened.store->isOpen()) // a draft left there is still offered
+                    opened.error = opened.store->unavailable();
             } catch (const AppError &error) {
                 opened = {nullptr, error.message()};
             } catch (const std::bad_alloc &) {
@@ -127,8 +145,9 @@ void AppWindows::openDrafts()
             } catch (const std::exception &error) {
                 opened = {nullptr, QString::fromLocal8Bit(error.what())};
             }
-            return opened;
-        });
+            promise.set_value(std::move(opened));
+        }).detach();
+        m_draftsOpening = std::move(future);
     } catch (const std::system_error &error) { // no thread to be had
         m_draftError = QString::fromLocal8Bit(error.what());
     }
@@ -138,19 +157,22 @@ void AppWindows::adoptDrafts()
 {
     if (!m_draftsOpening.valid())
         return;
+    if (m_draftsOpening.wait_for(kOpenWait) != std::future_status::ready) {
+        m_draftsOpening = {}; // the thread ends on its own
+        m_draftError = QCoreApplication::translate("AppWindows", "Папка черновиков не ответила за %1 с").arg(kOpenWait.count() / 1000);
+        return;
+    }
     OpenedDrafts opened = m_draftsOpening.get();
     if (opened.store)
         m_drafts->adopt(std::move(opened.store));
-    else
-        m_draftError = opened.error;
+    m_draftError = opened.error;
 }
 
 void AppWindows::offerDraft()
 {
-    if (!m_draftError.isEmpty()) {
+    // Drafts not kept here need not stop one left here from being offered.
+    if (!m_draftError.isEmpty())
         Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновики не сохраняются: %1").arg(m_draftError));
-        return;
-    }
     for (const DraftStore::SetAside &bad : m_drafts->setAside()) {
         Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновик %1 не читается (%2) и отложен: %3")
                               .arg(bad.path, bad.reason, bad.movedTo.isEmpty() ? bad.path : bad.movedTo));
@@ -161,8 +183,11 @@ void AppWindows::offerDraft()
     const QString when = spokenLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
     if (Form1->ask(QCoreApplication::translate("AppWindows", "Восстановить несохранённый магазин от %1?").arg(when))) {
         Form1->restoreDraft(*draft);
-        // Kept as this program's own draft before the old one goes.
+        // Kept as this program's own draft before the old one goes; when it
+        // cannot be written the old one stays for the next start.
         m_drafts->flush();
+        if (!m_drafts->keeping() || !m_drafts->finish(DraftKeeper::kExitWait))
+            return;
     }
     m_drafts->discardRecovered();
 }

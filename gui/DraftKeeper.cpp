@@ -2,6 +2,32 @@
 
 #include "core/AppError.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+struct DraftKeeper::Writer
+{
+    struct Job
+    {
+        ShopDraft state;
+        std::optional<ShopDraft> savedState;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake; // a job or the stop
+    std::condition_variable idle; // a job done
+    std::shared_ptr<DraftStore> store;
+    std::optional<Job> pending;
+    bool busy = false;
+    bool stop = false;
+    bool lastOk = true;
+    DraftKeeper *keeper = nullptr; // told of failures while it lives
+    std::thread thread;
+};
+
 DraftKeeper::DraftKeeper(State state, QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
@@ -11,12 +37,87 @@ DraftKeeper::DraftKeeper(State state, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &DraftKeeper::flush);
 }
 
+DraftKeeper::~DraftKeeper()
+{
+    if (!m_writer)
+        return;
+    const bool done = waitIdle(kExitWait);
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        m_writer->keeper = nullptr;
+        m_writer->stop = true;
+    }
+    m_writer->wake.notify_all();
+    // Idle, it ends at once; a write that hangs on the disk is left to the
+    // system, which ends it with the program.
+    if (done)
+        m_writer->thread.join();
+    else
+        m_writer->thread.detach();
+}
+
 void DraftKeeper::adopt(std::unique_ptr<DraftStore> store)
 {
+    if (m_writer || !store)
+        return; // one store a run
     m_store = std::move(store);
-    if (m_store && m_changedBeforeStore)
+    auto writer = std::make_shared<Writer>();
+    writer->store = m_store;
+    writer->keeper = this;
+    try {
+        writer->thread = std::thread(&DraftKeeper::run, writer);
+    } catch (const std::system_error &error) { // no thread to be had
+        failed(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    m_writer = std::move(writer);
+    if (m_changedBeforeStore)
         m_timer.start();
     m_changedBeforeStore = false;
+}
+
+void DraftKeeper::run(const std::shared_ptr<Writer> &writer)
+{
+    std::unique_lock lock(writer->mutex);
+    for (;;) {
+        writer->wake.wait(lock, [&] { return writer->pending || writer->stop; });
+        if (!writer->pending)
+            return; // stopped
+        const Writer::Job job = std::move(*writer->pending);
+        writer->pending.reset();
+        writer->busy = true;
+        lock.unlock();
+
+        QString error;
+        try {
+            if (job.state.shopText.isEmpty() || job.state == job.savedState)
+                writer->store->remove();
+            else
+                writer->store->save(job.state);
+        } catch (const AppError &e) {
+            error = e.message();
+        } catch (const std::bad_alloc &) {
+            error = systemReason(ENOMEM);
+        }
+
+        lock.lock();
+        writer->busy = false;
+        writer->lastOk = error.isEmpty();
+        if (!error.isEmpty() && writer->keeper) {
+            DraftKeeper *keeper = writer->keeper;
+            // Posted while the keeper is known to live; dropped if it goes first.
+            QMetaObject::invokeMethod(keeper, [keeper, error] { keeper->failed(error); }, Qt::QueuedConnection);
+        }
+        writer->idle.notify_all();
+    }
+}
+
+void DraftKeeper::failed(const QString &reason)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    emit notKept(reason);
 }
 
 std::optional<ShopDraft> DraftKeeper::recoverable() const
@@ -37,7 +138,7 @@ std::vector<DraftStore::SetAside> DraftKeeper::setAside() const
 
 void DraftKeeper::changed()
 {
-    if (!m_store) {
+    if (!m_writer) {
         m_changedBeforeStore = true;
         return;
     }
@@ -55,18 +156,32 @@ void DraftKeeper::saved()
 void DraftKeeper::flush()
 {
     m_timer.stop();
-    if (!m_store)
+    if (!m_writer)
         return;
-    const ShopDraft state = withoutTime(m_state());
-    try {
-        if (state.shopText.isEmpty() || state == m_savedState)
-            m_store->remove();
-        else
-            m_store->save(state);
-    } catch (const AppError &) {
-        // A draft that cannot be written is no reason to disturb the user's
-        // work; the next change tries again.
+    // Copying the state shares its strings; the comparison with the saved
+    // state and the JSON are the writer's.
+    Writer::Job job{withoutTime(m_state()), m_savedState};
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        m_writer->pending = std::move(job);
     }
+    m_writer->wake.notify_one();
+}
+
+bool DraftKeeper::waitIdle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_writer->mutex);
+    return m_writer->idle.wait_for(lock, limit, [&] { return !m_writer->pending && !m_writer->busy; });
+}
+
+bool DraftKeeper::finish(std::chrono::milliseconds limit)
+{
+    if (!m_writer)
+        return true;
+    if (!waitIdle(limit))
+        return false;
+    const std::lock_guard lock(m_writer->mutex);
+    return m_writer->lastOk;
 }
 
 ShopDraft DraftKeeper::withoutTime(ShopDraft draft)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,8 +13,11 @@
 // crash or a power cut loses at most a second or two of work: written a
 // second after the first unsaved change (so steady typing is saved too) and
 // when the editor closes, removed once the shop is saved as it stands or
-// emptied. Errors never stop the editor: a draft that cannot be written is
-// simply not there.
+// emptied. The state is taken on the UI thread; turning it into JSON and
+// writing it happen on a thread of their own, so typing never waits for the
+// disk, and a newer state waiting to be written replaces an older one.
+// Errors never stop the editor: the first draft that cannot be written is
+// reported once by notKept(), and later changes try again.
 class DraftKeeper : public QObject
 {
     Q_OBJECT
@@ -22,11 +26,19 @@ public:
     using State = std::function<ShopDraft()>;
 
     explicit DraftKeeper(State state, QObject *parent = nullptr);
+    // Waits at most kExitWait for the drafts handed over to be written.
+    ~DraftKeeper() override;
+
+    // How long closing waits for the last draft: one of the largest shop
+    // takes a few seconds on a slow disk.
+    static constexpr std::chrono::milliseconds kExitWait{10000};
 
     // Keeps drafts in `store`, opened (its slot claimed) by the caller;
     // until then nothing is written, and a change made before is written a
     // second after.
     void adopt(std::unique_ptr<DraftStore> store);
+    // Whether drafts are being written (a store with a slot of its own).
+    bool keeping() const { return m_store && m_store->isOpen(); }
     // A draft left by a program that is no longer running, to offer.
     std::optional<ShopDraft> recoverable() const;
     void discardRecovered();
@@ -36,15 +48,29 @@ public:
     void changed();
     // The shop was saved as it stands: no draft until it changes again.
     void saved();
-    // Writes (or removes) the draft now.
+    // Hands the state over to be written (or the draft to be removed) now.
     void flush();
+    // Waits at most `limit` for everything handed over to be written; true
+    // when it was, and the last write succeeded.
+    bool finish(std::chrono::milliseconds limit);
+
+signals:
+    // A draft could not be written: drafts are not being kept. `reason` is
+    // the error, in the system's words. Once a run.
+    void notKept(const QString &reason);
 
 private:
     static ShopDraft withoutTime(ShopDraft draft);
+    struct Writer;
+    static void run(const std::shared_ptr<Writer> &writer);
+    void failed(const QString &reason);
+    bool waitIdle(std::chrono::milliseconds limit);
 
     State m_state;
-    std::unique_ptr<DraftStore> m_store;
+    std::shared_ptr<DraftStore> m_store;
+    std::shared_ptr<Writer> m_writer;
     QTimer m_timer;
     std::optional<ShopDraft> m_savedState; // as last saved to a file
     bool m_changedBeforeStore = false;
+    bool m_told = false;
 };

@@ -5,6 +5,7 @@
 #include "core/IntConv.h"
 #include "core/MultisellDocument.h"
 #include "core/MultisellReader.h"
+#include "core/SettingsFile.h"
 #include "core/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
@@ -24,11 +25,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
@@ -312,6 +313,20 @@ namespace {
 
 const QString kFolderKey = QStringLiteral("files/folder");
 
+// Says what was wrong with the settings file, and where it went.
+void tellSettingsProblem(const settingsfile::Access &access)
+{
+    if (access.problem.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(userSettingsPath());
+    const QString text =
+        access.movedTo.isEmpty()
+            ? QCoreApplication::translate("TForm1", "Файл настроек %1 не используется: %2").arg(path, access.problem)
+            : QCoreApplication::translate("TForm1", "Файл настроек %1 не читается (%2) и отложен: %3")
+                  .arg(path, access.problem, QDir::toNativeSeparators(access.movedTo));
+    QMessageBox::warning(QApplication::activeWindow(), kApplicationTitle, text);
+}
+
 } // namespace
 
 QString TForm1::startFolder()
@@ -323,7 +338,9 @@ QString TForm1::startFolder()
     const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
     if (exportDir.exists())
         return exportDir.absolutePath();
-    QString remembered = QSettings(userSettingsPath(), QSettings::IniFormat).value(kFolderKey).toString();
+    const settingsfile::Access settings = settingsfile::read(userSettingsPath(), kFolderKey);
+    tellSettingsProblem(settings);
+    const QString &remembered = settings.value;
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -336,7 +353,11 @@ void TForm1::rememberFolder(const QString &filePath)
     // The chosen folder becomes the current one, and is kept for later runs.
     const QString folder = QFileInfo(filePath).absolutePath();
     QDir::setCurrent(folder);
-    QSettings(userSettingsPath(), QSettings::IniFormat).setValue(kFolderKey, folder);
+    // A folder that cannot be remembered is no reason to interrupt; something
+    // set aside in the settings' place is.
+    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kFolderKey, folder);
+    if (!written.movedTo.isEmpty())
+        tellSettingsProblem(written);
 }
 
 void TForm1::SpeedButton13Click()

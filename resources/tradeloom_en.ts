@@ -15,6 +15,10 @@
         <source>Восстановить несохранённый магазин от %1?</source>
         <translation>Restore the unsaved shop of %1?</translation>
     </message>
+    <message>
+        <source>Папка черновиков не ответила за %1 с</source>
+        <translation>The draft folder did not answer within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>BoundedFile</name>
@@ -135,6 +139,17 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>SettingsFile</name>
+    <message>
+        <source>Нет временной папки</source>
+        <translation>No temporary folder</translation>
+    </message>
+    <message>
+        <source>Это не файл настроек</source>
+        <translation>Not a settings file</translation>
+    </message>
+</context>
+<context>
     <name>ShopDraft</name>
     <message>
         <source>Не черновик этой программы: %1</source>
@@ -181,16 +196,24 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>Cannot read the draft &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>больше %1 МБ</source>
-        <translation>larger than %1 MB</translation>
-    </message>
-    <message>
         <source>Не удаётся создать папку черновиков &quot;%1&quot;</source>
         <translation>Cannot create the draft folder &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Нет свободного места для черновика в &quot;%1&quot;</source>
         <translation>No free draft slot in &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Магазин больше, чем вмещает черновик (%1 МБ)</source>
+        <translation>The shop is larger than a draft holds (%1 MB)</translation>
+    </message>
+    <message>
+        <source>Не удаётся заблокировать &quot;%1&quot;: %2</source>
+        <translation>Cannot lock &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>Not a regular file</translation>
     </message>
 </context>
 <context>
@@ -501,6 +524,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Нет</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не используется: %2</source>
+        <translation>The settings file %1 is not used: %2</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не читается (%2) и отложен: %3</source>
+        <translation>The settings file %1 cannot be read (%2) and was set aside: %3</translation>
     </message>
 </context>
 <context>

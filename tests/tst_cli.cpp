@@ -79,6 +79,7 @@ private slots:
     void outputErrors_data();
     void outputErrors();
     void manyFindingsInLittleMemory();
+    void fileSizeLimit();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +294,18 @@ void TestCli::manyFindingsInLittleMemory()
     QCOMPARE(lines.size(), 1001);
     QCOMPARE(lines.first(), QStringLiteral("many.xml:2:1: warning: item: attribute \"id\" is missing"));
     QCOMPARE(lines.last(), QStringLiteral("many.xml: note: … and %1 more warnings").arg(2 * kItems - 1000));
+}
+
+void TestCli::fileSizeLimit()
+{
+    // Output to a file past `ulimit -f`: the write fails, the program is not
+    // killed by SIGXFSZ but says so, as for any output it cannot write.
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(),
+                           {QStringLiteral("-c"), QStringLiteral("ulimit -f 0; exec \"$0\" \"$@\" > limited.txt"), kProgram,
+                            QStringLiteral("--catalog=items.ini"), QStringLiteral("--check"),
+                            QStringLiteral("faulty.xml")});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(QStringLiteral("File too large")), qPrintable(result.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

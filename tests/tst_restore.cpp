@@ -113,7 +113,7 @@ private slots:
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(QFileInfo::exists(path));
-        QVERIFY(drafts(s.draftFolder()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(drafts(s.draftFolder()).isEmpty(), 3000); // removed by the draft thread
         Form1->close();
         QVERIFY(drafts(s.draftFolder()).isEmpty()); // saved unchanged: nothing to keep
 
