@@ -231,7 +231,7 @@ void detail::setSyncFunction(SyncFn fn) noexcept
     g_sync = fn ? fn : &realSync;
 }
 
-QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines)
+QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines, const QString &listTag)
 {
     QStringList lines;
     lines.reserve(shopLines.size() + 8);
@@ -239,7 +239,7 @@ QStringList buildDocument(const QString &shopDescription, const QStringList &sho
           << QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text()) << QString();
     if (!shopDescription.isEmpty())
         lines << QStringLiteral("<!-- ") + shopDescription + QStringLiteral(" -->") << QString();
-    lines << QStringLiteral("<list>");
+    lines << (listTag.isEmpty() ? QStringLiteral("<list>") : listTag);
     lines += shopLines;
     lines << QString() << QStringLiteral("</list>");
     return lines;

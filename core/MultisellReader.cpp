@@ -144,6 +144,16 @@ QString joinedLines(const QStringList &lines)
     return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }
 
+// A <list> start tag on a line of its own, attributes and all.
+bool isListOpen(const QString &line, const QString &plain)
+{
+    if (line == plain)
+        return true;
+    return line.size() > 6 && line.startsWith(QStringView(plain).chopped(1)) && (line[5] == u' ' || line[5] == u'\t')
+           && line.endsWith(u'>') && !line.endsWith(QStringLiteral("/>")) && line.count(u'<') == 1
+           && line.count(u'>') == 1;
+}
+
 // Our own layout, line by line, or nothing when the bytes are not in it. Only
 // what the builder writes is recognised, so any document the program saved is
 // read back exactly, whether or not its text is well-formed.
@@ -165,7 +175,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
 
     OpenedShop shop;
     qsizetype open = 3; // the <list> line
-    if (lines[3] != l.listOpen) {
+    if (!isListOpen(lines[3], l.listOpen)) {
         // A description: from its first line to the first line that ends it
         // and is followed by the empty line and <list>. A description holding
         // line breaks spans lines; any split that gives the same lines
@@ -176,7 +186,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         qsizetype last = -1;
         for (qsizetype j = 3; j + 2 < n - 2; ++j) {
             if (lines[j].endsWith(l.descSuffix) && (j > 3 || lines[j].size() >= minSize) && lines[j + 1].isEmpty()
-                && lines[j + 2] == l.listOpen) {
+                && isListOpen(lines[j + 2], l.listOpen)) {
                 last = j;
                 break;
             }
@@ -189,6 +199,8 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         shop.hasDescription = true;
         open = last + 2;
     }
+    if (lines[open] != l.listOpen)
+        shop.listTag = lines[open];
     shop.shopText = joinedLines(lines.mid(open + 1, n - 2 - (open + 1)));
     return shop;
 }
@@ -320,6 +332,9 @@ struct Scan
     QString lastComment; // the last comment before the root, other than our credit
     bool hasComment = false;
     std::int32_t maxItemId = 0;
+    QString listTag;     // the root's start tag as written
+    int commentsOutside = 0; // before the root (our credit aside) and after it
+    Dropped dropped;
 };
 
 // One pass of the XML reader over the text. With `strict`, a fault or a root
@@ -337,7 +352,17 @@ Scan scanDocument(const QString &text, bool strict)
             if (!rootSeen && reader.text() != layout().creditText) {
                 scan.lastComment = reader.text().toString();
                 scan.hasComment = true;
+                ++scan.commentsOutside;
+            } else if (rootSeen && depth == 0) {
+                ++scan.commentsOutside;
             }
+            break;
+        case QXmlStreamReader::DTD:
+            scan.dropped.doctype = true;
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (depth == 0)
+                ++scan.dropped.instructions;
             break;
         case QXmlStreamReader::StartElement:
             if (!rootSeen) {
@@ -350,8 +375,11 @@ Scan scanDocument(const QString &text, bool strict)
                     scan.wellFormed = false;
                     return scan;
                 }
-                // The reader stands right after the start tag's '>'.
+                // The reader stands right after the start tag's '>'; the tag
+                // holds no '<' but its first.
                 scan.contentBegin = reader.characterOffset();
+                const qsizetype tagBegin = text.lastIndexOf(u'<', scan.contentBegin - 1);
+                scan.listTag = text.sliced(tagBegin, scan.contentBegin - tagBegin);
             } else if (reader.qualifiedName() == u"item") {
                 ids.take(reader.attributes().value(QStringLiteral("id")));
             }
@@ -369,6 +397,7 @@ Scan scanDocument(const QString &text, bool strict)
             break;
         }
     }
+    scan.dropped.comments = scan.commentsOutside - (scan.hasComment ? 1 : 0);
     if (reader.hasError()) {
         if (strict)
             throwNotAList(reader.lineNumber(), reader.columnNumber(), reader.errorString());
@@ -376,6 +405,20 @@ Scan scanDocument(const QString &text, bool strict)
     }
     scan.maxItemId = ids.value;
     return scan;
+}
+
+// The start tag kept for saving: "\n" line ends, an empty-element tag made a
+// start tag, and nothing for a plain <list>.
+QString listTagOf(const QString &written)
+{
+    QString tag = lfLineEnds(written);
+    if (tag.endsWith(QStringLiteral("/>"))) {
+        tag.chop(2);
+        while (tag.endsWith(u' ') || tag.endsWith(u'\t') || tag.endsWith(u'\n'))
+            tag.chop(1);
+        tag += u'>';
+    }
+    return tag == QStringLiteral("<list>") ? QString() : tag;
 }
 
 QString shopIdOf(const QString &fileName)
@@ -418,19 +461,25 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         shop.hasDescription = scan.hasComment;
         shop.description = scan.hasComment ? descriptionOfComment(scan.lastComment) : QString();
         shop.maxItemId = scan.maxItemId;
-        // What stands outside the list (a DOCTYPE's entities, namespaces
-        // declared on <list>) is not saved back; a list that needs it would
-        // be saved broken.
+        shop.listTag = listTagOf(scan.listTag);
+        shop.dropped = scan.dropped;
+        // What stands outside the list (a DOCTYPE's entities) is not saved
+        // back; a list that needs it would be saved broken.
         QString saved;
-        shop::appendLines(saved, buildDocument(shop.description, shop::splitLines(shop.shopText)));
+        shop::appendLines(saved, buildDocument(shop.description, shop::splitLines(shop.shopText), shop.listTag));
         const XmlCheck check = checkXml(saved);
         if (!check.wellFormed)
-            throw AppError(QStringLiteral("Not a multisell list: it needs what stands outside <list> (a DOCTYPE, "
-                                          "namespaces declared on <list>), which is not kept: %1")
+            throw AppError(QStringLiteral("Not a multisell list: it needs what stands outside <list> (a DOCTYPE), "
+                                          "which is not kept: %1")
                                .arg(check.message));
     }
     shop.shopId = shopIdOf(fileName);
     return shop;
+}
+
+std::int32_t maxItemIdOf(const QString &shopText)
+{
+    return textualMaxItemId(shopText);
 }
 
 QString decodeDocument(const QByteArray &bytes)

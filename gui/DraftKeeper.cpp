@@ -30,6 +30,12 @@ void DraftKeeper::discardRecovered()
         m_store->discardRecovered();
 }
 
+void DraftKeeper::leaveRecovered()
+{
+    if (m_store)
+        m_store->leaveRecovered();
+}
+
 std::vector<DraftStore::SetAside> DraftKeeper::setAside() const
 {
     return m_store ? m_store->setAside() : std::vector<DraftStore::SetAside>();
@@ -59,7 +65,7 @@ void DraftKeeper::flush()
         return;
     const ShopDraft state = withoutTime(m_state());
     try {
-        if (state.shopText.isEmpty() || state == m_savedState)
+        if (!isUnsaved(state))
             m_store->remove();
         else
             m_store->save(state);
@@ -67,6 +73,16 @@ void DraftKeeper::flush()
         // A draft that cannot be written is no reason to disturb the user's
         // work; the next change tries again.
     }
+}
+
+bool DraftKeeper::isUnsaved() const
+{
+    return isUnsaved(withoutTime(m_state()));
+}
+
+bool DraftKeeper::isUnsaved(const ShopDraft &state) const
+{
+    return draft::holdsWork(state) && state != m_savedState;
 }
 
 ShopDraft DraftKeeper::withoutTime(ShopDraft draft)

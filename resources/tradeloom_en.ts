@@ -2,7 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
-    <name>AppWindows</name>
+    <name>ShopFiles</name>
+    <message>
+        <source>объявление DOCTYPE</source>
+        <translation>the DOCTYPE declaration</translation>
+    </message>
+    <message>
+        <source>инструкции обработки (%1)</source>
+        <translation>processing instructions (%1)</translation>
+    </message>
+    <message>
+        <source>комментарии вне списка (%1)</source>
+        <translation>comments outside the list (%1)</translation>
+    </message>
+    <message>
+        <source>При сохранении файла %1 не будет записано: %2.</source>
+        <translation>Saving the file %1 will not write: %2.</translation>
+    </message>
     <message>
         <source>Черновики не сохраняются: %1</source>
         <translation>Drafts are not being saved: %1</translation>

@@ -254,13 +254,13 @@ void TestLanguage::savedDocumentSameInBothLanguages()
 
         const QString path = session.dir.filePath(QStringLiteral("shop.xml"));
         QString xmlNote;
-        guitest::whenModal(Form1->saveDialog(), [path, &xmlNote] {
+        guitest::whenModal(Files->saveDialog(), [path, &xmlNote] {
             guitest::whenModal(Form2, [&xmlNote] {
                 xmlNote = child<QLabel>(Form2, QStringLiteral("xmlStatus"))->text();
                 QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton);
             });
-            Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-            static_cast<QDialog *>(Form1->saveDialog())->accept();
+            Files->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog *>(Files->saveDialog())->accept();
         });
         QTest::mouseClick(child<QToolButton>(Form1, QStringLiteral("SpeedButton13")), Qt::LeftButton);
         QFile file(path);
