@@ -254,13 +254,10 @@ void TestLanguage::savedDocumentSameInBothLanguages()
 
         const QString path = session.dir.filePath(QStringLiteral("shop.xml"));
         QString xmlNote;
-        guitest::whenModal(Files->saveDialog(), [path, &xmlNote] {
-            guitest::whenModal(Form2, [&xmlNote] {
-                xmlNote = child<QLabel>(Form2, QStringLiteral("xmlStatus"))->text();
-                QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton);
-            });
-            Files->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-            static_cast<QDialog *>(Files->saveDialog())->accept();
+        setNextFileName(path);
+        guitest::whenModal(Form2, [&xmlNote] {
+            xmlNote = child<QLabel>(Form2, QStringLiteral("xmlStatus"))->text();
+            QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton);
         });
         QTest::mouseClick(child<QToolButton>(Form1, QStringLiteral("SpeedButton13")), Qt::LeftButton);
         QFile file(path);
