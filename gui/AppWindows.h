@@ -15,10 +15,11 @@ void setUpApplication(QApplication &app);
 
 // The program's four windows, created in their fixed order (splash, editor,
 // picker, final check) and wired here, the only place that knows all four:
-// the splash hands over the catalog, the editor asks the picker for items and
-// the final check for a written file, and closing the editor ends the
-// program. They are reachable through their global references until this
-// object goes away.
+// the splash hands over the catalog, the editor asks the picker for items,
+// the shop's files (ShopFiles, made here too) take the editor's requests to
+// open and save and ask the final check for a written file, and closing the
+// editor ends the program. They are reachable through their global
+// references until this object goes away.
 class AppWindows
 {
 public:
