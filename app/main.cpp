@@ -23,7 +23,9 @@ int main(int argc, char *argv[])
         installTranslations(app, Language::English);
         return runWithoutWindow(commandLine);
     }
+    holdWindowStartMessages(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("tradeloom-maker"));
     QApplication app(argc, argv);
+    releaseWindowStartMessages();
     // --lang is checked by the parser; the desktop's language otherwise.
     installTranslations(app, systemLanguage(commandLine.lang));
     setUpApplication(app);

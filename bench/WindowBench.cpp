@@ -62,7 +62,6 @@ void ensureWindows()
 {
     static const bool created = [] {
         new AppWindows; // lives until the process ends
-        ss->Timer1.stop();
         ss->setCatalogPath(benchdata::itemsFile(kStartupItems, Encoding::Windows1251).path);
         ss->show();
         settle();
@@ -172,7 +171,6 @@ void startupFourWindows(benchmark::State &state)
         TForm3 *const keptForm3 = Form3;
         TForm2 *const keptForm2 = Form2;
         auto windows = std::make_unique<AppWindows>();
-        ss->Timer1.stop();
         ss->setCatalogPath(path);
         ss->show();
         settle();

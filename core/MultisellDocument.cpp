@@ -196,7 +196,7 @@ void detail::setSyncFunction(SyncFn fn) noexcept
     g_sync = fn ? fn : &realSync;
 }
 
-QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines)
+QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines, const QString &listTag)
 {
     QStringList lines;
     lines.reserve(shopLines.size() + 8);
@@ -204,17 +204,17 @@ QStringList buildDocument(const QString &shopDescription, const QStringList &sho
           << QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text()) << QString();
     if (!shopDescription.isEmpty())
         lines << QStringLiteral("<!-- ") + shopDescription + QStringLiteral(" -->") << QString();
-    lines << QStringLiteral("<list>");
+    lines << (listTag.isEmpty() ? QStringLiteral("<list>") : listTag);
     lines += shopLines;
     lines << QString() << QStringLiteral("</list>");
     return lines;
 }
 
-QString documentText(const QString &shopDescription, const QString &shopText)
+QString documentText(const QString &shopDescription, const QString &shopText, const QString &listTag)
 {
-    // The document of buildDocument(shopDescription, splitLines(shopText)),
+    // The document of buildDocument(shopDescription, splitLines(shopText), listTag),
     // each line ended by "\n", without a string for every line of a large shop.
-    const QStringList frame = buildDocument(shopDescription, QStringList());
+    const QStringList frame = buildDocument(shopDescription, QStringList(), listTag);
     QString text;
     shop::appendLines(text, frame.first(frame.size() - 2)); // through <list>
     text.reserve(text.size() + shopText.size() + 16);

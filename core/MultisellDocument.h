@@ -10,13 +10,16 @@ namespace multisell {
 
 // The document the game server loads: the XML header and our credit line, the
 // shop description as a comment when there is one, then the shop text's lines
-// inside <list>. Nothing is escaped or checked.
-QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines);
+// inside <list>. Nothing is escaped or checked. `listTag` is the list's start
+// tag as a file of elsewhere wrote it (its attributes and namespace
+// declarations); empty for a plain <list>.
+QStringList buildDocument(const QString &shopDescription, const QStringList &shopLines,
+                          const QString &listTag = QString());
 
 // The whole document as one text, every line ended by "\n": the one place the
 // editor's description and shop text become the document that is checked
 // and saved.
-QString documentText(const QString &shopDescription, const QString &shopText);
+QString documentText(const QString &shopDescription, const QString &shopText, const QString &listTag = QString());
 
 // "<shop id>.xml", whatever the ID holds.
 QString defaultFileName(const QString &shopId);

@@ -131,6 +131,16 @@ QString joinedLines(const QStringList &lines)
     return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }
 
+// A <list> start tag on a line of its own, attributes and all.
+bool isListOpen(const QString &line, const QString &plain)
+{
+    if (line == plain)
+        return true;
+    return line.size() > 6 && line.startsWith(QStringView(plain).chopped(1)) && (line[5] == u' ' || line[5] == u'\t')
+           && line.endsWith(u'>') && !line.endsWith(QStringLiteral("/>")) && line.count(u'<') == 1
+           && line.count(u'>') == 1;
+}
+
 // Our own layout, line by line, or nothing when the bytes are not in it. Only
 // what the builder writes is recognised, so any document the program saved is
 // read back exactly, whether or not its text is well-formed.
@@ -152,7 +162,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
 
     OpenedShop shop;
     qsizetype open = 3; // the <list> line
-    if (lines[3] != l.listOpen) {
+    if (!isListOpen(lines[3], l.listOpen)) {
         // A description: from its first line to the first line that ends it
         // and is followed by the empty line and <list>. A description holding
         // line breaks spans lines; any split that gives the same lines
@@ -163,7 +173,7 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         qsizetype last = -1;
         for (qsizetype j = 3; j + 2 < n - 2; ++j) {
             if (lines[j].endsWith(l.descSuffix) && (j > 3 || lines[j].size() >= minSize) && lines[j + 1].isEmpty()
-                && lines[j + 2] == l.listOpen) {
+                && isListOpen(lines[j + 2], l.listOpen)) {
                 last = j;
                 break;
             }
@@ -176,6 +186,8 @@ std::optional<OpenedShop> readOwnLayout(const QByteArray &bytes)
         shop.hasDescription = true;
         open = last + 2;
     }
+    if (lines[open] != l.listOpen)
+        shop.listTag = lines[open];
     shop.shopText = joinedLines(lines.mid(open + 1, n - 2 - (open + 1)));
     return shop;
 }
@@ -334,6 +346,9 @@ struct Scan
     QString lastComment; // the last comment before the root, other than our credit
     bool hasComment = false;
     std::int32_t maxItemId = 0;
+    QString listTag;     // the root's start tag as written
+    int commentsOutside = 0; // before the root (our credit aside) and after it
+    Dropped dropped;
 };
 
 // What opening takes from the XML: the list's content, the comment before it
@@ -341,7 +356,7 @@ struct Scan
 class ScanHandler : public shopxml::Handler
 {
 public:
-    explicit ScanHandler(Scan &scan) : m_scan(scan) {}
+    ScanHandler(const QString &text, Scan &scan) : m_text(text), m_scan(scan) {}
 
     bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
     {
@@ -353,6 +368,7 @@ public:
                 return false;
             }
             m_scan.contentBegin = end;
+            m_scan.listTag = m_text.sliced(begin, end - begin);
         } else if (name == u"item") {
             static const QString kId = QStringLiteral("id");
             if (const shopxml::Attribute *id = shopxml::findAttribute(attributes, kId))
@@ -373,7 +389,18 @@ public:
         if (!m_rootSeen && text != layout().creditText) {
             m_scan.lastComment = text.toString();
             m_scan.hasComment = true;
+            ++m_scan.commentsOutside;
+        } else if (m_rootSeen && m_depth == 0) {
+            ++m_scan.commentsOutside;
         }
+    }
+
+    void doctype() override { m_scan.dropped.doctype = true; }
+
+    void processingInstruction() override
+    {
+        if (m_depth == 0)
+            ++m_scan.dropped.instructions;
     }
 
     std::int32_t maxItemId() const { return m_ids.value; }
@@ -381,6 +408,7 @@ public:
     qsizetype otherRootAt() const { return m_otherRootAt; }
 
 private:
+    const QString &m_text;
     Scan &m_scan;
     IdMax m_ids;
     int m_depth = 0;
@@ -394,7 +422,7 @@ private:
 Scan scanDocument(const QString &text, bool strict)
 {
     Scan scan;
-    ScanHandler handler(scan);
+    ScanHandler handler(text, scan);
     const std::optional<shopxml::Fault> fault = shopxml::read(text, handler);
     if (fault || !handler.otherRoot().isEmpty()) {
         if (strict) {
@@ -410,7 +438,22 @@ Scan scanDocument(const QString &text, bool strict)
         return scan;
     }
     scan.maxItemId = handler.maxItemId();
+    scan.dropped.comments = scan.commentsOutside - (scan.hasComment ? 1 : 0);
     return scan;
+}
+
+// The start tag kept for saving: "\n" line ends, an empty-element tag made a
+// start tag, and nothing for a plain <list>.
+QString listTagOf(const QString &written)
+{
+    QString tag = lfLineEnds(written);
+    if (tag.endsWith(QStringLiteral("/>"))) {
+        tag.chop(2);
+        while (tag.endsWith(u' ') || tag.endsWith(u'\t') || tag.endsWith(u'\n'))
+            tag.chop(1);
+        tag += u'>';
+    }
+    return tag == QStringLiteral("<list>") ? QString() : tag;
 }
 
 QString shopIdOf(const QString &fileName)
@@ -451,18 +494,24 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         shop.hasDescription = scan.hasComment;
         shop.description = scan.hasComment ? descriptionOfComment(scan.lastComment) : QString();
         shop.maxItemId = scan.maxItemId;
-        // What stands outside the list (a DOCTYPE's entities, namespaces
-        // declared on <list>) is not saved back; a list that needs it would
-        // be saved broken.
-        const QString saved = documentText(shop.description, shop.shopText);
+        shop.listTag = listTagOf(scan.listTag);
+        shop.dropped = scan.dropped;
+        // What stands outside the list (a DOCTYPE's entities) is not saved
+        // back; a list that needs it would be saved broken.
+        const QString saved = documentText(shop.description, shop.shopText, shop.listTag);
         const XmlCheck check = checkXml(saved);
         if (!check.wellFormed)
-            throw AppError(QCoreApplication::translate("MultisellReader", "Не список мультиселла: ему нужно то, что стоит вне <list> (DOCTYPE, "
-                                                       "пространства имён, объявленные в <list>), а это не сохраняется: %1")
+            throw AppError(QCoreApplication::translate("MultisellReader", "Не список мультиселла: ему нужно то, что стоит вне <list> (DOCTYPE), "
+                                                       "а это не сохраняется: %1")
                                .arg(check.message));
     }
     shop.shopId = shopIdOf(fileName);
     return shop;
+}
+
+std::int32_t maxItemIdOf(const QString &shopText)
+{
+    return textualMaxItemId(shopText);
 }
 
 std::optional<QString> decodeDocument(const QByteArray &bytes, TextFault &fault)

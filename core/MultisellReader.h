@@ -8,6 +8,18 @@
 
 namespace multisell {
 
+// What saving a document of elsewhere drops: our header replaces what stands
+// before <list>, and nothing after </list> is written.
+struct Dropped
+{
+    bool doctype = false;
+    int instructions = 0; // processing instructions
+    int comments = 0;     // comments outside the list, the description's aside
+
+    bool any() const noexcept { return doctype || instructions > 0 || comments > 0; }
+    bool operator==(const Dropped &) const = default;
+};
+
 // What a multisell document gives back to the editor.
 struct OpenedShop
 {
@@ -32,7 +44,17 @@ struct OpenedShop
     // The largest decimal 32-bit id of an <item> element inside the list, 0
     // when there is none; the editor keeps the larger of it and its counter.
     std::int32_t maxItemId = 0;
+    // The list's start tag as written, when it is more than a plain <list>
+    // (attributes, namespace declarations), with "\n" line ends; saving
+    // writes it back. An empty-element <list .../> gives its start tag.
+    QString listTag;
+    // What saving the document will drop.
+    Dropped dropped;
 };
+
+// The largest decimal 32-bit id of the <item> tags of a shop text, found by
+// their look (the text need not be well-formed); 0 when there is none.
+std::int32_t maxItemIdOf(const QString &shopText);
 
 // The largest file openDocument reads: far beyond any real shop, small enough
 // for the shop text box.

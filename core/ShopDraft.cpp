@@ -65,12 +65,30 @@ QJsonObject slotJson(const QString &id, const QString &count, const QString &enc
 
 } // namespace
 
+ShopDraft startState()
+{
+    ShopDraft state;
+    state.shopDescription = shop::kShopDescPlaceholder;
+    state.entry = shop::startEntry();
+    return state;
+}
+
+bool holdsWork(const ShopDraft &state)
+{
+    // A counter alone is no work: it only numbers entries that are gone.
+    ShopDraft plain = state;
+    plain.savedAt = {};
+    plain.entry.counter = 0;
+    return plain != startState();
+}
+
 QByteArray toJson(const ShopDraft &draft)
 {
-    QJsonObject product = slotJson(draft.product.id, draft.product.count, draft.product.ench);
-    product.insert(QStringLiteral("description"), draft.product.desc);
+    const shop::Entry &entry = draft.entry;
+    QJsonObject product = slotJson(entry.product.id, entry.product.count, entry.product.ench);
+    product.insert(QStringLiteral("description"), entry.product.desc);
     QJsonArray slotArray;
-    for (const shop::Slot &slot : draft.ingredients)
+    for (const shop::Slot &slot : entry.ingredients)
         slotArray.append(slotJson(slot.id, slot.count, slot.ench));
     const QJsonObject root{
         {QStringLiteral("format"), kFormatName},
@@ -80,9 +98,10 @@ QByteArray toJson(const ShopDraft &draft)
         {QStringLiteral("shopDescription"), draft.shopDescription},
         {QStringLiteral("product"), product},
         {QStringLiteral("slots"), slotArray},
-        {QStringLiteral("clearFields"), draft.clearFields},
+        {QStringLiteral("clearFields"), entry.clearFields},
         {QStringLiteral("shopText"), draft.shopText},
-        {QStringLiteral("itemCounter"), draft.itemCounter},
+        {QStringLiteral("itemCounter"), entry.counter},
+        {QStringLiteral("listTag"), draft.listTag},
         {QStringLiteral("filePath"), draft.filePath},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -115,7 +134,8 @@ ShopDraft fromJson(const QByteArray &json)
     draft.shopDescription = text(root, QStringLiteral("shopDescription"));
 
     const QJsonObject product = field(root, QStringLiteral("product"), QJsonValue::Object).toObject();
-    draft.product = {text(product, QStringLiteral("id")), text(product, QStringLiteral("count")),
+    shop::Entry &entry = draft.entry;
+    entry.product = {text(product, QStringLiteral("id")), text(product, QStringLiteral("count")),
                      text(product, QStringLiteral("enchant")), text(product, QStringLiteral("description"))};
 
     const QJsonArray slotArray = field(root, QStringLiteral("slots"), QJsonValue::Array).toArray();
@@ -126,17 +146,20 @@ ShopDraft fromJson(const QByteArray &json)
         if (!slotArray[i].isObject())
             bad(QCoreApplication::translate("ShopDraft", "ячейка %1 — не объект").arg(i + 1));
         const QJsonObject slot = slotArray[i].toObject();
-        draft.ingredients[size_t(i)] = {text(slot, QStringLiteral("id")), text(slot, QStringLiteral("count")),
+        entry.ingredients[size_t(i)] = {text(slot, QStringLiteral("id")), text(slot, QStringLiteral("count")),
                                   text(slot, QStringLiteral("enchant"))};
     }
 
-    draft.clearFields = field(root, QStringLiteral("clearFields"), QJsonValue::Bool).toBool();
+    entry.clearFields = field(root, QStringLiteral("clearFields"), QJsonValue::Bool).toBool();
     draft.shopText = text(root, QStringLiteral("shopText"));
     const double counter = field(root, QStringLiteral("itemCounter"), QJsonValue::Double).toDouble();
     if (counter != std::floor(counter) || counter < std::numeric_limits<std::int32_t>::min()
         || counter > std::numeric_limits<std::int32_t>::max())
         bad(QCoreApplication::translate("ShopDraft", "\"itemCounter\" — не 32-битное целое число"));
-    draft.itemCounter = std::int32_t(counter);
+    entry.counter = std::int32_t(counter);
+    // Written since the list's start tag is kept; older drafts have a plain <list>.
+    if (root.contains(QStringLiteral("listTag")))
+        draft.listTag = text(root, QStringLiteral("listTag"));
     draft.filePath = text(root, QStringLiteral("filePath"));
     return draft;
 }
@@ -278,7 +301,7 @@ void DraftStore::open(const QString &folder)
             // Left by a program that closed or died.
             try {
                 ShopDraft found = draft::readDraft(json);
-                if (found.shopText.isEmpty()) {
+                if (!draft::holdsWork(found)) {
                     free = ::unlink(QFile::encodeName(json).constData()) == 0; // nothing worth a question
                 } else if (!m_offered || found.savedAt > m_offered->savedAt) {
                     m_offered = std::move(found);
@@ -314,6 +337,13 @@ void DraftStore::discardRecovered()
     ::unlink(QFile::encodeName(slotPath(m_offeredSlot, ".json")).constData());
     m_offered.reset();
     m_offeredLock.reset(); // unlocks; the lock file stays
+    m_offeredSlot = 0;
+}
+
+void DraftStore::leaveRecovered()
+{
+    m_offered.reset();
+    m_offeredLock.reset();
     m_offeredSlot = 0;
 }
 

@@ -18,11 +18,9 @@ struct ShopDraft
 {
     QString shopId;
     QString shopDescription;
-    shop::Product product;
-    shop::Slots ingredients; // the nine slots
-    bool clearFields = false;
+    shop::Entry entry; // the entry being composed and the counter
     QString shopText;
-    std::int32_t itemCounter = 0;
+    QString listTag;   // the file's <list ...> start tag as written; empty for a plain <list>
     QString filePath;  // the file last opened or saved; empty when none
     QDateTime savedAt; // when the draft was written (UTC)
 
@@ -30,6 +28,12 @@ struct ShopDraft
 };
 
 namespace draft {
+
+// The editor's state when it starts: nothing typed, no file.
+ShopDraft startState();
+// Whether a state holds work worth keeping: anything that differs from the
+// start state (the time it was written and the counter aside).
+bool holdsWork(const ShopDraft &state);
 
 // The draft file's format: a JSON object with "format": kFormatName and
 // "version": kFormatVersion beside the state's fields.
@@ -104,13 +108,15 @@ public:
     // This program's draft file (empty before open()).
     QString path() const;
 
-    // The newest draft left by a program no longer running whose shop text
-    // is not empty; nothing when there is none, or once discarded. While it
+    // The newest draft left by a program no longer running that holds work
+    // (draft::holdsWork); nothing when there is none, or once discarded. While it
     // is offered, no other program offers it.
     std::optional<ShopDraft> recoverable() const;
     // Removes the offered draft: after "no", or once its state is restored
     // and saved into this program's own draft.
     void discardRecovered();
+    // Lets the offered draft go without removing it, for the next start.
+    void leaveRecovered();
     // Drafts found unreadable by open(), already put aside.
     const std::vector<SetAside> &setAside() const noexcept { return m_setAside; }
 

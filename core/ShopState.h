@@ -75,6 +75,15 @@ struct Entry
     bool operator==(const Entry &) const = default;
 };
 
+// The entry as the editor starts: the product's initial texts, cleared slots.
+inline Entry startEntry()
+{
+    Entry entry;
+    entry.product = initialProduct();
+    entry.ingredients.fill(clearedSlot());
+    return entry;
+}
+
 // A click into a description field empties it when it still shows its
 // placeholder, every time.
 inline bool clickClears(QStringView text, QStringView placeholder) noexcept { return text == placeholder; }

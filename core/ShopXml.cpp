@@ -576,6 +576,7 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
         case QXmlStreamReader::ProcessingInstruction:
             if (!isXmlName(reader.processingInstructionTarget()))
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<?")) + 2, kInvalidName};
+            handler.processingInstruction();
             break;
         case QXmlStreamReader::DTD: {
             // The reader takes a DOCTYPE anywhere.
@@ -589,6 +590,7 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 named = named && isXmlName(d.name());
             if (!named)
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")), kInvalidName};
+            handler.doctype();
             break;
         }
         default:

@@ -55,6 +55,9 @@ public:
     virtual void endElement(QStringView name, qsizetype begin) = 0;
     // A comment's text, between "<!--" and "-->", with XML's line ends (LF).
     virtual void comment(QStringView /*text*/) {}
+    // A DOCTYPE, and a processing instruction other than the XML declaration.
+    virtual void doctype() {}
+    virtual void processingInstruction() {}
 };
 
 // Why and where a document is not well-formed.

@@ -5,9 +5,9 @@
 #include "core/ShopCheck.h"
 #include "core/Translations.h"
 #include "core/Version.h"
-#include "gui/DraftKeeper.h"
 #include "gui/ErrorBox.h"
 #include "gui/Pictures.h"
+#include "gui/ShopFiles.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
@@ -15,26 +15,15 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QTimer>
 #include <QStyleFactory>
 
-#include <chrono>
-#include <future>
-#include <new>
-#include <system_error>
-#include <thread>
-
-namespace {
-// How long the editor waits for the draft folder once it is up: opening it
-// never waits on a file, but a network folder may not answer.
-constexpr std::chrono::milliseconds kOpenWait{5000};
-} // namespace
 
 Tss *ss = nullptr;
 TForm1 *Form1 = nullptr;
 TForm3 *Form3 = nullptr;
 TForm2 *Form2 = nullptr;
+ShopFiles *Files = nullptr;
 
 static void initResources()
 {
@@ -66,35 +55,38 @@ AppWindows::AppWindows()
         Catalog catalog = ss->takeCatalog();
         const QString notice = catalog.notice();
         Form3->setCatalog(std::move(catalog));
-        openDrafts(); // when the splash was shown without start()
+        m_files->openDrafts(); // when the splash was shown without start()
         Form1->show();
         // After the window is on screen, so what follows stands in front of it.
         QTimer::singleShot(0, Form1, [this, notice] { afterEditorShown(notice); });
     });
-    m_drafts = std::make_unique<DraftKeeper>([] { return Form1->draft(); });
-    QObject::connect(Form1, &TForm1::changed, m_drafts.get(), &DraftKeeper::changed);
-    QObject::connect(Form1, &TForm1::saved, m_drafts.get(), &DraftKeeper::saved);
-    QObject::connect(m_drafts.get(), &DraftKeeper::notKept, Form1, [](const QString &reason) {
-        Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновики не сохраняются: %1").arg(reason));
-    });
+    m_files = std::make_unique<ShopFiles>(
+        Form1, [] { return Form1->state(); }, [](const ShopDraft &next) { Form1->showShop(next); },
+        [](const QString &path) { Form1->setShopFile(path); });
+    Files = m_files.get();
+    ShopFiles *files = m_files.get();
+    QObject::connect(Form1, &TForm1::changed, files, &ShopFiles::changed);
+    QObject::connect(Form1, &TForm1::openRequested, files, [files] { guarded([files] { files->open(); }); });
+    QObject::connect(Form1, &TForm1::saveRequested, files, [files] { guarded([files] { files->save(); }); });
+    QObject::connect(Form1, &TForm1::fileDropped, files,
+                     [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
-    Form1->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
+    files->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
     // The final check holds IDs against the catalog the picker shows.
     Form2->setShopCheck([](const QString &document, qsizetype limit,
                            const std::function<void(shopcheck::Finding &&)> &report) {
         return shopcheck::check(document, Form3->catalog(), limit, report);
     });
     QObject::connect(Form1, &TForm1::closed, ss, [this] {
-        adoptDrafts();
-        m_drafts->flush();
-        m_drafts->finish(DraftKeeper::kExitWait);
+        m_files->closing();
         ss->close();
     });
 }
 
 AppWindows::~AppWindows()
 {
-    m_drafts.reset();
+    m_files.reset();
+    Files = nullptr;
     delete Form2;
     Form2 = nullptr;
     delete Form3;
@@ -110,91 +102,26 @@ void AppWindows::setCatalogPath(const QString &path)
     ss->setCatalogPath(catalogPath(path));
 }
 
+void AppWindows::setFileToOpen(const QString &path)
+{
+    m_files->setFileToOpen(path);
+}
+
+void AppWindows::setDraftFolder(const QString &folder)
+{
+    m_files->setDraftFolder(folder);
+}
+
 void AppWindows::afterEditorShown(const QString &catalogNotice)
 {
-    adoptDrafts();
     if (!catalogNotice.isEmpty())
-        Form1->showNotice(catalogNotice);
-    if (!m_fileToOpen.isEmpty())
-        guarded([this] { Form1->openShop(m_fileToOpen); });
-    offerDraft();
-}
-
-void AppWindows::openDrafts()
-{
-    if (m_draftsRequested)
-        return;
-    m_draftsRequested = true;
-    const QString chosenFolder = m_draftFolder;
-    // A thread of its own, not std::async, whose future would wait for it
-    // without a time limit when dropped.
-    std::promise<OpenedDrafts> promise;
-    std::future<OpenedDrafts> future = promise.get_future();
-    try {
-        std::thread([chosenFolder, promise = std::move(promise)]() mutable {
-            OpenedDrafts opened;
-            try {
-                opened.store = std::make_unique<DraftStore>();
-                opened.store->open(chosenFolder.isEmpty() ? draftFolder() : chosenFolder);
-                if (!opened.store->isOpen()) // a draft left there is still offered
-                    opened.error = opened.store->unavailable();
-            } catch (const AppError &error) {
-                opened = {nullptr, error.message()};
-            } catch (const std::bad_alloc &) {
-                opened = {nullptr, outOfMemoryText()};
-            } catch (const std::exception &error) {
-                opened = {nullptr, QString::fromLocal8Bit(error.what())};
-            }
-            promise.set_value(std::move(opened));
-        }).detach();
-        m_draftsOpening = std::move(future);
-    } catch (const std::system_error &error) { // no thread to be had
-        m_draftError = QString::fromLocal8Bit(error.what());
-    }
-}
-
-void AppWindows::adoptDrafts()
-{
-    if (!m_draftsOpening.valid())
-        return;
-    if (m_draftsOpening.wait_for(kOpenWait) != std::future_status::ready) {
-        m_draftsOpening = {}; // the thread ends on its own
-        m_draftError = QCoreApplication::translate("AppWindows", "Папка черновиков не ответила за %1 с").arg(kOpenWait.count() / 1000);
-        return;
-    }
-    OpenedDrafts opened = m_draftsOpening.get();
-    if (opened.store)
-        m_drafts->adopt(std::move(opened.store));
-    m_draftError = opened.error;
-}
-
-void AppWindows::offerDraft()
-{
-    // Drafts not kept here need not stop one left here from being offered.
-    if (!m_draftError.isEmpty())
-        Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновики не сохраняются: %1").arg(m_draftError));
-    for (const DraftStore::SetAside &bad : m_drafts->setAside()) {
-        Form1->showNotice(QCoreApplication::translate("AppWindows", "Черновик %1 не читается (%2) и отложен: %3")
-                              .arg(bad.path, bad.reason, bad.movedTo.isEmpty() ? bad.path : bad.movedTo));
-    }
-    const std::optional<ShopDraft> draft = m_drafts->recoverable();
-    if (!draft)
-        return;
-    const QString when = spokenLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
-    if (Form1->ask(QCoreApplication::translate("AppWindows", "Восстановить несохранённый магазин от %1?").arg(when))) {
-        Form1->restoreDraft(*draft);
-        // Kept as this program's own draft before the old one goes; when it
-        // cannot be written the old one stays for the next start.
-        m_drafts->flush();
-        if (!m_drafts->keeping() || !m_drafts->finish(DraftKeeper::kExitWait))
-            return;
-    }
-    m_drafts->discardRecovered();
+        showNotice(Form1, catalogNotice);
+    m_files->editorShown();
 }
 
 void AppWindows::start()
 {
     // Opened while the splash is up, so the editor never waits for the disk.
-    openDrafts();
-    ss->show();
+    m_files->openDrafts();
+    ss->start();
 }

@@ -90,7 +90,7 @@ void DraftKeeper::run(const std::shared_ptr<Writer> &writer)
 
         QString error;
         try {
-            if (job.state.shopText.isEmpty() || job.state == job.savedState)
+            if (!isUnsaved(job.state, job.savedState))
                 writer->store->remove();
             else
                 writer->store->save(job.state);
@@ -129,6 +129,12 @@ void DraftKeeper::discardRecovered()
 {
     if (m_store)
         m_store->discardRecovered();
+}
+
+void DraftKeeper::leaveRecovered()
+{
+    if (m_store)
+        m_store->leaveRecovered();
 }
 
 std::vector<DraftStore::SetAside> DraftKeeper::setAside() const
@@ -182,6 +188,16 @@ bool DraftKeeper::finish(std::chrono::milliseconds limit)
         return false;
     const std::lock_guard lock(m_writer->mutex);
     return m_writer->lastOk;
+}
+
+bool DraftKeeper::isUnsaved() const
+{
+    return isUnsaved(withoutTime(m_state()), m_savedState);
+}
+
+bool DraftKeeper::isUnsaved(const ShopDraft &state, const std::optional<ShopDraft> &savedState)
+{
+    return draft::holdsWork(state) && state != savedState;
 }
 
 ShopDraft DraftKeeper::withoutTime(ShopDraft draft)

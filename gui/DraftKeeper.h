@@ -12,8 +12,8 @@
 // Keeps the editor's state in a draft file, so that closing by mistake, a
 // crash or a power cut loses at most a second or two of work: written a
 // second after the first unsaved change (so steady typing is saved too) and
-// when the editor closes, removed once the shop is saved as it stands or
-// emptied. The state is taken on the UI thread; turning it into JSON and
+// when the editor closes, removed while the state is as in its file (just
+// opened or saved) or as at the start. The state is taken on the UI thread; turning it into JSON and
 // writing it happen on a thread of their own, so typing never waits for the
 // disk, and a newer state waiting to be written replaces an older one.
 // Errors never stop the editor: the first draft that cannot be written is
@@ -46,8 +46,14 @@ public:
 
     // The state changed: written within a second.
     void changed();
-    // The shop was saved as it stands: no draft until it changes again.
+    // The shop stands as in its file (opened or saved): no draft until it
+    // changes again.
     void saved();
+    // Lets an offered draft go, left for the next start.
+    void leaveRecovered();
+    // Whether the state holds work that differs from the shop's file as last
+    // opened or saved: what a draft is kept for.
+    bool isUnsaved() const;
     // Hands the state over to be written (or the draft to be removed) now.
     void flush();
     // Waits at most `limit` for everything handed over to be written; true
@@ -61,6 +67,7 @@ signals:
 
 private:
     static ShopDraft withoutTime(ShopDraft draft);
+    static bool isUnsaved(const ShopDraft &state, const std::optional<ShopDraft> &savedState);
     struct Writer;
     static void run(const std::shared_ptr<Writer> &writer);
     void failed(const QString &reason);
@@ -70,7 +77,7 @@ private:
     std::shared_ptr<DraftStore> m_store;
     std::shared_ptr<Writer> m_writer;
     QTimer m_timer;
-    std::optional<ShopDraft> m_savedState; // as last saved to a file
+    std::optional<ShopDraft> m_savedState; // as last opened or saved
     bool m_changedBeforeStore = false;
     bool m_told = false;
 };

@@ -1,11 +1,7 @@
 #include "gui/Unit1.h"
 
-#include "core/CatalogLocation.h"
 #include "core/EntryComposer.h"
 #include "core/IntConv.h"
-#include "core/MultisellDocument.h"
-#include "core/MultisellReader.h"
-#include "core/SettingsFile.h"
 #include "core/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
@@ -20,19 +16,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStyle>
+#include <QTextDocument>
+#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -41,8 +32,6 @@
 #include <utility>
 
 namespace {
-
-const QString kAllFilesFilter = QStringLiteral("all files (*.*)");
 
 QString editorStyleSheet()
 {
@@ -83,11 +72,9 @@ TForm1::TForm1(QWidget *parent)
 
     // Initial texts.
     ui->opt_shop_id->setMaxLength(shop::kShopIdMaxLength);
-    ui->opt_shop_desc->setText(shop::kShopDescPlaceholder);
-    shop::Entry initial;
-    initial.product = shop::initialProduct();
-    initial.ingredients.fill(shop::clearedSlot());
-    setEntry(initial);
+    const ShopDraft start = draft::startState();
+    ui->opt_shop_desc->setText(start.shopDescription);
+    setEntry(start.entry);
 
     // Notice and advertising texts.
     ui->Label34->setText(about::noticeText());
@@ -116,6 +103,8 @@ TForm1::TForm1(QWidget *parent)
     for (QLineEdit *edit : edits)
         edit->installEventFilter(this);
     ui->memo->installEventFilter(this);
+    // Drops land on the shop text's viewport.
+    ui->memo->viewport()->installEventFilter(this);
     connect(ui->in_id_4, &QLineEdit::textChanged, this, [this] { in_id_4Change(); });
     for (QLineEdit *edit : edits)
         connect(edit, &QLineEdit::textChanged, this, &TForm1::changed);
@@ -158,51 +147,6 @@ void TForm1::setCatalogAccess(ChooseItem choose, ShowItem show)
 {
     m_chooseItem = std::move(choose);
     m_showItem = std::move(show);
-}
-
-void TForm1::setFinalCheck(FinalCheck check)
-{
-    m_finalCheck = std::move(check);
-}
-
-QFileDialog *TForm1::saveDialog()
-{
-    if (Save)
-        return Save;
-    // Qt's own dialog, so it looks and behaves the same everywhere. Made on
-    // first use: building it is a good part of the start-up's work.
-    Save = new QFileDialog(this, QStringLiteral("Save XML Tradeloom"));
-    Save->setOption(QFileDialog::DontUseNativeDialog);
-    Save->setOption(QFileDialog::DontConfirmOverwrite);
-    Save->setAcceptMode(QFileDialog::AcceptSave);
-    Save->setFileMode(QFileDialog::AnyFile);
-    Save->setNameFilters({QStringLiteral("Multisell Tradeloom files (*.xml)"), kAllFilesFilter});
-    Save->setDefaultSuffix(QStringLiteral("xml"));
-    Save->setSizeGripEnabled(true);
-    // Choosing a file type swaps the name's suffix for the type's; "*.*"
-    // would turn "12345.xml" into "12345.*". The name the user sees and
-    // accepts is the name written, so the name typed before stays.
-    if (auto *nameEdit = Save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
-        auto names = std::make_shared<std::pair<QString, QString>>(); // previous, current
-        connect(nameEdit, &QLineEdit::textChanged, Save, [names](const QString &text) {
-            *names = {names->second, text};
-        });
-        connect(Save, &QFileDialog::filterSelected, nameEdit, [nameEdit, names] {
-            if (nameEdit->text().endsWith(QLatin1String(".*")) && names->first != nameEdit->text())
-                nameEdit->setText(names->first);
-        });
-    }
-    // "*.*" means every file to our users, names without a dot included.
-    connect(Save, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        if (filter != kAllFilesFilter)
-            return;
-        QTimer::singleShot(0, Save, [this] {
-            if (auto *model = Save->findChild<QFileSystemModel *>())
-                model->setNameFilters({});
-        });
-    });
-
-    return Save;
 }
 
 void TForm1::FormCreate()
@@ -309,155 +253,111 @@ void TForm1::SpeedButton14Click()
         cursor.removeSelectedText();
 }
 
-namespace {
-
-const QString kFolderKey = QStringLiteral("files/folder");
-
-// Says what was wrong with the settings file, and where it went.
-void tellSettingsProblem(const settingsfile::Access &access)
-{
-    if (access.problem.isEmpty())
-        return;
-    const QString path = QDir::toNativeSeparators(userSettingsPath());
-    const QString text =
-        access.movedTo.isEmpty()
-            ? QCoreApplication::translate("TForm1", "Файл настроек %1 не используется: %2").arg(path, access.problem)
-            : QCoreApplication::translate("TForm1", "Файл настроек %1 не читается (%2) и отложен: %3")
-                  .arg(path, access.problem, QDir::toNativeSeparators(access.movedTo));
-    QMessageBox::warning(QApplication::activeWindow(), kApplicationTitle, text);
-}
-
-} // namespace
-
-QString TForm1::startFolder()
-{
-    // "export" in the current folder, as the current folder stands now (an
-    // earlier save may have moved it); else where the user last saved or
-    // opened a shop, in this run or an earlier one; else the documents
-    // folder, never loose in the home folder.
-    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
-    if (exportDir.exists())
-        return exportDir.absolutePath();
-    const settingsfile::Access settings = settingsfile::read(userSettingsPath(), kFolderKey);
-    tellSettingsProblem(settings);
-    const QString &remembered = settings.value;
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
-        return remembered;
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(documents);
-    return documents;
-}
-
-void TForm1::rememberFolder(const QString &filePath)
-{
-    // The chosen folder becomes the current one, and is kept for later runs.
-    const QString folder = QFileInfo(filePath).absolutePath();
-    QDir::setCurrent(folder);
-    // A folder that cannot be remembered is no reason to interrupt; something
-    // set aside in the settings' place is.
-    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kFolderKey, folder);
-    if (!written.movedTo.isEmpty())
-        tellSettingsProblem(written);
-}
-
 void TForm1::SpeedButton13Click()
 {
-    QFileDialog *dialog = saveDialog();
-    dialog->setDirectory(startFolder());
-    const QString proposed = multisell::defaultFileName(ui->opt_shop_id->text());
-    // A shop opened from a file goes back to it, unless its ID was changed.
-    if (!m_shopFile.isEmpty() && (ui->opt_shop_id->text().isEmpty() || QFileInfo(m_shopFile).fileName() == proposed))
-        dialog->selectFile(m_shopFile);
-    else
-        dialog->selectFile(proposed);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return;
-    m_saveFileName = dialog->selectedFiles().constFirst();
-    rememberFolder(m_saveFileName);
-    const QString text = multisell::documentText(ui->opt_shop_desc->text(), plainText(ui->memo));
-    if (m_finalCheck && m_finalCheck(text, m_saveFileName)) {
-        m_shopFile = m_saveFileName;
-        emit saved();
-    }
+    emit saveRequested();
 }
 
 void TForm1::SpeedButton18Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Open XML Tradeloom"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(saveDialog()->nameFilters());
-    dialog.setDirectory(m_shopFile.isEmpty() ? startFolder() : QFileInfo(m_shopFile).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    openShop(dialog.selectedFiles().constFirst());
+    emit openRequested();
 }
 
-void TForm1::openShop(const QString &path)
+// One step of the shop text's undo history for the fields that change with
+// the whole shop (opening a file, restoring a draft): undone and redone with
+// the text's own change in the same edit block.
+class TForm1::ShopStep : public QAbstractUndoItem
 {
-    const multisell::OpenedShop shop = multisell::openDocument(path);
-    replaceShopText(shop.shopText);
-    // Set even when the file has no description: saving back then writes none.
-    ui->opt_shop_desc->setText(shop.description);
-    ui->opt_shop_id->setText(shop.shopId);
-    // The next entry continues after the file's last one; never goes down.
-    item_counter = std::max(item_counter, shop.maxItemId);
-    m_shopFile = QFileInfo(path).absoluteFilePath();
-    rememberFolder(m_shopFile);
+public:
+    ShopStep(TForm1 *editor, ShopDraft before, ShopDraft after)
+        : m_editor(editor)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+    void undo() override { m_editor->setShopFields(m_before); }
+    void redo() override { m_editor->setShopFields(m_after); }
+
+private:
+    TForm1 *m_editor;
+    ShopDraft m_before;
+    ShopDraft m_after;
+};
+
+ShopDraft TForm1::state() const
+{
+    ShopDraft result;
+    result.shopId = ui->opt_shop_id->text();
+    result.shopDescription = ui->opt_shop_desc->text();
+    result.entry = entry();
+    result.shopText = plainText(ui->memo);
+    result.listTag = m_listTag;
+    result.filePath = m_shopFile;
+    return result;
 }
 
-void TForm1::replaceShopText(const QString &text)
+void TForm1::setShopFields(const ShopDraft &fields)
 {
-    // One edit of the shop text, so Ctrl+Z there brings back the shop that was.
+    ui->opt_shop_id->setText(fields.shopId);
+    ui->opt_shop_desc->setText(fields.shopDescription);
+    // The counter never goes down: what was added since stays numbered.
+    item_counter = std::max(item_counter, fields.entry.counter);
+    m_listTag = fields.listTag;
+    m_shopFile = fields.filePath;
+    emit changed();
+}
+
+void TForm1::showShop(const ShopDraft &next)
+{
+    ShopDraft before = state();
+    before.shopText.clear(); // the text's own undo keeps it
+    ShopDraft after = next;
+    after.shopText.clear();
+    // The product and slots are no part of the step: what is typed there
+    // after stays through Ctrl+Z in the shop text.
+    shop::Entry entry = next.entry;
+    entry.counter = std::max(entry.counter, item_counter);
+    setEntry(entry);
     QTextCursor cursor(ui->memo->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    cursor.insertText(next.shopText);
+    setShopFields(after);
+    ui->memo->document()->appendUndoItem(new ShopStep(this, std::move(before), std::move(after)));
     cursor.endEditBlock();
     ui->memo->setTextCursor(cursor);
     ui->memo->ensureCursorVisible();
 }
 
-ShopDraft TForm1::draft() const
+bool TForm1::takeFileDrag(QEvent *event)
 {
-    const shop::Entry current = entry();
-    ShopDraft result;
-    result.shopId = ui->opt_shop_id->text();
-    result.shopDescription = ui->opt_shop_desc->text();
-    result.product = current.product;
-    result.ingredients = current.ingredients;
-    result.clearFields = current.clearFields;
-    result.shopText = plainText(ui->memo);
-    result.itemCounter = current.counter;
-    result.filePath = m_shopFile;
-    return result;
-}
-
-void TForm1::restoreDraft(const ShopDraft &draft)
-{
-    ui->opt_shop_id->setText(draft.shopId);
-    ui->opt_shop_desc->setText(draft.shopDescription);
-    setEntry({draft.product, draft.ingredients, draft.clearFields, draft.itemCounter});
-    replaceShopText(draft.shopText);
-    m_shopFile = draft.filePath;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drag = static_cast<QDropEvent *>(event);
+    QString path;
+    for (const QUrl &url : drag->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            path = url.toLocalFile();
+            break;
+        }
+    }
+    if (path.isEmpty())
+        return false; // plain text goes where it is dropped
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop)
+        emit fileDropped(path);
+    return true;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.constFirst().isLocalFile())
-        event->acceptProposedAction();
+    takeFileDrag(event);
 }
 
 void TForm1::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
-        return;
-    event->acceptProposedAction();
-    const QString path = urls.constFirst().toLocalFile();
-    guarded([this, &path] { openShop(path); });
+    takeFileDrag(event);
 }
 
 void TForm1::SpeedButton15Click()
@@ -508,20 +408,6 @@ void TForm1::in_id_4Change()
     highlight::set(ui->in_id_4, "lit", true);
 }
 
-void TForm1::showNotice(const QString &text)
-{
-    QMessageBox::warning(this, kApplicationTitle, text);
-}
-
-bool TForm1::ask(const QString &question)
-{
-    QMessageBox box(QMessageBox::Question, kApplicationTitle, question, QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(tr("Да"));
-    box.button(QMessageBox::No)->setText(tr("Нет"));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
-}
-
 bool TForm1::isLit(const QWidget *field)
 {
     return highlight::isOn(field, "lit");
@@ -529,8 +415,10 @@ bool TForm1::isLit(const QWidget *field)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (takeFileDrag(event))
+        return true;
     auto *field = qobject_cast<QWidget *>(watched);
-    if (!field)
+    if (!field || watched == ui->memo->viewport())
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QFileDialog;
 class QLineEdit;
 class QPlainTextEdit;
 namespace Ui {
@@ -29,15 +28,10 @@ public:
     using ChooseItem = std::function<std::optional<shop::PickedItem>()>;
     // Makes the catalog show the item with this ID next time (throws when there is none).
     using ShowItem = std::function<void(int id)>;
-    // Shows the document for a final check and writes it to the path;
-    // tells whether it was written.
-    using FinalCheck = std::function<bool(const QString &documentText, const QString &path)>;
-
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
     void setCatalogAccess(ChooseItem choose, ShowItem show);
-    void setFinalCheck(FinalCheck check);
 
     // The entry being composed, read from and written to the controls here only.
     shop::Entry entry() const;
@@ -45,20 +39,16 @@ public:
 
     std::int32_t itemCounter() const noexcept { return item_counter; }
     std::optional<shop::PickTarget> pickTarget() const noexcept { return pick_target; }
-    // The path the save dialog was last confirmed with.
-    QString saveFileName() const { return m_saveFileName; }
-    // The save dialog, made on first use and kept so that it remembers its filter.
-    QFileDialog *saveDialog();
 
     // Commands.
     void SpeedButton1Click();  // add the item to the shop
     void SpeedButton12Click(); // clear the input fields
-    void SpeedButton13Click(); // save the shop to an XML file
+    void SpeedButton13Click(); // save the shop to an XML file (saveRequested)
     void SpeedButton14Click(); // clear the shop
     void SpeedButton15Click(); // About
     void SpeedButton16Click(); // write a letter
     void SpeedButton17Click(); // visit the web site
-    void SpeedButton18Click(); // open a shop file
+    void SpeedButton18Click(); // open a shop file (openRequested)
     // Clear slot 1 … 9.
     void SpeedButton19Click() { clearSlot(1); }
     void SpeedButton20Click() { clearSlot(2); }
@@ -86,22 +76,18 @@ public:
     void FormCreate();
     void FormClose();
 
-    // Reads the shop file at `path` into the editor: the shop text (as one
-    // edit, so Ctrl+Z brings back what was there), the description, the shop
-    // ID and the counter; the product, slots and check box stay. Throws
-    // AppError for a file that is not a multisell list, changing nothing.
-    void openShop(const QString &path);
+    // The editor's whole state: the fields, the shop text, the counter, and
+    // the file the shop belongs to with its list tag.
+    ShopDraft state() const;
+    // Shows `next` (fields, slots, shop text, file) as one step of the shop
+    // text's undo history: Ctrl+Z there brings back the shop text, the shop
+    // ID, the description and the file that were, Ctrl+Y `next`'s again; the
+    // product and slots are set outside it. The counter never goes down.
+    void showShop(const ShopDraft &next);
+    // The shop was saved to `path`: it belongs to that file now.
+    void setShopFile(const QString &path) { m_shopFile = path; }
     // The file last opened or saved, or empty.
     QString shopFile() const { return m_shopFile; }
-
-    // The editor's whole state, for a draft, and back.
-    ShopDraft draft() const;
-    void restoreDraft(const ShopDraft &draft);
-
-    // A note for the user (a catalog that was cut short or could not be
-    // read), and a question answered Да or Нет.
-    void showNotice(const QString &text);
-    bool ask(const QString &question);
 
     // Whether a field shows the focus highlight (white).
     static bool isLit(const QWidget *field);
@@ -111,8 +97,11 @@ signals:
     void closed();
     // Anything of the editor's state changed.
     void changed();
-    // The shop was written to a file as it stands.
-    void saved();
+    // The user asked to open a shop file, to save the shop, or dropped a
+    // file on the editor.
+    void openRequested();
+    void saveRequested();
+    void fileDropped(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -129,10 +118,14 @@ private:
     void openPicker(shop::PickTarget target);
     QLineEdit *pickField(shop::PickTarget target) const;
     void appendToMemo(const QStringList &lines);
-    void replaceShopText(const QString &text);
-    // Where the save and open dialogs start, and remembering the user's choice.
-    static QString startFolder();
-    static void rememberFolder(const QString &filePath);
+    // What the shop text's undo history carries beside the text: the shop
+    // ID, the description, the file and its list tag; the counter goes up to
+    // the step's, never down.
+    void setShopFields(const ShopDraft &fields);
+    // A drag of files anywhere on the editor opens the first one; true when
+    // the event was such a drag.
+    bool takeFileDrag(QEvent *event);
+    class ShopStep;
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};
@@ -140,11 +133,9 @@ private:
     std::array<QLineEdit *, shop::kSlotCount> m_slotEnchs{};
     std::int32_t item_counter = 0; // number of the last entry added; never goes down
     std::optional<shop::PickTarget> pick_target; // the ID field the picker fills; none before the first pick
-    QFileDialog *Save = nullptr;
-    QString m_saveFileName;
     QString m_shopFile;
+    QString m_listTag;
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
-    FinalCheck m_finalCheck;
     bool m_shown = false;
 };

@@ -52,14 +52,14 @@ Tss::Tss(QWidget *parent)
             emit catalogLoaded();
         }
     });
-    Timer1.start();
 }
 
 Tss::~Tss() = default;
 
-QString Tss::statusText() const
+void Tss::start()
 {
-    return ui->Label1->text();
+    show();
+    Timer1.start();
 }
 
 void Tss::setStatus(const QString &text)

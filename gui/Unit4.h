@@ -25,7 +25,9 @@ public:
     explicit Tss(QWidget *parent = nullptr);
     ~Tss() override;
 
-    // The one-shot start-up tick, a second after creation.
+    // Shows the splash and starts its timer: the start-up work runs a second later.
+    void start();
+    // The one-shot start-up tick, a second after start().
     void Timer1Timer();
     // The start-up work: reads the catalog, hides the splash and hands the
     // catalog over (catalogLoaded).
@@ -37,7 +39,6 @@ public:
     void setCatalogPath(const QString &path) { m_catalogPath = path; }
     // The catalog read by LoadCatalog, handed over once.
     Catalog takeCatalog() { return std::move(m_catalog); }
-    QString statusText() const;
 
     QTimer Timer1;
 

@@ -2,25 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
-    <name>AppWindows</name>
-    <message>
-        <source>Черновики не сохраняются: %1</source>
-        <translation>Drafts are not being saved: %1</translation>
-    </message>
-    <message>
-        <source>Черновик %1 не читается (%2) и отложен: %3</source>
-        <translation>The draft %1 cannot be read (%2) and was set aside: %3</translation>
-    </message>
-    <message>
-        <source>Восстановить несохранённый магазин от %1?</source>
-        <translation>Restore the unsaved shop of %1?</translation>
-    </message>
-    <message>
-        <source>Папка черновиков не ответила за %1 с</source>
-        <translation>The draft folder did not answer within %1 s</translation>
-    </message>
-</context>
-<context>
     <name>BoundedFile</name>
     <message>
         <source>Это не обычный файл</source>
@@ -134,8 +115,8 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>Cannot open file &quot;%1&quot;. %2</translation>
     </message>
     <message>
-        <source>Не список мультиселла: ему нужно то, что стоит вне &lt;list&gt; (DOCTYPE, пространства имён, объявленные в &lt;list&gt;), а это не сохраняется: %1</source>
-        <translation>Not a multisell list: it needs what stands outside &lt;list&gt; (a DOCTYPE, namespaces declared on &lt;list&gt;), which is not kept: %1</translation>
+        <source>Не список мультиселла: ему нужно то, что стоит вне &lt;list&gt; (DOCTYPE), а это не сохраняется: %1</source>
+        <translation>Not a multisell list: it needs what stands outside &lt;list&gt; (a DOCTYPE), which is not kept: %1</translation>
     </message>
 </context>
 <context>
@@ -214,6 +195,49 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Это не обычный файл</source>
         <translation>Not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>ShopFiles</name>
+    <message>
+        <source>объявление DOCTYPE</source>
+        <translation>the DOCTYPE declaration</translation>
+    </message>
+    <message>
+        <source>инструкции обработки (%1)</source>
+        <translation>processing instructions (%1)</translation>
+    </message>
+    <message>
+        <source>комментарии вне списка (%1)</source>
+        <translation>comments outside the list (%1)</translation>
+    </message>
+    <message>
+        <source>При сохранении файла %1 не будет записано: %2.</source>
+        <translation>Saving the file %1 will not write: %2.</translation>
+    </message>
+    <message>
+        <source>Черновики не сохраняются: %1</source>
+        <translation>Drafts are not being saved: %1</translation>
+    </message>
+    <message>
+        <source>Черновик %1 не читается (%2) и отложен: %3</source>
+        <translation>The draft %1 cannot be read (%2) and was set aside: %3</translation>
+    </message>
+    <message>
+        <source>Восстановить несохранённый магазин от %1?</source>
+        <translation>Restore the unsaved shop of %1?</translation>
+    </message>
+    <message>
+        <source>Папка черновиков не ответила за %1 с</source>
+        <translation>The draft folder did not answer within %1 s</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не используется: %2</source>
+        <translation>The settings file %1 is not used: %2</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не читается (%2) и отложен: %3</source>
+        <translation>The settings file %1 cannot be read (%2) and was set aside: %3</translation>
     </message>
 </context>
 <context>
@@ -524,14 +548,6 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Нет</source>
         <translation>No</translation>
-    </message>
-    <message>
-        <source>Файл настроек %1 не используется: %2</source>
-        <translation>The settings file %1 is not used: %2</translation>
-    </message>
-    <message>
-        <source>Файл настроек %1 не читается (%2) и отложен: %3</source>
-        <translation>The settings file %1 cannot be read (%2) and was set aside: %3</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,15 @@
 #pragma once
 
 // Helpers for driving the real windows headless: fresh windows per test, a
-// catalog fixture, the error box captured, and modal windows answered from a
-// timer so that no test can hang on them.
+// catalog fixture, the error box, notices and questions captured (answered
+// with setNextAnswer, file dialogs with setNextFileName), and the picker and
+// final check answered from a timer so that no test can hang on them.
 
 #include "core/CatalogLocation.h"
 #include "core/TextCodec.h"
 #include "gui/AppWindows.h"
 #include "gui/ErrorBox.h"
+#include "gui/ShopFiles.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
@@ -74,18 +76,6 @@ inline void whenModal(QWidget *window, std::function<void()> action, int timeout
     whenModal([window] { return window; }, std::move(action), timeoutMs);
 }
 
-// Answers the next message box (a notice or a question) with its default
-// button, keeping its text in `shown`.
-inline void answerNotice(QString &shown)
-{
-    whenModal([] { return QApplication::activeModalWidget(); }, [&shown] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-}
-
 // Fresh windows for each test, the error box captured, and the start-up tick
 // run on a catalog fixture.
 class Session
@@ -98,13 +88,14 @@ public:
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
         qputenv("HOME", dir.path().toLocal8Bit());
         setErrorBoxHook([this](const QString &text) { errors << text; });
+        setNoticeHook([this](const QString &text) { notices << text; });
         windows = std::make_unique<AppWindows>();
-        ss->Timer1.stop();
     }
     ~Session()
     {
         windows.reset();
         setErrorBoxHook({});
+        setNoticeHook({});
     }
 
     // Starts up on an items.ini of `count` generated items.
@@ -124,8 +115,8 @@ public:
     void restart()
     {
         windows.reset();
+        notices.clear();
         windows = std::make_unique<AppWindows>();
-        ss->Timer1.stop();
     }
     // The folder the drafts are kept in.
     QString draftFolder() const
@@ -135,6 +126,7 @@ public:
 
     QTemporaryDir dir;
     QStringList errors;
+    QStringList notices; // the notices shown and the questions asked, in order
     std::unique_ptr<AppWindows> windows;
 };
 

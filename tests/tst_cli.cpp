@@ -188,6 +188,11 @@ void TestCli::exitCodesAndOutput_data()
     QTest::newRow("-v, among other options")
         << QStringList{QStringLiteral("-v"), check, QStringLiteral("faulty.xml")} << 0
         << QStringLiteral("Tradeloom maker " TRADELOOM_VERSION "\n") << QString();
+    // The editor asked for with no display: one line, not Qt's abort.
+    const QString noDisplay =
+        QStringLiteral("tradeloom-maker: no display to open a window on; --check checks files without one\n");
+    QTest::newRow("a shop file to open") << QStringList{QStringLiteral("clean.xml")} << 2 << QString() << noDisplay;
+    QTest::newRow("the editor alone") << QStringList() << 2 << QString() << noDisplay;
 }
 
 void TestCli::exitCodesAndOutput()

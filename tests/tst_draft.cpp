@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(ShopDraft)
+
 using filetest::entries;
 using filetest::readAll;
 using filetest::writeBytes;
@@ -38,13 +40,14 @@ ShopDraft fullState()
     ShopDraft d;
     d.shopId = QStringLiteral("3001");
     d.shopDescription = QStringLiteral("Оружейник \"Кузня\" \\ <test>");
-    d.product = {QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Лёгкий щит")};
-    d.ingredients.fill(shop::clearedSlot());
-    d.ingredients[0] = {QStringLiteral("57"), QStringLiteral("100"), QStringLiteral("0")};
-    d.ingredients[8] = {QStringLiteral("x"), QString(), QStringLiteral("\t")};
-    d.clearFields = true;
+    d.entry.product = {QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Лёгкий щит")};
+    d.entry.ingredients.fill(shop::clearedSlot());
+    d.entry.ingredients[0] = {QStringLiteral("57"), QStringLiteral("100"), QStringLiteral("0")};
+    d.entry.ingredients[8] = {QStringLiteral("x"), QString(), QStringLiteral("\t")};
+    d.entry.clearFields = true;
     d.shopText = QStringLiteral("\n  <!-- Щит 😀 -->\r\n  <item id=\"1\">\n\u0001 last line");
-    d.itemCounter = std::numeric_limits<std::int32_t>::min();
+    d.listTag = QStringLiteral("<list maxCount=\"10\"\n      xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
+    d.entry.counter = std::numeric_limits<std::int32_t>::min();
     d.filePath = QStringLiteral("/home/user/export/3001.xml");
     return d;
 }
@@ -165,7 +168,8 @@ private slots:
     void roundTrip();
     void restoredAfterClose();
     void removedIsNotOffered();
-    void emptyShopIsNotOffered();
+    void onlyWorkIsOffered_data();
+    void onlyWorkIsOffered();
     void secondProgram();
     void programThatDied();
     void newestIsOffered();
@@ -219,7 +223,7 @@ void TestDraft::restoredAfterClose()
     DraftStore next;
     next.open(folder());
     QCOMPARE(next.recoverable(), std::optional<ShopDraft>(state));
-    QCOMPARE(next.recoverable()->itemCounter, std::numeric_limits<std::int32_t>::min());
+    QCOMPARE(next.recoverable()->entry.counter, std::numeric_limits<std::int32_t>::min());
     QVERIFY(next.path() != written); // its own draft never overwrites the offered one
 
     // Yes: the state goes into the new program's draft, the old one goes.
@@ -247,20 +251,35 @@ void TestDraft::removedIsNotOffered()
     QCOMPARE(entries(folder()), QStringList{QStringLiteral("draft-1.lock")});
 }
 
-void TestDraft::emptyShopIsNotOffered()
+void TestDraft::onlyWorkIsOffered_data()
 {
+    QTest::addColumn<ShopDraft>("state");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("the start state") << draft::startState() << false;
+    ShopDraft fieldsOnly = draft::startState();
+    fieldsOnly.shopId = QStringLiteral("3001");
+    fieldsOnly.entry.ingredients[2].id = QStringLiteral("57");
+    QTest::newRow("fields typed, no shop text") << fieldsOnly << true;
+    ShopDraft textOnly = draft::startState();
+    textOnly.shopText = QStringLiteral("typed\n");
+    QTest::newRow("shop text only") << textOnly << true;
+}
+
+void TestDraft::onlyWorkIsOffered()
+{
+    QFETCH(ShopDraft, state);
+    QFETCH(bool, offered);
     {
         DraftStore program;
         program.open(folder());
-        ShopDraft state = fullState();
-        state.shopText.clear();
         program.save(state);
     }
     DraftStore next;
     next.open(folder());
-    QVERIFY(!next.recoverable());
+    QCOMPARE(next.recoverable().has_value(), offered);
     QVERIFY(next.setAside().empty());
-    QCOMPARE(entries(folder()), QStringList{QStringLiteral("draft-1.lock")}); // cleared away, slot taken again
+    if (!offered) // cleared away, slot taken again
+        QCOMPARE(entries(folder()), QStringList{QStringLiteral("draft-1.lock")});
 }
 
 void TestDraft::secondProgram()

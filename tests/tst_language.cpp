@@ -271,25 +271,25 @@ void TestLanguage::messagesSpeakOneLanguage()
             QVERIFY(filetest::writeBytes(shop, "<list>\n  <item id=\"1\">\n</list>\n"));
         else if (message == u"shop of another root")
             QVERIFY(filetest::writeBytes(shop, "<shop/>\n"));
-        guarded([&shop] { Form1->openShop(shop); });
+        guarded([&shop] { Files->openFile(shop); });
         QCOMPARE(session.errors.size(), 1);
         shown = session.errors.constFirst();
     } else if (message == u"bad draft") {
         QVERIFY(QDir().mkpath(session.draftFolder()));
         QVERIFY(filetest::writeBytes(session.draftFolder() + QStringLiteral("/draft-1.json"), "{ not a draft"));
-        guitest::answerNotice(shown);
         session.startWith(3);
-        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_VERIFY(!session.notices.isEmpty());
+        shown = session.notices.constFirst();
     } else if (message == u"no catalog") {
-        guitest::answerNotice(shown);
         session.startWithFile(session.dir.filePath(QStringLiteral("none.ini")));
-        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_VERIFY(!session.notices.isEmpty());
+        shown = session.notices.constFirst();
     } else if (message == u"no itemscount") {
         const QString items = session.dir.filePath(QStringLiteral("items.ini"));
         QVERIFY(filetest::writeBytes(items, "[items]\n1=One\n"));
-        guitest::answerNotice(shown);
         session.startWithFile(items);
-        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_VERIFY(!session.notices.isEmpty());
+        shown = session.notices.constFirst();
     } else if (message == u"a date") {
         // As the restore question writes when its draft was kept, month names
         // included; the tests run in the C locale, which is neither language.
@@ -332,13 +332,10 @@ void TestLanguage::savedDocumentSameInBothLanguages()
 
         const QString path = session.dir.filePath(QStringLiteral("shop.xml"));
         QString xmlNote;
-        guitest::whenModal(Form1->saveDialog(), [path, &xmlNote] {
-            guitest::whenModal(Form2, [&xmlNote] {
-                xmlNote = child<QLabel>(Form2, QStringLiteral("xmlStatus"))->text();
-                QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton);
-            });
-            Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-            static_cast<QDialog *>(Form1->saveDialog())->accept();
+        setNextFileName(path);
+        guitest::whenModal(Form2, [&xmlNote] {
+            xmlNote = child<QLabel>(Form2, QStringLiteral("xmlStatus"))->text();
+            QTest::mouseClick(child<QPushButton>(Form2, QStringLiteral("BitBtn1")), Qt::LeftButton);
         });
         QTest::mouseClick(child<QToolButton>(Form1, QStringLiteral("SpeedButton13")), Qt::LeftButton);
         QFile file(path);

@@ -43,13 +43,7 @@ QString writeShop(const Session &s)
 // Answers the open dialog with `path`.
 void answerOpen(const QString &path)
 {
-    whenModal([] { return QApplication::activeModalWidget(); }, [path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open XML Tradeloom"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    setNextFileName(path);
 }
 
 void checkOpened(const QString &path)
@@ -102,14 +96,14 @@ private slots:
         box("prod_id")->setText(QStringLiteral("4"));
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         const QString before = shopText()->toPlainText();
-        Form1->openShop(path);
+        Files->openFile(path);
         QCOMPARE(shopText()->toPlainText(), kShopText);
         shopText()->setFocus();
         QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(shopText()->toPlainText(), before);
         // Adding goes on after the file's last entry.
         box("prod_id")->setText(QStringLiteral("4"));
-        Form1->openShop(path);
+        Files->openFile(path);
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         QVERIFY(shopText()->toPlainText().contains(QStringLiteral("<item id=\"8\">")));
     }
@@ -119,12 +113,12 @@ private slots:
         Session s;
         s.startWith(10);
         const QString path = writeShop(s);
-        Form1->openShop(path);
+        Files->openFile(path);
         QString proposed;
-        whenModal(Form1->saveDialog(), [&] {
-            proposed = Form1->saveDialog()->selectedFiles().value(0);
+        whenModal(Files->saveDialog(), [&] {
+            proposed = Files->saveDialog()->selectedFiles().value(0);
             whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton); });
-            static_cast<QDialog *>(Form1->saveDialog())->accept();
+            static_cast<QDialog *>(Files->saveDialog())->accept();
         });
         QVERIFY(writeBytes(path, "changed on disk"));
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
@@ -142,19 +136,89 @@ private slots:
         checkOpened(path);
     }
 
-    void aDroppedFileOpens()
+    // A file dropped anywhere on the editor opens (the first local file of
+    // several) and never inserts its address; plain text still goes in.
+    void aDroppedFileOpensWhereverItLands_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the window") << "";
+        QTest::newRow("the shop text") << "memo";
+        QTest::newRow("an enchant field") << "in_ench_1";
+        QTest::newRow("the shop ID") << "opt_shop_id";
+    }
+
+    void aDroppedFileOpensWhereverItLands()
+    {
+        QFETCH(QString, target);
         Session s;
         s.startWith(10);
         const QString path = writeShop(s);
+        QWidget *on = target.isEmpty()              ? static_cast<QWidget *>(Form1)
+                      : target == QLatin1String("memo") ? shopText()->viewport()
+                                                        : static_cast<QWidget *>(box(target));
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Form1, &enter);
+        data.setUrls({QUrl(QStringLiteral("https://example.org/a.xml")), QUrl::fromLocalFile(path),
+                      QUrl::fromLocalFile(s.dir.filePath(QStringLiteral("other.xml")))});
+        const QPoint at = on->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
         QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Form1, &drop);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &drop);
         checkOpened(path);
+        QCOMPARE(inEnch(1)->text(), QStringLiteral("0"));
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void draggedPlainTextGoesIntoAField()
+    {
+        Session s;
+        s.startWith(10);
+        QLineEdit *field = box("prod_desc");
+        field->clear();
+        QMimeData data;
+        data.setText(QStringLiteral("Меч"));
+        const QPoint at = field->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &drop);
+        QCOMPARE(field->text(), QStringLiteral("Меч"));
+        QVERIFY(Form1->shopFile().isEmpty());
+    }
+
+    // A file written elsewhere keeps its list tag when saved, and what saving
+    // drops is said once, when it opens.
+    void aForeignFileKeepsItsListTagAndHearsWhatGoes()
+    {
+        Session s;
+        s.startWith(10);
+        const QString path = s.dir.filePath(QStringLiteral("9.xml"));
+        QVERIFY(writeBytes(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE list>\n<!-- old -->\n<!-- Лавка -->\n"
+                                 "<list maxCount=\"10\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                 "xsi:noNamespaceSchemaLocation=\"multisell.xsd\">\n"
+                                 "  <item id=\"3\"><production id=\"1\" count=\"1\" enchant=\"0\"/></item>\n"
+                                 "</list>\n"));
+        Files->openFile(path);
+        QCOMPARE(s.notices.size(), 1);
+        QVERIFY2(s.notices.constFirst().contains(QStringLiteral("DOCTYPE"))
+                     && s.notices.constFirst().contains(QStringLiteral("(1)"))
+                     && s.notices.constFirst().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(s.notices.constFirst()));
+        setNextFileName(path);
+        whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton); });
+        QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+        const QByteArray saved = readAll(path);
+        QVERIFY2(saved.contains("\r\n<list maxCount=\"10\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                "xsi:noNamespaceSchemaLocation=\"multisell.xsd\">\r\n"),
+                 saved.constData());
+        QVERIFY(!saved.contains("DOCTYPE"));
+        Files->openFile(path); // ours now: nothing more goes
+        QCOMPARE(s.notices.size(), 1);
     }
 
     void aFileThatIsNoListChangesNothing()

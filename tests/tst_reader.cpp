@@ -23,9 +23,9 @@ namespace {
 using multisell::documentText;
 
 // What saving an editor state writes.
-QByteArray savedBytes(const QString &description, const QString &shopText)
+QByteArray savedBytes(const QString &description, const QString &shopText, const QString &listTag = QString())
 {
-    return multisell::fileBytes(documentText(description, shopText));
+    return multisell::fileBytes(documentText(description, shopText, listTag));
 }
 
 // The shop text as the reader gives it back: the same lines, each ended by "\n".
@@ -175,6 +175,8 @@ private slots:
     void ambiguousStates();
     void foreignFiles_data();
     void foreignFiles();
+    void listTagAndDropped_data();
+    void listTagAndDropped();
     void refused_data();
     void refused();
     void shopId_data();
@@ -369,6 +371,57 @@ void TestReader::foreignFiles()
     QCOMPARE(savedBytes(again.description, again.shopText), saved);
 }
 
+// The list's start tag is kept as written and saved back; what saving drops
+// outside the list is counted.
+void TestReader::listTagAndDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listTag");
+    QTest::addColumn<bool>("doctype");
+    QTest::addColumn<int>("instructions");
+    QTest::addColumn<int>("comments");
+
+    QTest::newRow("plain") << QByteArray("<!-- desc -->\n<list>\n<item id=\"1\"/>\n</list>\n") << "" << false << 0 << 0;
+    QTest::newRow("a namespace declared on <list> and used inside")
+        << QByteArray("<list xmlns:g=\"urn:g\"><g:item id=\"1\"/></list>") << "<list xmlns:g=\"urn:g\">" << false << 0
+        << 0;
+    QTest::newRow("schema attributes over two lines, and all that goes")
+        << QByteArray("<?xml version=\"1.0\"?>\r\n<!DOCTYPE list>\r\n<?xml-stylesheet href=\"a.xsl\"?>\r\n"
+                      "<!-- one -->\r\n<!-- desc -->\r\n<list maxCount=\"10\" "
+                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n"
+                      "      xsi:noNamespaceSchemaLocation=\"multisell.xsd\">\r\n<item id=\"1\"/>\r\n</list>\r\n"
+                      "<!-- after --><?done?>\r\n")
+        << "<list maxCount=\"10\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+           "      xsi:noNamespaceSchemaLocation=\"multisell.xsd\">"
+        << true << 2 << 2;
+    QTest::newRow("an empty list with an attribute") << QByteArray("<list a='1' />") << "<list a='1'>" << false << 0 << 0;
+    QTest::newRow("our layout with attributes")
+        << savedBytes(QStringLiteral("Лавка"), QStringLiteral("  <item id=\"1\"/>\n"),
+                      QStringLiteral("<list maxCount=\"10\">"))
+        << "<list maxCount=\"10\">" << false << 0 << 0;
+}
+
+void TestReader::listTagAndDropped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listTag);
+    QFETCH(bool, doctype);
+    QFETCH(int, instructions);
+    QFETCH(int, comments);
+
+    const multisell::OpenedShop read = multisell::readDocument(bytes, QStringLiteral("shop.xml"));
+    QCOMPARE(read.listTag, listTag);
+    QCOMPARE(read.dropped, (multisell::Dropped{doctype, instructions, comments}));
+    // Saved back with the tag, well-formed, and read back the same.
+    const QByteArray saved = savedBytes(read.description, read.shopText, read.listTag);
+    QVERIFY(checkXml(documentText(read.description, read.shopText, read.listTag)).wellFormed);
+    const multisell::OpenedShop again = multisell::readDocument(saved, QStringLiteral("shop.xml"));
+    QCOMPARE(again.listTag, read.listTag);
+    QCOMPARE(again.shopText, read.shopText);
+    QCOMPARE(again.dropped, multisell::Dropped());
+    QCOMPARE(savedBytes(again.description, again.shopText, again.listTag), saved);
+}
+
 void TestReader::refused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -394,13 +447,9 @@ void TestReader::refused_data()
         << "Not a multisell list: line 3, column 12: The text is not valid UTF-8.";
     QTest::newRow("an encoding nobody knows") << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?><list/>")
                                               << "Not a multisell list: line 1, column 42: Encoding x-nothing is unsupported";
-    QTest::newRow("a namespace declared on <list> and used inside")
-        << QByteArray("<list xmlns:g=\"urn:g\"><g:item id=\"1\"/></list>")
-        << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE, namespaces declared on <list>), "
-           "which is not kept: Namespace prefix 'g' not declared";
     QTest::newRow("an entity of the DOCTYPE used in the list")
         << QByteArray("<!DOCTYPE list [<!ENTITY e \"x\">]>\n<list>&e;</list>")
-        << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE, namespaces declared on <list>), "
+        << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE), "
            "which is not kept: Entity 'e' not declared.";
     QTest::newRow("our header over text that is not a document")
         << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n" + filetest::creditLine().toUtf8() + ""

@@ -22,16 +22,16 @@ namespace {
 // then, when `onFinalCheck` is given, lets it act on the final check.
 void answerSave(const QString &path, std::function<void()> onFinalCheck = {})
 {
-    whenModal(Form1->saveDialog(), [path, onFinalCheck] {
+    whenModal(Files->saveDialog(), [path, onFinalCheck] {
         if (path.isNull()) {
-            Form1->saveDialog()->reject();
+            Files->saveDialog()->reject();
             return;
         }
         if (onFinalCheck)
             whenModal(Form2, onFinalCheck);
         // Typed into the name box, as a user does.
-        Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(Form1->saveDialog())->accept();
+        Files->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(Files->saveDialog())->accept();
     });
 }
 
@@ -75,17 +75,17 @@ private Q_SLOTS:
 
         QString dialogTitle, dialogDir, dialogName, filterOnOpen;
         QString shown, status;
-        whenModal(Form1->saveDialog(), [&] {
-            dialogTitle = Form1->saveDialog()->windowTitle();
-            dialogDir = Form1->saveDialog()->directory().absolutePath();
-            dialogName = Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-            filterOnOpen = Form1->saveDialog()->selectedNameFilter();
+        whenModal(Files->saveDialog(), [&] {
+            dialogTitle = Files->saveDialog()->windowTitle();
+            dialogDir = Files->saveDialog()->directory().absolutePath();
+            dialogName = Files->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            filterOnOpen = Files->saveDialog()->selectedNameFilter();
             whenModal(Form2, [&] {
                 shown = child<QPlainTextEdit>(Form2, "Memo1")->toPlainText();
                 status = child<QLabel>(Form2, "xmlStatus")->text();
                 pressDone();
             });
-            static_cast<QDialog *>(Form1->saveDialog())->accept(); // the proposed name in the proposed folder
+            static_cast<QDialog *>(Files->saveDialog())->accept(); // the proposed name in the proposed folder
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
 
@@ -200,9 +200,9 @@ private Q_SLOTS:
         s.startWith(3);
         QDir::setCurrent(s.dir.path()); // no "export" here, as when started from the menu
         QString firstFolder;
-        whenModal(Form1->saveDialog(), [&] {
-            firstFolder = Form1->saveDialog()->directory().absolutePath();
-            Form1->saveDialog()->reject();
+        whenModal(Files->saveDialog(), [&] {
+            firstFolder = Files->saveDialog()->directory().absolutePath();
+            Files->saveDialog()->reject();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(firstFolder, QDir(s.dir.filePath(QStringLiteral("Documents"))).absolutePath());
@@ -217,9 +217,9 @@ private Q_SLOTS:
         s.startWith(3);
         QDir::setCurrent(QDir::tempPath());
         QString nextFolder;
-        whenModal(Form1->saveDialog(), [&] {
-            nextFolder = Form1->saveDialog()->directory().absolutePath();
-            Form1->saveDialog()->reject();
+        whenModal(Files->saveDialog(), [&] {
+            nextFolder = Files->saveDialog()->directory().absolutePath();
+            Files->saveDialog()->reject();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(nextFolder, QDir(s.dir.filePath(QStringLiteral("shops"))).absolutePath());
@@ -283,14 +283,14 @@ private Q_SLOTS:
         QDir::setCurrent(s.dir.path());
         box("opt_shop_id")->setText(QStringLiteral("12345"));
         QString shownName;
-        whenModal(Form1->saveDialog(), [&] {
-            auto *types = Form1->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        whenModal(Files->saveDialog(), [&] {
+            auto *types = Files->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
             types->setFocus(); // as the user does: "all files (*.*)", the second entry
             QTest::keyClick(types, Qt::Key_Down);
             QTest::qWait(20);
-            shownName = Form1->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            shownName = Files->saveDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
             whenModal(Form2, pressDone);
-            static_cast<QDialog *>(Form1->saveDialog())->accept();
+            static_cast<QDialog *>(Files->saveDialog())->accept();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(shownName, QStringLiteral("12345.xml"));
@@ -306,23 +306,23 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QString kept;
-        whenModal(Form1->saveDialog(), [] {
+        whenModal(Files->saveDialog(), [] {
             // As the user does: the second entry of the file type box.
-            auto *types = Form1->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *types = Files->saveDialog()->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
             QVERIFY(types);
             types->setFocus();
             QTest::keyClick(types, Qt::Key_Down);
             QCOMPARE(types->currentIndex(), 1);
             QTest::qWait(50);
-            Form1->saveDialog()->reject();
+            Files->saveDialog()->reject();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         bool seesPlainFile = false;
-        whenModal(Form1->saveDialog(), [&] {
-            kept = Form1->saveDialog()->selectedNameFilter();
-            auto *model = Form1->saveDialog()->findChild<QFileSystemModel *>();
+        whenModal(Files->saveDialog(), [&] {
+            kept = Files->saveDialog()->selectedNameFilter();
+            auto *model = Files->saveDialog()->findChild<QFileSystemModel *>();
             seesPlainFile = model->nameFilters().isEmpty();
-            Form1->saveDialog()->reject();
+            Files->saveDialog()->reject();
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(kept, QStringLiteral("all files (*.*)"));

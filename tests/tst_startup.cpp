@@ -80,7 +80,8 @@ private Q_SLOTS:
         const QString path = s.dir.filePath(QStringLiteral("items.ini"));
         writeCatalog(path, 3, {{2, QStringLiteral("Меч")}});
         ss->setCatalogPath(path);
-        ss->Timer1.start();
+        QVERIFY(!ss->Timer1.isActive()); // started by start(), not by being made
+        ss->start();
         QVERIFY(ss->Timer1.isActive());
         ss->Timer1Timer();
         QVERIFY(!ss->Timer1.isActive());
@@ -98,8 +99,7 @@ private Q_SLOTS:
         const QString path = s.dir.filePath(QStringLiteral("items.ini"));
         writeCatalog(path, 2);
         ss->setCatalogPath(path);
-        ss->Timer1.start();
-        ss->show();
+        ss->start();
         QVERIFY(!Form1->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible(), 5000);
         QVERIFY(!ss->isVisible());
@@ -110,15 +110,13 @@ private Q_SLOTS:
     {
         Session s;
         const QString path = s.dir.filePath(QStringLiteral("no-such-items.ini"));
-        QString shown;
-        answerNotice(shown);
         s.startWithFile(path);
         QCOMPARE(Form3->catalog().rowCount(), 2);
         QCOMPARE(Form3->catalog().name(1), QStringLiteral("Error!"));
         QVERIFY(Form1->isVisible());
         QVERIFY(s.errors.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
-        QVERIFY(shown.contains(path));
+        QTRY_COMPARE_WITH_TIMEOUT(s.notices.size(), 1, 5000);
+        QVERIFY(s.notices.constFirst().contains(path));
     }
 
     void aCountAboveTheBoundLoadsTheBoundAndSaysSo()
@@ -129,13 +127,11 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[system]\nitemscount=2000000000\n[items]\n1=Sword\n");
         file.close();
-        QString shown;
-        answerNotice(shown);
         s.startWithFile(path);
         QCOMPARE(Form3->catalog().rowCount(), Catalog::kMaxCount + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 5000);
-        QVERIFY(shown.contains(QStringLiteral("2000000000")));
-        QVERIFY(shown.contains(QString::number(Catalog::kMaxCount)));
+        QTRY_COMPARE_WITH_TIMEOUT(s.notices.size(), 1, 5000);
+        QVERIFY(s.notices.constFirst().contains(QStringLiteral("2000000000")));
+        QVERIFY(s.notices.constFirst().contains(QString::number(Catalog::kMaxCount)));
     }
 
     void closingTheEditorEndsTheProgram()
@@ -154,8 +150,7 @@ private Q_SLOTS:
     void closingTheSplashBeforeTheTickEndsTheProgram()
     {
         Session s;
-        ss->Timer1.start();
-        ss->show();
+        ss->start();
         QTimer::singleShot(0, ss, [] { ss->close(); });
         QTimer safety;
         safety.setSingleShot(true);

@@ -1,0 +1,317 @@
+#include "gui/ShopFiles.h"
+
+#include "core/CatalogLocation.h"
+#include "core/EntryComposer.h"
+#include "core/MultisellDocument.h"
+#include "core/MultisellReader.h"
+#include "core/SettingsFile.h"
+#include "core/Translations.h"
+#include "gui/DraftKeeper.h"
+#include "gui/ErrorBox.h"
+#include "gui/PlainText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+const QString kAllFilesFilter = QStringLiteral("all files (*.*)");
+const QString kFolderKey = QStringLiteral("files/folder");
+
+// How long the editor waits for the draft folder once it is up: opening it
+// never waits on a file, but a network folder may not answer.
+constexpr std::chrono::milliseconds kOpenWait{5000};
+
+// Says what was wrong with the settings file, and where it went.
+void tellSettingsProblem(QWidget *window, const settingsfile::Access &access)
+{
+    if (access.problem.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(userSettingsPath());
+    const QString text =
+        access.movedTo.isEmpty()
+            ? ShopFiles::tr("Файл настроек %1 не используется: %2").arg(path, access.problem)
+            : ShopFiles::tr("Файл настроек %1 не читается (%2) и отложен: %3")
+                  .arg(path, access.problem, QDir::toNativeSeparators(access.movedTo));
+    showNotice(window, text);
+}
+
+// The notice naming what saving a file of elsewhere drops, or an empty text.
+QString droppedNotice(const QString &path, const multisell::Dropped &dropped)
+{
+    if (!dropped.any())
+        return QString();
+    QStringList what;
+    if (dropped.doctype)
+        what << ShopFiles::tr("объявление DOCTYPE");
+    if (dropped.instructions > 0)
+        what << ShopFiles::tr("инструкции обработки (%1)").arg(dropped.instructions);
+    if (dropped.comments > 0)
+        what << ShopFiles::tr("комментарии вне списка (%1)").arg(dropped.comments);
+    return ShopFiles::tr("При сохранении файла %1 не будет записано: %2.")
+        .arg(QDir::toNativeSeparators(path), what.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+ShopFiles::ShopFiles(QWidget *window, State state, Show show, SetFile setFile)
+    : m_window(window)
+    , m_state(std::move(state))
+    , m_show(std::move(show))
+    , m_setFile(std::move(setFile))
+    , m_drafts(std::make_unique<DraftKeeper>(m_state))
+{
+    connect(m_drafts.get(), &DraftKeeper::notKept, this, [this](const QString &reason) {
+        showNotice(m_window, tr("Черновики не сохраняются: %1").arg(reason));
+    });
+}
+
+// A store still opening is left to its thread, which ends on its own.
+ShopFiles::~ShopFiles() = default;
+
+void ShopFiles::changed()
+{
+    m_drafts->changed();
+}
+
+bool ShopFiles::isUnsaved() const
+{
+    return m_drafts->isUnsaved();
+}
+
+void ShopFiles::openDrafts()
+{
+    if (m_draftsRequested)
+        return;
+    m_draftsRequested = true;
+    const QString chosenFolder = m_draftFolder;
+    // A thread of its own, not std::async, whose future would wait for it
+    // without a time limit when dropped.
+    std::promise<OpenedDrafts> promise;
+    std::future<OpenedDrafts> future = promise.get_future();
+    try {
+        std::thread([chosenFolder, promise = std::move(promise)]() mutable {
+            OpenedDrafts opened;
+            try {
+                opened.store = std::make_unique<DraftStore>();
+                opened.store->open(chosenFolder.isEmpty() ? draftFolder() : chosenFolder);
+                if (!opened.store->isOpen()) // a draft left there is still offered
+                    opened.error = opened.store->unavailable();
+            } catch (const AppError &error) {
+                opened = {nullptr, error.message()};
+            } catch (const std::bad_alloc &) {
+                opened = {nullptr, outOfMemoryText()};
+            } catch (const std::exception &error) {
+                opened = {nullptr, QString::fromLocal8Bit(error.what())};
+            }
+            promise.set_value(std::move(opened));
+        }).detach();
+        m_draftsOpening = std::move(future);
+    } catch (const std::system_error &error) { // no thread to be had
+        m_draftError = QString::fromLocal8Bit(error.what());
+    }
+}
+
+void ShopFiles::adoptDrafts()
+{
+    openDrafts(); // when the editor came up without start()
+    if (!m_draftsOpening.valid())
+        return;
+    if (m_draftsOpening.wait_for(kOpenWait) != std::future_status::ready) {
+        m_draftsOpening = {}; // the thread ends on its own
+        m_draftError = tr("Папка черновиков не ответила за %1 с").arg(kOpenWait.count() / 1000);
+        return;
+    }
+    OpenedDrafts opened = m_draftsOpening.get();
+    if (opened.store)
+        m_drafts->adopt(std::move(opened.store));
+    m_draftError = opened.error;
+}
+
+void ShopFiles::editorShown()
+{
+    adoptDrafts();
+    if (!m_draftError.isEmpty())
+        showNotice(m_window, tr("Черновики не сохраняются: %1").arg(m_draftError));
+    for (const DraftStore::SetAside &bad : m_drafts->setAside()) {
+        showNotice(m_window, tr("Черновик %1 не читается (%2) и отложен: %3")
+                                 .arg(bad.path, bad.reason, bad.movedTo.isEmpty() ? bad.path : bad.movedTo));
+    }
+    if (!m_fileToOpen.isEmpty()) {
+        // The file the user named is what was asked for: no question, and a
+        // waiting draft stays for the next start without a file.
+        m_drafts->leaveRecovered();
+        guarded([this] { openFile(m_fileToOpen); });
+        return;
+    }
+    offerDraft();
+}
+
+void ShopFiles::offerDraft()
+{
+    const std::optional<ShopDraft> draft = m_drafts->recoverable();
+    if (!draft)
+        return;
+    const QString when = spokenLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
+    if (ask(m_window, tr("Восстановить несохранённый магазин от %1?").arg(when))) {
+        ShopDraft restored = *draft;
+        restored.savedAt = {};
+        // Numbered past every entry of the restored text, whatever the draft says.
+        restored.entry.counter = std::max(restored.entry.counter, multisell::maxItemIdOf(restored.shopText));
+        m_show(restored);
+        // Kept as this program's own draft before the old one goes; when it
+        // cannot be written the old one stays for the next start.
+        m_drafts->flush();
+        if (!m_drafts->keeping() || !m_drafts->finish(DraftKeeper::kExitWait))
+            return;
+    }
+    m_drafts->discardRecovered();
+}
+
+void ShopFiles::closing()
+{
+    adoptDrafts();
+    m_drafts->flush();
+    m_drafts->finish(DraftKeeper::kExitWait);
+}
+
+QString ShopFiles::startFolder()
+{
+    // "export" in the current folder, as the current folder stands now (an
+    // earlier save may have moved it); else where the user last saved or
+    // opened a shop, in this run or an earlier one; else the documents
+    // folder, never loose in the home folder.
+    const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
+    if (exportDir.exists())
+        return exportDir.absolutePath();
+    const settingsfile::Access settings = settingsfile::read(userSettingsPath(), kFolderKey);
+    tellSettingsProblem(m_window, settings);
+    const QString &remembered = settings.value;
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    return documents;
+}
+
+void ShopFiles::rememberFolder(const QString &filePath)
+{
+    // The chosen folder becomes the current one, and is kept for later runs.
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir::setCurrent(folder);
+    // A folder that cannot be remembered is no reason to interrupt; something
+    // set aside in the settings' place is.
+    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kFolderKey, folder);
+    if (!written.movedTo.isEmpty())
+        tellSettingsProblem(m_window, written);
+}
+
+QFileDialog *ShopFiles::saveDialog()
+{
+    if (m_saveDialog)
+        return m_saveDialog;
+    // Qt's own dialog, so it looks and behaves the same everywhere. Made on
+    // first use: building it is a good part of the start-up's work.
+    auto *dialog = new QFileDialog(m_window, QStringLiteral("Save XML Tradeloom"));
+    m_saveDialog = dialog;
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({QStringLiteral("Multisell Tradeloom files (*.xml)"), kAllFilesFilter});
+    dialog->setDefaultSuffix(QStringLiteral("xml"));
+    dialog->setSizeGripEnabled(true);
+    // Choosing a file type swaps the name's suffix for the type's; "*.*"
+    // would turn "12345.xml" into "12345.*". The name the user sees and
+    // accepts is the name written, so the name typed before stays.
+    if (auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        auto names = std::make_shared<std::pair<QString, QString>>(); // previous, current
+        connect(nameEdit, &QLineEdit::textChanged, dialog, [names](const QString &text) {
+            *names = {names->second, text};
+        });
+        connect(dialog, &QFileDialog::filterSelected, nameEdit, [nameEdit, names] {
+            if (nameEdit->text().endsWith(QLatin1String(".*")) && names->first != nameEdit->text())
+                nameEdit->setText(names->first);
+        });
+    }
+    // "*.*" means every file to our users, names without a dot included.
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
+        if (filter != kAllFilesFilter)
+            return;
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (auto *model = dialog->findChild<QFileSystemModel *>())
+                model->setNameFilters({});
+        });
+    });
+    return dialog;
+}
+
+void ShopFiles::save()
+{
+    const ShopDraft current = m_state();
+    QFileDialog *dialog = saveDialog();
+    dialog->setDirectory(startFolder());
+    const QString proposed = multisell::defaultFileName(current.shopId);
+    // A shop opened from a file goes back to it, unless its ID was changed.
+    if (!current.filePath.isEmpty()
+        && (current.shopId.isEmpty() || QFileInfo(current.filePath).fileName() == proposed))
+        dialog->selectFile(current.filePath);
+    else
+        dialog->selectFile(proposed);
+    const QString path = chooseFile(*dialog);
+    if (path.isEmpty())
+        return;
+    rememberFolder(path);
+    const QString text = multisell::documentText(current.shopDescription, current.shopText, current.listTag);
+    if (m_finalCheck && m_finalCheck(text, path)) {
+        m_setFile(path);
+        m_drafts->saved();
+    }
+}
+
+void ShopFiles::open()
+{
+    const QString shopFile = m_state().filePath;
+    QFileDialog dialog(m_window, QStringLiteral("Open XML Tradeloom"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(saveDialog()->nameFilters());
+    dialog.setDirectory(shopFile.isEmpty() ? startFolder() : QFileInfo(shopFile).absolutePath());
+    const QString path = chooseFile(dialog);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void ShopFiles::openFile(const QString &path)
+{
+    const multisell::OpenedShop shop = multisell::openDocument(path);
+    ShopDraft next = m_state();
+    next.shopText = shop.shopText;
+    // Set even when the file has no description: saving back then writes none.
+    next.shopDescription = shop.description;
+    next.shopId = shop.shopId;
+    next.listTag = shop.listTag;
+    // The next entry continues after the file's last one; never goes down.
+    next.entry.counter = std::max(next.entry.counter, shop.maxItemId);
+    next.filePath = QFileInfo(path).absoluteFilePath();
+    m_show(next);
+    rememberFolder(next.filePath);
+    m_drafts->saved();
+    const QString notice = droppedNotice(next.filePath, shop.dropped);
+    if (!notice.isEmpty())
+        showNotice(m_window, notice);
+}
