@@ -4,6 +4,7 @@
 // catalog fixture, the error box captured, and modal windows answered from a
 // timer so that no test can hang on them.
 
+#include "core/CatalogLocation.h"
 #include "core/TextCodec.h"
 #include "gui/AppWindows.h"
 #include "gui/ErrorBox.h"
@@ -139,7 +140,7 @@ public:
     // The folder the drafts are kept in.
     QString draftFolder() const
     {
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        return userDataFolder();
     }
 
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // The command line of the real program: run with no display at all, on
 // small fixtures, its output and exit codes.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 
 #include <QProcess>
@@ -16,7 +17,7 @@ const QString kProgram = QStringLiteral(TRADELOOM_MAKER);
 const QByteArray kCatalog = "[system]\nitemscount=5\n[items]\n1=Iron Sword\n2=Лёгкий щит\n4=Кусок руды\n5=Bow\n";
 
 const QByteArray kClean = "<?xml version='1.0' encoding='utf-8'?>\r\n"
-                          "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n\r\n<list>\r\n\r\n"
+                          "<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->\r\n\r\n<list>\r\n\r\n"
                           "  <!-- Sword -->\r\n  <item id=\"1\">\r\n"
                           "    <ingredient id=\"2\" count=\"100\" enchant=\"0\"/>\r\n"
                           "    <production id=\"1\" count=\"1\" enchant=\"0\"/>\r\n  </item>\r\n\r\n</list>\r\n";

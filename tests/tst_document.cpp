@@ -1,5 +1,6 @@
 // The multisell document, its file bytes and saving it.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/EntryComposer.h"
@@ -20,7 +21,7 @@ using filetest::saveError;
 namespace {
 
 const QString kXmlHeader = QStringLiteral("<?xml version='1.0' encoding='utf-8'?>");
-const QString kCredit = QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->");
+const QString kCredit = QStringLiteral("<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->");
 
 // The block of the usual first entry: product 12, two ingredients.
 QStringList swordBlock(const QString &description)
@@ -169,7 +170,7 @@ void TestDocument::savedBytes()
         documentText(multisell::buildDocument(QStringLiteral(u"Лавка"), shop::splitLines(shopText)));
 
     const QByteArray expected = "<?xml version='1.0' encoding='utf-8'?>\r\n"
-                                "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n"
+                                "<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->\r\n"
                                 "\r\n"
                                 "<!-- \xD0\x9B\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0 -->\r\n"
                                 "\r\n"

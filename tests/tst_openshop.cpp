@@ -2,6 +2,7 @@
 // file named on the command line, a dropped file, undo of an opening, and a
 // file that is no multisell list.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 
@@ -15,7 +16,7 @@ using filetest::writeBytes;
 namespace {
 
 const QByteArray kShop = "<?xml version='1.0' encoding='utf-8'?>\r\n"
-                         "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n"
+                         "<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->\r\n"
                          "\r\n"
                          "<!-- Оружейная -->\r\n"
                          "\r\n"

@@ -1,5 +1,6 @@
 // Reading a multisell document back into the editor's state.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/EntryComposer.h"
@@ -132,7 +133,7 @@ private:
             QStringLiteral("   "),
             QStringLiteral("\t<!-- заметка -->"),
             QStringLiteral(u"  <!-- Кольцо \"мудрости\" -->"),
-            QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->"),
+            QStringLiteral("<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->"),
             QStringLiteral("&amp; <![CDATA[ </list> ]]>"),
             QStringLiteral("<<not xml"),
             QStringLiteral("-->"),
@@ -318,7 +319,7 @@ void TestReader::foreignFiles_data()
                       "<item id=\"1\"/>\n  <!-- <item id=\"99\"/> -->\n</list>\n<!-- after -->\n")
         << "Weapons" << true << "<!-- in -->\n<item id=\"1\"/>\n  <!-- <item id=\"99\"/> -->\n" << 1;
     QTest::newRow("our credit line is not a description")
-        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\n<!-- Created with Tradeloom maker v1.2 by Orvend -->\n"
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\n<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->\n"
                       "\n<list>\n\n</list>\n")
         << "" << false << "" << 0;
     QTest::newRow("a comment of several lines")
@@ -339,7 +340,7 @@ void TestReader::foreignFiles_data()
     QTest::newRow("only negative ids") << QByteArray("<list><item id=\"-2147483648\"/></list>") << "" << false
                                        << "<item id=\"-2147483648\"/>\n" << int(INT32_MIN);
     QTest::newRow("our layout broken by hand in the final check: kept, ids by their look")
-        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v1.2 by Orvend -->"
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->"
                       "\r\n\r\n<!-- a -- b -->\r\n\r\n<list>\r\n  <item id=\"41\">\r\n  <item  id = '42' x=\"1\"/>\r\n"
                       "<itemx id=\"90\">\r\n\r\n</list>\r\n")
         << "a -- b" << true << "  <item id=\"41\">\n  <item  id = '42' x=\"1\"/>\n<itemx id=\"90\">\n" << 42;
@@ -406,7 +407,7 @@ void TestReader::refused_data()
         << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE, namespaces declared on <list>), "
            "which is not kept: Entity 'e' not declared.";
     QTest::newRow("our header over text that is not a document")
-        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v1.2 by Orvend -->"
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->"
                       "\r\n\r\n<list>\r\n<item id=\"1\">\r\n\r\n</list>\r")
         << "Not a multisell list: line 7, column 7: Opening and ending tag mismatch.";
 }

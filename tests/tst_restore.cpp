@@ -176,7 +176,7 @@ private slots:
         // Opening the file changes the shop: that is the work a kill must not lose.
         program.start(QStringLiteral(TRADELOOM_MAKER), {QStringLiteral("--catalog"), items, shop});
         QVERIFY(program.waitForStarted());
-        const QString folder = dir.filePath(QStringLiteral("data/Tradeloom maker"));
+        const QString folder = dir.filePath(QStringLiteral("data/tradeloom-maker"));
         // The splash waits a second, then the file opens; two seconds more at most.
         QTRY_COMPARE_WITH_TIMEOUT(drafts(folder).size(), 1, 4000);
         ::kill(pid_t(program.processId()), SIGKILL);

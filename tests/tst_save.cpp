@@ -1,6 +1,7 @@
 // Saving: the save dialog, the final check and the file, end to end through
 // the real windows, the typical run of a user included.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(status, QStringLiteral("XML без ошибок"));
         const QString expected = QStringLiteral(
             "<?xml version='1.0' encoding='utf-8'?>\n"
-            "<!-- Created with Tradeloom maker v1.2 by Orvend -->\n"
+            "<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->\n"
             "\n"
             "<!-- Оружейная лавка -->\n"
             "\n"
