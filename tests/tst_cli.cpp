@@ -1,6 +1,7 @@
 // The command line of the real program: run with no display at all, on
 // small fixtures, its output and exit codes.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 
 #include <QProcess>

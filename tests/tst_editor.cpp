@@ -1,6 +1,7 @@
 // The editor window: its fields, commands, focus highlighting and the
 // placeholder rule and undo in the shop text, through clicks and key presses.
 
+#include "core/Version.h"
 #include "GuiTestSupport.h"
 #include "core/Version.h"
 

@@ -1,5 +1,6 @@
 // Reading a multisell document back into the editor's state.
 
+#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/EntryComposer.h"

@@ -1,6 +1,7 @@
 // Start-up, the window lifecycle, the error box and the About links, driven
 // through the real windows.
 
+#include "core/Version.h"
 #include "GuiTestSupport.h"
 #include "core/Version.h"
 

@@ -96,10 +96,12 @@ if [ -n "${PKG_SECOND_BUILD:-}" ]; then
             ok "reproducible: $name is the same in a second build"
         else
             fail "reproducible: $name is the same in a second build"
-            mkdir -p "$PKG_TMP/one" "$PKG_TMP/two"
+            # What differs: the files' listing (names, sizes, times) and the
+            # control files.
             case $name in *.deb)
-                dpkg-deb -x "$f" "$PKG_TMP/one"; dpkg-deb -x "$PKG_SECOND_BUILD/$name" "$PKG_TMP/two"
-                diff -r "$PKG_TMP/one" "$PKG_TMP/two" >&2 || true;;
+                diff <(dpkg-deb --fsys-tarfile "$f" | tar -tv --full-time) \
+                    <(dpkg-deb --fsys-tarfile "$PKG_SECOND_BUILD/$name" | tar -tv --full-time) >&2 || true
+                diff <(dpkg-deb -I "$f") <(dpkg-deb -I "$PKG_SECOND_BUILD/$name") >&2 || true;;
             esac
         fi
     done

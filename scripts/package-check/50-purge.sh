@@ -30,7 +30,7 @@ done
 check "no file of the package is left in /usr or /etc (left:${left:- none})" test -z "$left"
 caches=$(grep -l -r -a -e 'x-multisell' -e "$app_id" -e 'tradeloom-maker' \
     /usr/share/mime /usr/share/applications /usr/share/icons/hicolor/icon-theme.cache 2>/dev/null | tr '\n' ' ' || true)
-check "no cache names it: MIME database, menu entries, icons (named in: ${caches:- none})" test -z "$caches"
+check "no cache names it: MIME database, menu entries, icons (named in: ${caches:-none})" test -z "$caches"
 check "man no longer finds the manual page" bash -c '! man -w tradeloom-maker >/dev/null 2>&1'
 check "dpkg knows nothing of it" \
     bash -c '[ -z "$(dpkg-query -W -f="\${Status}" tradeloom-maker 2>/dev/null | grep -v not-installed)" ]'
