@@ -36,6 +36,8 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -280,6 +282,22 @@ void startupProcesses(benchmark::State &state)
         args[k][3] = catalog.data();
         args[k][4] = nullptr;
     }
+    // The children keep their settings and drafts in a home of their own, so
+    // that a user's unsaved shop never stops one with the restore question.
+    std::vector<std::string> environment;
+    for (char **variable = environ; *variable; ++variable) {
+        const std::string setting = *variable;
+        if (setting.rfind("HOME=", 0) != 0 && setting.rfind("XDG_CONFIG_HOME=", 0) != 0
+            && setting.rfind("XDG_DATA_HOME=", 0) != 0)
+            environment.push_back(setting);
+    }
+    const std::string home = (benchdata::workDir() + QStringLiteral("/home")).toStdString();
+    for (const char *name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME="})
+        environment.push_back(name + home);
+    std::vector<char *> envp;
+    for (std::string &setting : environment)
+        envp.push_back(setting.data());
+    envp.push_back(nullptr);
     // The child's Qt chatter (offscreen plugin notes) stays out of the report.
     posix_spawn_file_actions_t quiet;
     ::posix_spawn_file_actions_init(&quiet);
@@ -287,10 +305,18 @@ void startupProcesses(benchmark::State &state)
     const auto run = [&](char **childArgs) {
         const auto start = std::chrono::steady_clock::now();
         pid_t pid;
-        if (::posix_spawn(&pid, exe.c_str(), &quiet, nullptr, childArgs, environ) != 0)
+        if (::posix_spawn(&pid, exe.c_str(), &quiet, nullptr, childArgs, envp.data()) != 0)
             return -1.0;
+        // A child that hangs is ended: the run then fails rather than waits.
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1.0;
+            }
+            ::usleep(200);
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return -1.0;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
