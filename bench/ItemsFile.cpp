@@ -1,6 +1,7 @@
 #include "bench/ItemsFile.h"
 
 #include "core/EntryComposer.h"
+#include "core/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,24 +38,7 @@ private:
 
 std::string encode(const QString &text, Encoding encoding)
 {
-    if (encoding == Encoding::Utf8)
-        return text.toUtf8().toStdString();
-    std::string out;
-    out.reserve(size_t(text.size()));
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out += char(u);
-        else if (u >= 0x410 && u <= 0x44F)
-            out += char(0xC0 + (u - 0x410));
-        else if (u == 0x401)
-            out += char(0xA8);
-        else if (u == 0x451)
-            out += char(0xB8);
-        else
-            throw std::logic_error("character outside the generator's Windows-1251 set");
-    }
-    return out;
+    return (encoding == Encoding::Utf8 ? text.toUtf8() : textcodec::encodeWindows1251(text)).toStdString();
 }
 
 // Adjectives in the three genders, nouns by gender, and what may follow.

@@ -2,12 +2,14 @@
 // told otherwise), since half of what it measures are windows.
 
 #include "bench/Benchmarks.h"
+#include "bench/ItemsFile.h"
 
 #include "gui/AppWindows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 
 #include <malloc.h>
 
@@ -28,6 +30,12 @@ int main(int argc, char **argv)
     // The figures are then the work done, not the kernel's page handling.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+
+    // The windows keep their settings and drafts in a home of the run's own:
+    // a user's unsaved shop would stop them with the restore question.
+    const QByteArray home = QFile::encodeName(benchdata::workDir() + QStringLiteral("/home"));
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(name, home);
 
     QApplication app(argc, argv);
     setUpApplication(app);

@@ -88,17 +88,23 @@ def main():
               "100 rows", t("picker/100"), 2.0, target="<= 2x")
     ratio_row("Editor: add one entry; 10,000 vs 0 entries in the shop", "10,000", t("editor_add/10000"),
               "empty", t("editor_add/0"), 2.0, target="<= 2x")
-    ratio_row("Final check: FormShow + write; 10,000 vs 1,000 entries", "10,000", t("final_check/10000"),
-              "1,000", t("final_check/1000"), 12.0, target="<= 12x")
+    ratio_row("Final check of 10,000 entries: show, check, close; ours / a bare QPlainTextEdit showing the same text",
+              "ours", t("final_check/ours/10000"), "bare", t("final_check/bare/10000"), 1.3, target="<= 1.3x")
     startup = counters.get("startup_process")
     if startup is None:
         missing.append("startup_process")
-    ratio_row("Start-up, fresh process, median of 25: 4 windows + LoadCatalog (8,663 items) vs one empty window",
-              "ours", startup and startup["four_windows_ms"] * 1e6,
-              "empty", startup and startup["empty_window_ms"] * 1e6, 2.5, target="<= 2.5x")
-    ratio_row("Start-up, fresh process, median of 25: a window showing one line of text vs one empty window, "
-              "for information", "text", startup and startup["text_window_ms"] * 1e6,
-              "empty", startup and startup["empty_window_ms"] * 1e6, None)
+
+    def startup_ms(kind):
+        return startup and startup[f"{kind}_ms"] * 1e6
+
+    runs = startup and int(startup["iterations"])
+    ratio_row(f"Start-up, fresh process, median of {runs}: ours (4 windows, LoadCatalog of 8,663 items, drafts) "
+              "/ the same 4 windows from their layouts alone", "ours", startup_ms("four_windows"),
+              "layouts", startup_ms("layouts_only"), 1.15, target="<= 1.15x")
+    ratio_row(f"Start-up, fresh process, median of {runs}: one empty window vs the layouts alone, for information",
+              "empty", startup_ms("empty_window"), "layouts", startup_ms("layouts_only"), None)
+    ratio_row(f"Start-up, fresh process, median of {runs}: a window showing one line of text vs one empty window, "
+              "for information", "text", startup_ms("text_window"), "empty", startup_ms("empty_window"), None)
     ratio_row("Start-up work again in a warm process (fonts, style, plugins already set up), for information",
               "ours", t("startup/four_windows"), "empty", t("startup/empty_window"), None)
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <locale.h>
+#include <clocale>
 
 namespace {
 
