@@ -3,9 +3,15 @@
 #include "core/Catalog.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <thread>
+
+class QEventLoop;
 
 namespace Ui {
 class Tss;
@@ -27,14 +33,15 @@ public:
 
     // The one-shot start-up tick, a second after creation.
     void Timer1Timer();
-    // The start-up work: reads the catalog, hides the splash and hands the
-    // catalog over (catalogLoaded).
+    // The start-up work: takes the catalog read since the splash was made (waiting
+    // for it when it is not there yet), hides the splash and hands the catalog
+    // over (catalogLoaded).
     void LoadCatalog();
 
     // Where the catalog is read from: by its look-up order (the user's own
     // catalog, else "items.ini" beside the executable) unless the owner
-    // names one.
-    void setCatalogPath(const QString &path) { m_catalogPath = path; }
+    // names one. A reading of another file already begun is dropped.
+    void setCatalogPath(const QString &path);
     // The catalog read by LoadCatalog, handed over once.
     Catalog takeCatalog() { return std::move(m_catalog); }
     QString statusText() const;
@@ -51,7 +58,34 @@ protected:
 private:
     void setStatus(const QString &text);
 
+    // The catalog is read on a thread of its own from the splash's creation
+    // on, so that the tick's second is spent reading it. The thread only reads; the
+    // result is handed over through this and taken on the user-interface
+    // thread.
+    struct Reading
+    {
+        QString path;
+        std::atomic_bool stop{false};
+        std::atomic_bool done{false};
+        // Set by the reader before `done`, read after it.
+        Catalog catalog;
+        QStringList progress; // the loader's status texts, in their order
+        std::exception_ptr error;
+    };
+    void beginReading();
+    // Tells the reader to stop and waits for it: it stops within a piece of
+    // the file or a batch of items, so this is short.
+    void dropReading() noexcept;
+    // Waits for the reading, the user-interface thread going on meanwhile;
+    // false when the splash was closed first.
+    bool awaitReading();
+    void readingDone();
+
     std::unique_ptr<Ui::Tss> ui;
     QString m_catalogPath;
     Catalog m_catalog;
+    std::unique_ptr<Reading> m_reading;
+    std::thread m_reader;
+    QEventLoop *m_waiting = nullptr;
+    bool m_closed = false;
 };
