@@ -103,7 +103,7 @@ void Tss::beginReading()
             }
             reading->done.store(true, std::memory_order_release);
             // Queued to this window, which outlives the thread (dropReading).
-            QMetaObject::invokeMethod(this, [this] { readingDone(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, reading] { readingDone(reading); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error &) {
         // No thread to be had: the tick reads it, as it once always did.
@@ -120,10 +120,29 @@ void Tss::dropReading() noexcept
     m_reading.reset();
 }
 
-void Tss::readingDone()
+void Tss::readingDone(const Reading *reading)
 {
-    if (m_waiting)
+    if (reading != m_reading.get())
+        return; // one dropped before (or taken), not the one read now
+    if (m_waiting) {
         m_waiting->quit();
+        return; // the tick takes it
+    }
+    if (!m_reading || m_closed || !m_reading->done.load(std::memory_order_acquire) || m_reading->error)
+        return; // taken already, dropped, or the tick says what went wrong
+    takeReading();
+    emit catalogRead();
+}
+
+void Tss::takeReading()
+{
+    if (m_reader.joinable())
+        m_reader.join(); // it has finished: only its last steps are left
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    m_progress = std::move(reading->progress);
+    if (reading->error)
+        std::rethrow_exception(reading->error);
+    m_catalog = std::move(reading->catalog);
 }
 
 bool Tss::awaitReading()
@@ -136,7 +155,9 @@ bool Tss::awaitReading()
     // otherwise, ends the wait too.
     QEventLoop loop;
     m_waiting = &loop;
-    loop.exec();
+    // exec() returns at once, non-zero, once the program is ending.
+    while (!m_closed && !m_reading->done.load(std::memory_order_acquire) && loop.exec() == 0) {
+    }
     m_waiting = nullptr;
     return !m_closed && m_reading->done.load(std::memory_order_acquire);
 }
@@ -157,14 +178,15 @@ void Tss::LoadCatalog()
     if (!awaitReading())
         return;
     if (m_reading) {
-        if (m_reader.joinable())
-            m_reader.join(); // it has finished: only its last steps are left
-        const std::unique_ptr<Reading> reading = std::move(m_reading);
-        for (const QString &text : std::as_const(reading->progress))
+        m_progress.clear();
+        const QStringList progress = m_reading->progress;
+        for (const QString &text : progress)
             setStatus(text);
-        if (reading->error)
-            std::rethrow_exception(reading->error);
-        m_catalog = std::move(reading->catalog);
+        takeReading();
+    } else if (!m_progress.isEmpty()) { // read, and handed over by catalogRead()
+        for (const QString &text : std::as_const(m_progress))
+            setStatus(text);
+        m_progress.clear();
     } else {
         m_catalog = Catalog::load(m_catalogPath, [this](const QString &text) { setStatus(text); });
     }

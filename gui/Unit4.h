@@ -9,7 +9,9 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 class QEventLoop;
 
@@ -42,14 +44,20 @@ public:
     // catalog, else "items.ini" beside the executable) unless the owner
     // names one. A reading of another file already begun is dropped.
     void setCatalogPath(const QString &path);
-    // The catalog read by LoadCatalog, handed over once.
-    Catalog takeCatalog() { return std::move(m_catalog); }
+    // The catalog read, handed over once: by catalogRead() as soon as it is
+    // there, else by catalogLoaded(); nothing when it was taken already.
+    std::optional<Catalog> takeCatalog() { return std::exchange(m_catalog, std::nullopt); }
     QString statusText() const;
 
     QTimer Timer1;
 
 signals:
-    // The catalog is read (takeCatalog) and the splash is hidden.
+    // The catalog is read, before the tick (takeCatalog): the picker can take
+    // it while the splash still shows, so that the editor comes up at the
+    // tick whatever the catalog's size.
+    void catalogRead();
+    // The tick's work is done and the splash is hidden (takeCatalog, when
+    // catalogRead did not hand it over).
     void catalogLoaded();
 
 protected:
@@ -79,11 +87,16 @@ private:
     // Waits for the reading, the user-interface thread going on meanwhile;
     // false when the splash was closed first.
     bool awaitReading();
-    void readingDone();
+    // Queued from the reader's thread once it is done; `reading` may be gone
+    // by then and is only compared.
+    void readingDone(const Reading *reading);
+    // Takes the finished reading's result.
+    void takeReading();
 
     std::unique_ptr<Ui::Tss> ui;
     QString m_catalogPath;
-    Catalog m_catalog;
+    std::optional<Catalog> m_catalog;
+    QStringList m_progress; // the loader's status texts, for the tick
     std::unique_ptr<Reading> m_reading;
     std::thread m_reader;
     QEventLoop *m_waiting = nullptr;
