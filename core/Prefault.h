@@ -12,8 +12,9 @@
 // right now) the pages come one by one as they are written, as before.
 namespace prefault {
 
-// Buffers smaller than this are not worth the calls.
-inline constexpr std::size_t kMinBytes = std::size_t(1) << 20;
+// Buffers smaller than this are not worth the calls (a few hundred page
+// faults cost less than changing the mapping).
+inline constexpr std::size_t kMinBytes = std::size_t(4) << 20;
 
 void forWriting(void *data, std::size_t bytes) noexcept;
 
