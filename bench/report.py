@@ -102,8 +102,10 @@ def main():
         label = f"Catalog load, {items:,} items, {'Windows-1251' if enc == 'cp1251' else 'UTF-8'}"
         ours = t(f"load/ours/{key}")
         limited = items >= 100_000
+        # The large catalog is held to a closer limit: the read itself is most of it.
+        limit = 1.5 if items >= 1_000_000 else 2.0
         ratio_row(f"{label}: ours / limit", "ours", ours, "limit", t(f"load/limit/{key}"),
-                  2.0 if limited else None, target="<= 2x" if limited else "—")
+                  limit if limited else None, target=f"<= {limit:g}x" if limited else "—")
         ratio_row(f"{label}: ours / peer (libinih)", "ours", ours, "peer", t(f"load/peer/{key}"),
                   1.0, strict=True, target="< 1x")
         mem = counters.get(f"memory/{key}")
