@@ -34,7 +34,12 @@ void registerWindowBenchmarks();
 void registerNameSearchBenchmarks();
 void registerShopCheckBenchmarks();
 void registerDraftBenchmarks();
+void registerFreshProcessBenchmarks();
 
 // The start-up work in a process of its own; returns the exit code.
 // `what` is "four-windows" (with the catalog at `catalogPath`) or "empty-window".
 int runStartupChild(int argc, char **argv, const char *what, const char *catalogPath);
+
+// The real start-up with the catalog at `catalogPath`, the splash's tick and
+// all; prints the milliseconds from the splash's showing to the editor's.
+int runSplashChild(int argc, char **argv, const char *catalogPath);

@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     // A start-up child runs with the allocator as the program has it.
     if (argc == 4 && std::strcmp(argv[1], "--startup-child") == 0)
         return runStartupChild(argc, argv, argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--splash-child") == 0)
+        return runSplashChild(argc, argv, argv[2]);
 
     // Every block from the heap, and freed memory kept for reuse: each
     // iteration then meets warm memory whatever its size and whatever ran
@@ -47,6 +49,7 @@ int main(int argc, char **argv)
     registerNameSearchBenchmarks();
     registerShopCheckBenchmarks();
     registerDraftBenchmarks();
+    registerFreshProcessBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

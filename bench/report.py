@@ -39,6 +39,41 @@ def fmt_mb(n):
     return f"{n / 1e6:.1f} MB"
 
 
+def fresh_process_rows(counters, rows, missing):
+    """The catalog as the user pays it, in fresh processes (median of 15 runs
+    each, the kinds taking turns): its extra cost against `wc -l` reading the
+    file, the peak memory, and the splash's time to the editor."""
+    check = counters.get("fresh/check")
+    for enc, label in (("cp1251", "Windows-1251"), ("utf8", "UTF-8")):
+        figure = (f"Catalog in a fresh process, 1,000,000 items, {label}: "
+                  f"(--check with it - with 3 items) / wc -l of the file")
+        if check is None:
+            rows.append((figure, "—", "—", "—", "<= 2x", "not measured"))
+            continue
+        extra = check[f"check_{enc}_ms"] - check["check_small_ms"]
+        wc = check[f"wc_{enc}_ms"]
+        r = extra / wc
+        rows.append((figure, f"{check[f'check_{enc}_ms']:.1f} - {check['check_small_ms']:.1f} = {extra:.1f} ms",
+                     f"wc -l {wc:.1f} ms", f"{r:.2f}x", "<= 2x", "yes" if r <= 2.0 else "NO"))
+        peak, small = check[f"check_{enc}_peak"], check["check_small_peak"]
+        rows.append((f"Catalog in a fresh process, 1,000,000 items, {label}: peak memory "
+                     f"(with it - with 3 items) / file, for information",
+                     f"{fmt_mb(peak)} - {fmt_mb(small)} = {fmt_mb(peak - small)}",
+                     f"file {fmt_mb(check[f'file_{enc}'])}", f"{(peak - small) / check[f'file_{enc}']:.2f}",
+                     "—", "—"))
+    if check is None:
+        missing.append("fresh/check")
+    splash = counters.get("fresh/splash")
+    figure = "Splash to editor, fresh process, median of 15: 1,000,000 vs 10 items (Windows-1251)"
+    if splash is None:
+        missing.append("fresh/splash")
+        rows.append((figure, "—", "—", "—", "<= 1.05x", "not measured"))
+    else:
+        r = splash["large_ms"] / splash["small_ms"]
+        rows.append((figure, f"1,000,000 items {splash['large_ms']:.0f} ms", f"10 items {splash['small_ms']:.0f} ms",
+                     f"{r:.2f}x", "<= 1.05x", "yes" if r <= 1.05 else "NO"))
+
+
 def main():
     times, counters, errors = load(sys.argv[1])
     rows = []  # figure, measured, against, ratio, target, met
@@ -67,8 +102,10 @@ def main():
         label = f"Catalog load, {items:,} items, {'Windows-1251' if enc == 'cp1251' else 'UTF-8'}"
         ours = t(f"load/ours/{key}")
         limited = items >= 100_000
+        # The large catalog is held to a closer limit: the read itself is most of it.
+        limit = 1.5 if items >= 1_000_000 else 2.0
         ratio_row(f"{label}: ours / limit", "ours", ours, "limit", t(f"load/limit/{key}"),
-                  2.0 if limited else None, target="<= 2x" if limited else "—")
+                  limit if limited else None, target=f"<= {limit:g}x" if limited else "—")
         ratio_row(f"{label}: ours / peer (libinih)", "ours", ours, "peer", t(f"load/peer/{key}"),
                   1.0, strict=True, target="< 1x")
         mem = counters.get(f"memory/{key}")
@@ -83,6 +120,8 @@ def main():
             rows.append((f"{label}: memory held / (file + 16 B per row)", fmt_mb(mem["held_bytes"]),
                          f"{fmt_mb(mem['file_bytes'])} + {int(mem['rows']):,} x 16 B = {fmt_mb(budget)}",
                          f"{r:.2f}", "<= 1.00", "yes" if r <= 1.0 else "NO"))
+
+    fresh_process_rows(counters, rows, missing)
 
     ratio_row("Picker: open, search a row; 1,000,000 vs 100 rows", "1,000,000 rows", t("picker/1000000"),
               "100 rows", t("picker/100"), 2.0, target="<= 2x")

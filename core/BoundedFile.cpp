@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/FileDescriptor.h"
+#include "core/Prefault.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +26,8 @@ ssize_t realWrite(int fd, const void *data, size_t size)
 }
 
 detail::WriteFn g_write = &realWrite;
+
+constexpr qsizetype kPrefaultStretch = qsizetype(8) << 20;
 
 Result failed(Fault fault, int error = 0)
 {
@@ -82,7 +85,15 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
         QByteArray &bytes = result.bytes;
         bytes = QByteArray(qsizetype(result.size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
+        qsizetype prefaulted = 0;
         for (;;) {
+            // A stretch at a time, so that a read told to stop has not made
+            // the whole of a large buffer resident first.
+            if (got >= prefaulted && prefaulted < bytes.size()) {
+                const qsizetype stretch = std::min(kPrefaultStretch, bytes.size() - prefaulted);
+                prefault::forWriting(bytes.data() + prefaulted, size_t(stretch));
+                prefaulted += stretch;
+            }
             if (got == bytes.size()) { // it grew: on in steps, up to the bound
                 if (got > maxBytes) {
                     Result tooLarge = failed(Fault::TooLarge);
@@ -100,8 +111,8 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
             }
             if (n == 0)
                 break;
-            if (visit)
-                visit(bytes.constData(), got, got + qsizetype(n));
+            if (visit && !visit(bytes.constData(), got, got + qsizetype(n)))
+                return failed(Fault::Stopped);
             got += qsizetype(n);
         }
         if (got > maxBytes) {
@@ -193,6 +204,8 @@ QString faultReason(const Result &result, qint64 maxBytes)
         return QCoreApplication::translate("BoundedFile", "Файл больше %1 МБ").arg(maxBytes >> 20);
     case Fault::OutOfMemory:
         return systemReason(ENOMEM);
+    case Fault::Stopped:
+        return systemReason(ECANCELED);
     }
     return QString();
 }

@@ -24,6 +24,7 @@ enum class Fault {
     Unreadable,   // the system refused it: see Result::reason
     TooLarge,     // more than the bound: see Result::size
     OutOfMemory,
+    Stopped,      // the piece visitor asked to stop
 };
 
 enum class Links { Follow, Refuse };
@@ -39,8 +40,9 @@ struct Result
 };
 
 // Called for each piece as soon as it is read, while it is still in the
-// processor's cache: bytes [from, to) of `data`, the file read so far.
-using PieceVisitor = std::function<void(const char *data, qsizetype from, qsizetype to)>;
+// processor's cache: bytes [from, to) of `data`, the file read so far. It
+// returns false to stop the read (the fault is then Stopped).
+using PieceVisitor = std::function<bool(const char *data, qsizetype from, qsizetype to)>;
 
 // How much is read at a time, and so the size of a piece.
 inline constexpr qsizetype kPieceBytes = qsizetype(256) << 10;

@@ -1,6 +1,7 @@
 #include "core/Catalog.h"
 
 #include "core/IntConv.h"
+#include "core/Prefault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ bool parseItemKey(QByteArrayView key, std::int32_t count, std::uint32_t &id) noe
 
 } // namespace
 
-Catalog Catalog::load(const QString &path, const Progress &progress)
+Catalog Catalog::load(const QString &path, const Progress &progress, const std::atomic_bool *stop)
 {
     const auto report = [&](const char *text) {
         if (progress)
@@ -40,16 +41,18 @@ Catalog Catalog::load(const QString &path, const Progress &progress)
     report("Preloading");
     report("Handle file");
     IniFile::ReadResult read;
-    IniFile ini = IniFile::open(path, &read);
+    IniFile ini = IniFile::open(path, &read, stop);
     report("Loading items");
     Catalog catalog;
     try {
-        catalog = fromIni(std::move(ini));
+        catalog = fromIni(std::move(ini), stop);
     } catch (const std::bad_alloc &) {
         // What was built so far is freed by now: go on as without a file.
         read = {IniFile::ReadFault::OutOfMemory, {}, read.size};
         catalog = fromIni(IniFile());
     }
+    if (catalog.m_read.fault == IniFile::ReadFault::Stopped)
+        read.fault = IniFile::ReadFault::Stopped;
     if (read.fault != IniFile::ReadFault::None) {
         catalog.m_countFault = CountFault::None; // the file's fault says it all
         catalog.m_countText.clear();
@@ -59,7 +62,7 @@ Catalog Catalog::load(const QString &path, const Progress &progress)
     return catalog;
 }
 
-Catalog Catalog::fromIni(IniFile ini)
+Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
 {
     Catalog catalog;
     catalog.m_ini = std::move(ini);
@@ -86,8 +89,23 @@ Catalog Catalog::fromIni(IniFile ini)
     // three bytes ("1=" and a line end).
     std::vector<Entry> &entries = catalog.m_entries;
     entries.reserve(size_t(std::min<qsizetype>(count, catalog.m_ini.text().size() / 3 + 1)));
+    // The part the file is likely to fill: an item line seldom takes fewer
+    // than 16 bytes, and a count far above the file's keys must not make the
+    // whole reservation resident.
+    const size_t likely = std::min(entries.capacity(), size_t(catalog.m_ini.text().size() / 16));
+    prefault::forWriting(entries.data(), likely * sizeof(Entry));
     bool ascending = true;
+    // How many keys pass between looks at `stop`.
+    constexpr unsigned kStopCheckKeys = 1u << 16;
+    unsigned untilStopCheck = kStopCheckKeys;
     catalog.m_ini.forEachKey("items", [&](QByteArrayView key, IniFile::Span value) {
+        if (--untilStopCheck == 0) {
+            untilStopCheck = kStopCheckKeys;
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                catalog.m_read.fault = IniFile::ReadFault::Stopped;
+                return false;
+            }
+        }
         std::uint32_t id;
         if (!parseItemKey(key, count, id))
             return true;
@@ -194,6 +212,8 @@ QString Catalog::readFaultReason() const
             .arg(QString::number(IniFile::kMaxFileBytes >> 30), QString::number(m_read.size));
     case F::OutOfMemory:
         return QCoreApplication::translate("Catalog", "не хватило памяти, чтобы его загрузить");
+    case F::Stopped:
+        return QCoreApplication::translate("Catalog", "чтение прервано");
     }
     return {};
 }

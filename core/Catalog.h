@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -36,8 +37,10 @@ public:
     // "Loading items" on the way. A file that cannot be read, or running out
     // of memory on the way, is no error: the catalog is then that of a
     // missing file and readFault() says why.
-    static Catalog load(const QString &path, const Progress &progress = {});
-    static Catalog fromIni(IniFile ini);
+    // Once `stop` is set (from another thread) it stops early: what it
+    // returns then is for no one.
+    static Catalog load(const QString &path, const Progress &progress = {}, const std::atomic_bool *stop = nullptr);
+    static Catalog fromIni(IniFile ini) { return fromIni(std::move(ini), nullptr); }
 
     // Why the file gave nothing (None when it was read).
     IniFile::ReadFault readFault() const noexcept { return m_read.fault; }
@@ -94,6 +97,7 @@ private:
     static_assert(sizeof(Entry) == 12);
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
+    static Catalog fromIni(IniFile ini, const std::atomic_bool *stop);
     const Entry *find(int row) const noexcept;
 
     IniFile m_ini;

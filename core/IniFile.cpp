@@ -133,14 +133,15 @@ Q_NEVER_INLINE BlockMasks tailMasks(const char *from, const char *end) noexcept
 
 } // namespace
 
-IniFile IniFile::open(const QString &path, ReadResult *result)
+IniFile IniFile::open(const QString &path, ReadResult *result, const std::atomic_bool *stop)
 {
     ReadResult local;
     ReadResult &read = result ? *result : local;
     Utf8AsRead utf8;
     boundedfile::Result file = boundedfile::read(path, kMaxFileBytes, boundedfile::Links::Follow,
-                                                 [&utf8](const char *data, qsizetype from, qsizetype to) {
+                                                 [&utf8, stop](const char *data, qsizetype from, qsizetype to) {
                                                      utf8.read(data, from, to);
+                                                     return !stop || !stop->load(std::memory_order_relaxed);
                                                  });
     // A folder is no catalog for the same reason a FIFO is not.
     read = {file.fault == ReadFault::Folder ? ReadFault::NotAFile : file.fault, file.reason, file.size};

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/BoundedFile.h"
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -49,7 +50,8 @@ public:
     // A file that cannot be read is no error: it reads as an empty one, and
     // `result` says why. Only regular files are read, opened without
     // blocking (a FIFO or a device is never waited on nor read).
-    static IniFile open(const QString &path, ReadResult *result = nullptr);
+    // Once `stop` is set the reading stops early, as Stopped.
+    static IniFile open(const QString &path, ReadResult *result = nullptr, const std::atomic_bool *stop = nullptr);
     // Encoding by byte-order mark (UTF-8, UTF-16LE), else UTF-8 when the bytes
     // are valid UTF-8, else Windows-1251.
     static IniFile fromBytes(QByteArray raw);

@@ -51,10 +51,16 @@ AppWindows::AppWindows()
     Form3 = new TForm3;
     Form2 = new TForm2;
 
+    // The picker takes the catalog as soon as it is read, while the splash
+    // still shows: filling its grid's rows is then done before the tick.
+    QObject::connect(ss, &Tss::catalogRead, Form3, [] {
+        if (std::optional<Catalog> catalog = ss->takeCatalog())
+            Form3->setCatalog(std::move(*catalog));
+    });
     QObject::connect(ss, &Tss::catalogLoaded, Form1, [this] {
-        Catalog catalog = ss->takeCatalog();
-        const QString notice = catalog.notice();
-        Form3->setCatalog(std::move(catalog));
+        if (std::optional<Catalog> catalog = ss->takeCatalog())
+            Form3->setCatalog(std::move(*catalog));
+        const QString notice = Form3->catalog().notice();
         m_files->openDrafts(); // when the splash was shown without start()
         Form1->show();
         // After the window is on screen, so what follows stands in front of it.

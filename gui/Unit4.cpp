@@ -10,9 +10,12 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <system_error>
 
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -54,12 +57,22 @@ Tss::Tss(QWidget *parent)
     });
 }
 
-Tss::~Tss() = default;
+Tss::~Tss()
+{
+    dropReading();
+}
 
 void Tss::start()
 {
     show();
+    // The tick's second is spent reading the catalog.
+    beginReading();
     Timer1.start();
+}
+
+QString Tss::statusText() const
+{
+    return ui->Label1->text();
 }
 
 void Tss::setStatus(const QString &text)
@@ -69,16 +82,119 @@ void Tss::setStatus(const QString &text)
     ui->Label1->setText(text);
 }
 
+void Tss::setCatalogPath(const QString &path)
+{
+    m_catalogPath = path;
+    if (m_reading && m_reading->path != path) {
+        dropReading();
+        beginReading();
+    }
+}
+
+void Tss::beginReading()
+{
+    if (m_reading)
+        return;
+    m_reading = std::make_unique<Reading>();
+    Reading *const reading = m_reading.get();
+    reading->path = m_catalogPath;
+    try {
+        m_reader = std::thread([this, reading] {
+            try {
+                reading->catalog = Catalog::load(
+                    reading->path, [reading](const QString &text) { reading->progress << text; }, &reading->stop);
+            } catch (...) {
+                reading->error = std::current_exception();
+            }
+            reading->done.store(true, std::memory_order_release);
+            // Queued to this window, which outlives the thread (dropReading).
+            QMetaObject::invokeMethod(this, [this, reading] { readingDone(reading); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the tick reads it, as it once always did.
+        m_reading.reset();
+    }
+}
+
+void Tss::dropReading() noexcept
+{
+    if (m_reading)
+        m_reading->stop.store(true, std::memory_order_relaxed);
+    if (m_reader.joinable())
+        m_reader.join();
+    m_reading.reset();
+}
+
+void Tss::readingDone(const Reading *reading)
+{
+    if (reading != m_reading.get())
+        return; // one dropped before (or taken), not the one read now
+    if (m_waiting) {
+        m_waiting->quit();
+        return; // the tick takes it
+    }
+    if (!m_reading || m_closed || !m_reading->done.load(std::memory_order_acquire) || m_reading->error)
+        return; // taken already, dropped, or the tick says what went wrong
+    takeReading();
+    emit catalogRead();
+}
+
+void Tss::takeReading()
+{
+    if (m_reader.joinable())
+        m_reader.join(); // it has finished: only its last steps are left
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    m_progress = std::move(reading->progress);
+    if (reading->error)
+        std::rethrow_exception(reading->error);
+    m_catalog = std::move(reading->catalog);
+}
+
+bool Tss::awaitReading()
+{
+    if (m_closed)
+        return false;
+    if (!m_reading || m_reading->done.load(std::memory_order_acquire))
+        return true;
+    // The thread signals its end; closing the splash, or the program ending
+    // otherwise, ends the wait too.
+    QEventLoop loop;
+    m_waiting = &loop;
+    // exec() returns at once, non-zero, once the program is ending.
+    while (!m_closed && !m_reading->done.load(std::memory_order_acquire) && loop.exec() == 0) {
+    }
+    m_waiting = nullptr;
+    return !m_closed && m_reading->done.load(std::memory_order_acquire);
+}
+
 void Tss::Timer1Timer()
 {
     Timer1.stop();
+    // Before the status texts are set, so that the splash shows "Loading..."
+    // while it waits.
+    if (!awaitReading())
+        return;
     setStatus(QStringLiteral("Loading items"));
     LoadCatalog();
 }
 
 void Tss::LoadCatalog()
 {
-    m_catalog = Catalog::load(m_catalogPath, [this](const QString &text) { setStatus(text); });
+    if (!awaitReading())
+        return;
+    if (m_reading) {
+        m_progress.clear();
+        const QStringList progress = m_reading->progress;
+        for (const QString &text : progress)
+            setStatus(text);
+        takeReading();
+    } else if (!m_progress.isEmpty()) { // read, and handed over by catalogRead()
+        for (const QString &text : std::as_const(m_progress))
+            setStatus(text);
+        m_progress.clear();
+    } else {
+        m_catalog = Catalog::load(m_catalogPath, [this](const QString &text) { setStatus(text); });
+    }
     setStatus(QStringLiteral("Succeful!"));
     hide();
     emit catalogLoaded();
@@ -86,8 +202,14 @@ void Tss::LoadCatalog()
 
 void Tss::closeEvent(QCloseEvent *event)
 {
-    // The main window: its closing ends the program.
+    // The main window: its closing ends the program, at once even while the
+    // catalog is still being read.
     event->accept();
+    m_closed = true;
     Timer1.stop();
+    if (m_reading)
+        m_reading->stop.store(true, std::memory_order_relaxed);
+    if (m_waiting)
+        m_waiting->quit();
     QCoreApplication::quit();
 }

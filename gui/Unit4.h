@@ -3,9 +3,17 @@
 #include "core/Catalog.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+
+class QEventLoop;
 
 namespace Ui {
 class Tss;
@@ -29,21 +37,29 @@ public:
     void start();
     // The one-shot start-up tick, a second after start().
     void Timer1Timer();
-    // The start-up work: reads the catalog, hides the splash and hands the
-    // catalog over (catalogLoaded).
+    // The start-up work: takes the catalog read since the splash was made (waiting
+    // for it when it is not there yet), hides the splash and hands the catalog
+    // over (catalogLoaded).
     void LoadCatalog();
 
     // Where the catalog is read from: by its look-up order (the user's own
     // catalog, else "items.ini" beside the executable) unless the owner
-    // names one.
-    void setCatalogPath(const QString &path) { m_catalogPath = path; }
-    // The catalog read by LoadCatalog, handed over once.
-    Catalog takeCatalog() { return std::move(m_catalog); }
+    // names one. A reading of another file already begun is dropped.
+    void setCatalogPath(const QString &path);
+    // The catalog read, handed over once: by catalogRead() as soon as it is
+    // there, else by catalogLoaded(); nothing when it was taken already.
+    std::optional<Catalog> takeCatalog() { return std::exchange(m_catalog, std::nullopt); }
+    QString statusText() const;
 
     QTimer Timer1;
 
 signals:
-    // The catalog is read (takeCatalog) and the splash is hidden.
+    // The catalog is read, before the tick (takeCatalog): the picker can take
+    // it while the splash still shows, so that the editor comes up at the
+    // tick whatever the catalog's size.
+    void catalogRead();
+    // The tick's work is done and the splash is hidden (takeCatalog, when
+    // catalogRead did not hand it over).
     void catalogLoaded();
 
 protected:
@@ -52,7 +68,39 @@ protected:
 private:
     void setStatus(const QString &text);
 
+    // The catalog is read on a thread of its own from the splash's creation
+    // on, so that the tick's second is spent reading it. The thread only reads; the
+    // result is handed over through this and taken on the user-interface
+    // thread.
+    struct Reading
+    {
+        QString path;
+        std::atomic_bool stop{false};
+        std::atomic_bool done{false};
+        // Set by the reader before `done`, read after it.
+        Catalog catalog;
+        QStringList progress; // the loader's status texts, in their order
+        std::exception_ptr error;
+    };
+    void beginReading();
+    // Tells the reader to stop and waits for it: it stops within a piece of
+    // the file or a batch of items, so this is short.
+    void dropReading() noexcept;
+    // Waits for the reading, the user-interface thread going on meanwhile;
+    // false when the splash was closed first.
+    bool awaitReading();
+    // Queued from the reader's thread once it is done; `reading` may be gone
+    // by then and is only compared.
+    void readingDone(const Reading *reading);
+    // Takes the finished reading's result.
+    void takeReading();
+
     std::unique_ptr<Ui::Tss> ui;
     QString m_catalogPath;
-    Catalog m_catalog;
+    std::optional<Catalog> m_catalog;
+    QStringList m_progress; // the loader's status texts, for the tick
+    std::unique_ptr<Reading> m_reading;
+    std::thread m_reader;
+    QEventLoop *m_waiting = nullptr;
+    bool m_closed = false;
 };

@@ -58,6 +58,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>В файле %1 указано itemscount=%2, а программа загружает не больше %3 предметов. Загружены предметы с 1 по %3.</source>
         <translation>%1 sets itemscount=%2; the program loads at most %3 items. Items 1 to %3 were loaded.</translation>
     </message>
+    <message>
+        <source>чтение прервано</source>
+        <translation>the reading was stopped</translation>
+    </message>
 </context>
 <context>
     <name>ErrorBox</name>

@@ -101,12 +101,15 @@ void TestBoundedFile::piecesCoverTheFileInOrder()
 
     QByteArray seen;
     qsizetype next = 0;
+    bool inOrder = true;
     const boundedfile::Result result =
         boundedfile::read(path, bytes.size(), Links::Follow, [&](const char *data, qsizetype from, qsizetype to) {
-            QCOMPARE(from, next);
+            inOrder = inOrder && from == next;
             seen.append(data + from, to - from);
             next = to;
+            return true; // go on
         });
+    QVERIFY(inOrder);
     QVERIFY(result.ok());
     QCOMPARE(result.bytes, bytes);
     QCOMPARE(seen, bytes);

@@ -12,6 +12,10 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace guitest;
 
 class UrlCatcher : public QObject
@@ -160,6 +164,124 @@ private Q_SLOTS:
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!Form1->isVisible()); // the tick never ran
         QVERIFY(!ss->Timer1.isActive());
+    }
+
+    // The catalog is read from the splash's making on; the tick, by itself a
+    // second later, still sets the last status text and hands over to the
+    // editor, whatever the catalog.
+    void theSplashReadsTheCatalogAndTheTickHandsOver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("large") << "large" << 200'001;
+        QTest::newRow("FIFO") << "fifo" << 2;
+        QTest::newRow("device") << "device" << 2;
+    }
+
+    void theSplashReadsTheCatalogAndTheTickHandsOver()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        Session s;
+        QString path = s.dir.filePath(QStringLiteral("items.ini"));
+        if (kind == QStringLiteral("large"))
+            writeCatalog(path, rows - 1);
+        else if (kind == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            path = QStringLiteral("/dev/zero");
+        ss->setCatalogPath(path);
+        ss->start();
+        QVERIFY(!Form1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible(), 10000);
+        QCOMPARE(ss->statusText(), QStringLiteral("Succeful!"));
+        QVERIFY(!ss->isVisible());
+        QVERIFY(!ss->Timer1.isActive());
+        QCOMPARE(Form3->catalog().rowCount(), rows);
+        if (rows == 2) {
+            QTRY_VERIFY_WITH_TIMEOUT(!s.notices.isEmpty(), 5000);
+            QVERIFY2(s.notices.constFirst().contains(path), qPrintable(s.notices.constFirst()));
+        }
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    // Read while the splash shows, and not again by the tick (the look-up
+    // order's default, read until the path is set, is another file).
+    void theCatalogFileIsOpenedOnce()
+    {
+        Session s;
+        const QString path = s.dir.filePath(QStringLiteral("items.ini"));
+        writeCatalog(path, 1000);
+        const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watcher >= 0);
+        QVERIFY(::inotify_add_watch(watcher, QFile::encodeName(path).constData(), IN_OPEN) >= 0);
+        ss->setCatalogPath(path);
+        ss->start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible(), 10000);
+        QCoreApplication::processEvents();
+        int opened = 0;
+        alignas(inotify_event) char events[4096];
+        ssize_t n;
+        while ((n = ::read(watcher, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                opened += (event->mask & IN_OPEN) != 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watcher);
+        QCOMPARE(opened, 1);
+        QCOMPARE(Form3->catalog().rowCount(), 1001);
+    }
+
+    // The reading is left behind at once: nothing keeps the program alive.
+    void closingTheSplashDuringALongReadEndsPromptly()
+    {
+        QElapsedTimer clock;
+        {
+            Session s;
+            const QString path = s.dir.filePath(QStringLiteral("items.ini"));
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(qint64(512) << 20)); // sparse: no disk, and long to read
+            big.close();
+            ss->setCatalogPath(path);
+            ss->start();
+            QTimer::singleShot(0, ss, [] { ss->close(); });
+            QTimer safety;
+            safety.setSingleShot(true);
+            connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
+            safety.start(5000);
+            QCOMPARE(QApplication::exec(), 0);
+            clock.start();
+            QVERIFY(!Form1->isVisible());
+        }
+        // A bound far above the few milliseconds it takes, only so that a
+        // reader left running cannot pass.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Grid index out of range" << "Grid index out of range.";
+        QTest::newRow("quote") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("bang") << "Error!" << "Error!";
+        QTest::newRow("double quote") << "Cannot create file \"a\"" << "Cannot create file \"a\"";
+        QTest::newRow("paren") << "(x)" << "(x)";
+        QTest::newRow("digit") << "code 5" << "code 5.";
+        QTest::newRow("colon") << "see:" << "see:.";
+        QTest::newRow("question") << "why?" << "why?.";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(::errorBoxText(message), shown);
     }
 
     void theErrorBoxIsAStopBoxWithTheTitleAndOk()

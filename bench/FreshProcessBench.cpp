@@ -1,0 +1,220 @@
+// The catalog as the user pays it: in a fresh process, once, cold. The
+// program's own `--check` of an empty shop with a catalog of 1,000,000 items
+// against the same with a catalog of 3 items and against `wc -l` reading the
+// catalog and counting its lines; and the window's time from the splash to
+// the editor with 1,000,000 items against 10. The kinds run in turn, so a busy
+// spell of the machine meets all alike; the median run of each is reported,
+// with the peak memory of each process.
+
+#include "bench/Benchmarks.h"
+#include "bench/ItemsFile.h"
+
+#include "gui/AppWindows.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "gui/Unit4.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+using benchdata::Encoding;
+
+namespace {
+
+constexpr int kRuns = 15;
+
+struct Run
+{
+    double ms = -1;         // wall-clock, from spawn to exit; -1 when it failed
+    double peakBytes = 0;   // the process's peak resident memory
+    std::string out;        // what it printed
+};
+
+// Runs `args` to its end; its standard output is kept, its error output
+// dropped. It runs under /usr/bin/time, which reports its peak memory: a
+// process spawned from this one would count this one's memory as its own
+// (Linux keeps the high-water mark across the spawn and exec), while time
+// forks from a small process. Every kind pays the same for it.
+Run runProcess(const std::vector<std::string> &command)
+{
+    const std::string peakFile = (benchdata::workDir() + QStringLiteral("/peak.txt")).toStdString();
+    std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return run;
+    }
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        run.out.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    QFile peak(QString::fromStdString(peakFile));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && peak.open(QIODevice::ReadOnly)) {
+        run.ms = ms;
+        run.peakBytes = peak.readAll().trimmed().toDouble() * 1024.0; // time says KiB
+    }
+    return run;
+}
+
+std::string smallCatalog(int items)
+{
+    const QString path = QStringLiteral("%1/items-small-%2.ini").arg(benchdata::workDir()).arg(items);
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray("[system]\r\nitemscount=") + QByteArray::number(items) + "\r\n\r\n[items]\r\n");
+        for (int i = 1; i <= items; ++i)
+            file.write(QByteArray::number(i) + "=Item " + QByteArray::number(i) + "\r\n");
+    }
+    return path.toStdString();
+}
+
+std::string emptyShop()
+{
+    const QString path = benchdata::workDir() + QStringLiteral("/empty-shop.xml");
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<list>\r\n\r\n</list>\r\n");
+    return path.toStdString();
+}
+
+// `--check` with a catalog of 1,000,000 items (both encodings) and of 3 items,
+// and `wc -l` over each large catalog.
+void freshCheck(benchmark::State &state)
+{
+    const std::string maker = TRADELOOM_MAKER;
+    const std::string shop = emptyShop();
+    const std::string big[2] = {benchdata::itemsFile(1'000'000, Encoding::Windows1251).path.toStdString(),
+                                benchdata::itemsFile(1'000'000, Encoding::Utf8).path.toStdString()};
+    const std::vector<std::string> kinds[5] = {
+        {maker, "--check", "--catalog", big[0], shop},
+        {maker, "--check", "--catalog", big[1], shop},
+        {maker, "--check", "--catalog", smallCatalog(3), shop},
+        {"/usr/bin/wc", "-l", big[0]},
+        {"/usr/bin/wc", "-l", big[1]},
+    };
+    const char *const names[5] = {"check_cp1251", "check_utf8", "check_small", "wc_cp1251", "wc_utf8"};
+    std::vector<double> ms[5], peak[5];
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            const int k = (first + i) % 5;
+            const Run run = runProcess(kinds[k]);
+            if (run.ms < 0) {
+                state.SkipWithError("a fresh process failed");
+                return;
+            }
+            ms[k].push_back(run.ms);
+            peak[k].push_back(run.peakBytes);
+        }
+        first = (first + 1) % 5;
+    }
+    for (int k = 0; k < 5; ++k) {
+        state.counters[std::string(names[k]) + "_ms"] = median(ms[k]);
+        state.counters[std::string(names[k]) + "_peak"] = median(peak[k]);
+    }
+    state.counters["file_cp1251"] = double(benchdata::itemsFile(1'000'000, Encoding::Windows1251).bytes);
+    state.counters["file_utf8"] = double(benchdata::itemsFile(1'000'000, Encoding::Utf8).bytes);
+}
+
+// The real start-up in a fresh process, the splash's tick and all: from the
+// splash's showing to the editor's, with 1,000,000 items and with 10.
+void freshSplash(benchmark::State &state)
+{
+    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+    const std::vector<std::string> kinds[2] = {
+        {exe, "--splash-child", benchdata::itemsFile(1'000'000, Encoding::Windows1251).path.toStdString()},
+        {exe, "--splash-child", smallCatalog(10)},
+    };
+    std::vector<double> ms[2];
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            const int k = (first + i) % 2;
+            const Run run = runProcess(kinds[k]);
+            if (run.ms < 0 || run.out.empty()) {
+                state.SkipWithError("a start-up child process failed");
+                return;
+            }
+            ms[k].push_back(std::strtod(run.out.c_str(), nullptr));
+        }
+        first ^= 1;
+    }
+    state.counters["large_ms"] = median(ms[0]);
+    state.counters["small_ms"] = median(ms[1]);
+}
+
+} // namespace
+
+int runSplashChild(int argc, char **argv, const char *catalogPath)
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    AppWindows windows;
+    windows.setCatalogPath(QString::fromLocal8Bit(catalogPath));
+    QElapsedTimer shown;
+    // Connected after the windows' own wiring, so it runs once the editor is shown.
+    QObject::connect(ss, &Tss::catalogLoaded, [&shown] {
+        const qint64 ns = shown.nsecsElapsed();
+        const bool ok = Form1->isVisible() && Form3->catalog().rowCount() > 1;
+        std::printf("%.3f\n", double(ns) / 1e6);
+        std::fflush(stdout);
+        std::_Exit(ok ? 0 : 1);
+    });
+    shown.start();
+    windows.start();
+    app.exec();
+    return 1; // only the editor's showing ends it well
+}
+
+void registerFreshProcessBenchmarks()
+{
+    benchmark::RegisterBenchmark("fresh/check", freshCheck)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kRuns)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("fresh/splash", freshSplash)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kRuns)
+        ->Repetitions(1);
+}
