@@ -282,6 +282,9 @@ void TestCli::outputErrors()
 // reported up to the limit and counted beyond it, not gathered.
 void TestCli::manyFindingsInLittleMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space: no memory limit can be set under it");
+#endif
     constexpr int kItems = 600'000;
     QByteArray document = "<list>\n";
     document.reserve(kItems * 8 + 16);
