@@ -7,6 +7,7 @@
 
 #include "core/EntryComposer.h"
 #include "core/MultisellDocument.h"
+#include "core/Version.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QStringList document = multisell::buildDocument(description, shopLines);
     QStringList expected{QStringLiteral("<?xml version='1.0' encoding='utf-8'?>"),
-                         QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->"), QString()};
+                         QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text()), QString()};
     if (!description.isEmpty())
         expected << QStringLiteral("<!-- ") + description + QStringLiteral(" -->") << QString();
     expected << QStringLiteral("<list>");

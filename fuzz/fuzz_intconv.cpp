@@ -5,8 +5,11 @@
 // that non-ASCII digits, lone surrogates and NULs all reach the parser.
 
 #include "core/AppError.h"
+#include "core/Language.h"
+#include "core/Translations.h"
 #include "core/IntConv.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstddef>
@@ -147,6 +150,14 @@ void check(const QString &text)
 }
 
 } // namespace
+
+// The messages are checked in English, as --check prints them.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    installTranslations(app, Language::English);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

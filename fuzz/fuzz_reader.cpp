@@ -12,12 +12,15 @@
 //      that reads as the file itself.
 
 #include "core/AppError.h"
+#include "core/Language.h"
+#include "core/Translations.h"
 #include "core/EntryComposer.h"
 #include "core/MultisellDocument.h"
 #include "core/MultisellReader.h"
 #include "core/XmlCheck.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -46,7 +49,7 @@ using multisell::documentText;
 
 QByteArray savedBytes(const multisell::OpenedShop &shop)
 {
-    return multisell::fileBytes(documentText(shop.description, shop.shopText));
+    return multisell::fileBytes(documentText(shop.description, shop.shopText, shop.listTag));
 }
 
 std::optional<multisell::OpenedShop> tryRead(const QByteArray &bytes)
@@ -115,6 +118,14 @@ bool sameState(const multisell::OpenedShop &a, const multisell::OpenedShop &b)
 
 } // namespace
 
+// The messages are checked in English, as --check prints them.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    installTranslations(app, Language::English);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
@@ -128,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         checkState(*shop);
         const QByteArray saved = savedBytes(*shop);
-        if (wellFormed(bytes) && !checkXml(documentText(shop->description, shop->shopText)).wellFormed)
+        if (wellFormed(bytes) && !checkXml(documentText(shop->description, shop->shopText, shop->listTag)).wellFormed)
             fail("a well-formed file saves back not well-formed");
         checkSavesBack(saved);
         return 0;
