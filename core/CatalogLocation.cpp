@@ -49,7 +49,7 @@ QString oldUserDataFolder()
 
 QString draftFolder()
 {
-    const QString folder = userDataFolder();
+    QString folder = userDataFolder();
     const QString old = oldUserDataFolder();
     if (!present(folder) && QFileInfo(old).isDir() && !QFileInfo(old).isSymLink())
         QDir().rename(old, folder); // when it fails, the drafts start afresh in the new folder

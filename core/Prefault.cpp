@@ -16,7 +16,8 @@ void forWriting(void *data, std::size_t bytes) noexcept
     const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
     if (to <= from)
         return;
-    void *const start = reinterpret_cast<void *>(from);
+    // The same pointer moved up to the page: no integer turned into a pointer.
+    void *const start = static_cast<char *>(data) + (from - reinterpret_cast<std::uintptr_t>(data));
     const std::size_t length = to - from;
 #ifdef MADV_HUGEPAGE
     ::madvise(start, length, MADV_HUGEPAGE);

@@ -64,7 +64,7 @@ bool ask(QWidget *parent, const QString &question)
 QString chooseFile(QFileDialog &dialog)
 {
     if (g_nextFileName) {
-        const QString path = *g_nextFileName;
+        QString path = *g_nextFileName;
         g_nextFileName.reset();
         return path;
     }

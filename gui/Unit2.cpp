@@ -209,8 +209,7 @@ void TForm2::showFindings(QList<shopcheck::Finding> findings, const shopcheck::C
     list->clear();
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    for (qsizetype i = 0; i < m_listed.size(); ++i) {
-        const shopcheck::Finding &finding = m_listed.at(i);
+    for (const shopcheck::Finding &finding : std::as_const(m_listed)) {
         const QString text = tr("Строка %1: %2").arg(QString::number(finding.line), listedMessage(spoken(finding.messageRu, finding.message)));
         auto *item = new QListWidgetItem(finding.severity == shopcheck::Severity::Error ? errorIcon : warningIcon, text);
         item->setData(kLineRole, finding.line);
