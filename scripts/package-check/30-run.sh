@@ -52,6 +52,9 @@ session() {
     local s=$1 shot=${2:-} editor picker status caption
     caption=$(editor_caption_regex)
     echo "--- The program at scale factor $s"
+    # The run before kept its work (item 250 as the product) as a draft, whose
+    # restore question would stand over this run's editor.
+    rm -f "$XDG_DATA_HOME"/tradeloom-maker/draft-*.json
     (cd "$PKG_TMP" && QT_SCALE_FACTOR=$s exec tradeloom-maker) >"$PKG_TMP/app.log" 2>&1 &
     app=$!
 
