@@ -105,7 +105,7 @@ session() {
     # the active window, so the editor is made that first.
     window_manager_runs || echo "  the window manager has ended" >&2
     for _ in $(seq 30); do
-        xdotool windowactivate --sync "$editor" 2>/dev/null || true
+        timeout 10 xdotool windowactivate --sync "$editor" 2>/dev/null || true
         [ "$(xdotool getactivewindow 2>/dev/null)" = "$editor" ] && break
         sleep 0.1
     done
