@@ -193,7 +193,9 @@ QString ShopFiles::startFolder()
     // "export" in the current folder, as the current folder stands now (an
     // earlier save may have moved it); else where the user last saved or
     // opened a shop, in this run or an earlier one; else the documents
-    // folder, never loose in the home folder.
+    // folder. Only a save may make a folder, so an account without one
+    // starts in its home folder: a folder the dialog cannot list would show
+    // as a bogus root entry.
     const QDir exportDir(QDir::current().absoluteFilePath(QStringLiteral("export")));
     if (exportDir.exists())
         return exportDir.absolutePath();
@@ -202,9 +204,10 @@ QString ShopFiles::startFolder()
     const QString &remembered = settings.value;
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(documents);
-    return documents;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 void ShopFiles::rememberFolder(const QString &filePath)

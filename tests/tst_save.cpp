@@ -200,6 +200,7 @@ private Q_SLOTS:
         Session s;
         s.startWith(3);
         QDir::setCurrent(s.dir.path()); // no "export" here, as when started from the menu
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("Documents")));
         QString firstFolder;
         whenModal(Files->saveDialog(), [&] {
             firstFolder = Files->saveDialog()->directory().absolutePath();
@@ -224,6 +225,31 @@ private Q_SLOTS:
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(nextFolder, QDir(s.dir.filePath(QStringLiteral("shops"))).absolutePath());
+    }
+
+    void withoutDocumentsTheDialogsStartHomeAndMakeNoFolder_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("save") << QStringLiteral("SpeedButton13");
+        QTest::newRow("open") << QStringLiteral("SpeedButton18");
+    }
+
+    void withoutDocumentsTheDialogsStartHomeAndMakeNoFolder()
+    {
+        QFETCH(QString, buttonName);
+        Session s;
+        s.startWith(3);
+        QDir::setCurrent(s.dir.path());
+        QString folder;
+        whenModal([] { return QApplication::activeModalWidget(); }, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(folder, QDir(s.dir.path()).absolutePath());
+        QVERIFY(!QFileInfo::exists(s.dir.filePath(QStringLiteral("Documents"))));
     }
 
     void everyCharacterReachesTheFileUnchanged()
