@@ -81,12 +81,19 @@ bool writeAll(int fd, const QByteArray &bytes, QString &reason)
     }
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
-        reason = file.errorString();
+        reason = systemReason(errno);
         return false;
     }
-    if (g_write(file, bytes.constData(), bytes.size()) == bytes.size())
+    errno = 0;
+    const bool written = g_write(file, bytes.constData(), bytes.size()) == bytes.size();
+    const int error = errno;
+    if (written)
         return true;
-    if (file.error() != QFileDevice::NoError)
+    // The reason in the window's language, as every other: Qt's own words
+    // follow the system's locale instead.
+    if (error != 0)
+        reason = systemReason(error);
+    else if (file.error() != QFileDevice::NoError)
         reason = file.errorString();
     return false;
 }

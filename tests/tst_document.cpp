@@ -70,6 +70,13 @@ qint64 failingWrite(QIODevice &device, const char *data, qint64 size)
     return -1;
 }
 
+qint64 diskFullWrite(QIODevice &device, const char *data, qint64 size)
+{
+    device.write(data, size / 3);
+    errno = ENOSPC;
+    return -1;
+}
+
 } // namespace
 
 class TestDocument : public QObject
@@ -94,6 +101,8 @@ private slots:
     void readOnlyFile();
     void failedWriteKeepsTarget_data();
     void failedWriteKeepsTarget();
+    void writeErrorReasonInTheWindowsLanguage_data();
+    void writeErrorReasonInTheWindowsLanguage();
 };
 
 void TestDocument::buildDocument_data()
@@ -373,6 +382,31 @@ void TestDocument::failedWriteKeepsTarget()
     QCOMPARE(saveError(text, path), QString());
     QCOMPARE(readAll(path), multisell::fileBytes(text));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("12345.xml")});
+}
+
+void TestDocument::writeErrorReasonInTheWindowsLanguage_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << Language::English << QStringLiteral("Stream write error. No space left on device");
+    QTest::newRow("Russian") << Language::Russian
+                             << QStringLiteral(u"Ошибка записи в поток. На устройстве не осталось свободного места");
+}
+
+// The system's locale (C here) does not choose the reason's language.
+void TestDocument::writeErrorReasonInTheWindowsLanguage()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, expected);
+    installTranslations(*QCoreApplication::instance(), language);
+    const auto english = qScopeGuard([] { installTranslations(*QCoreApplication::instance(), Language::English); });
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("12345.xml"));
+    const QString text = documentText(multisell::buildDocument(QStringLiteral("Shop"), swordBlock("Sword")));
+    const WriteFunctionGuard guard(&diskFullWrite);
+    QCOMPARE(saveError(text, path), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDocument)
