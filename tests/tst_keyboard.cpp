@@ -91,7 +91,9 @@ private Q_SLOTS:
         s.startWith(200);
         cursorAt(QStringLiteral("count=\"100\""));
         inId(5)->setText(QStringLiteral("77")); // an unused slot is cleared
-        focusOn(shopText());
+        focusOn(box("prod_id"));
+        QTest::keyClick(box("prod_id"), Qt::Key_F6); // the shop text, which Tab passes over
+        QTRY_COMPARE(QApplication::focusWidget(), shopText());
         QTest::keyClick(shopText(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(s.errors, QStringList());
         QCOMPARE(box("prod_id")->text(), QStringLiteral("12"));
