@@ -13,6 +13,7 @@
 #include "ui_Unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -302,10 +303,13 @@ void TForm1::addCommands()
     // The shop text takes no Tab focus: F6 reaches it, and leaves it.
     auto *toText = new QShortcut(QKeySequence(Qt::Key_F6), this);
     connect(toText, &QShortcut::activated, this, [this] {
-        if (ui->memo->hasFocus())
-            focusNextChild();
-        else
+        if (ui->memo->hasFocus()) {
+            QWidget *back = m_beforeText ? m_beforeText.data() : ui->opt_shop_id;
+            back->setFocus(Qt::ShortcutFocusReason);
+        } else {
+            m_beforeText = QApplication::focusWidget();
             ui->memo->setFocus(Qt::ShortcutFocusReason);
+        }
     });
 
     ui->memo->setContextMenuPolicy(Qt::CustomContextMenu);

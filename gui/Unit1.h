@@ -4,6 +4,7 @@
 #include "core/ShopState.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTextCursor>
 #include <QWidget>
@@ -160,4 +161,5 @@ private:
     QTextCursor m_mark; // selects the entry being changed, null when none is
     QString m_markedId;
     bool m_replacing = false;
+    QPointer<QWidget> m_beforeText; // where F6 from the shop text goes back to
 };

@@ -30,7 +30,9 @@ const QString kShop = QStringLiteral("\n"
 void focusOn(QWidget *field)
 {
     QApplication::setActiveWindow(Form1);
-    QTRY_VERIFY(Form1->isActiveWindow());
+    // Active, and with the focus the window gives itself when first shown,
+    // so that a late activation takes nothing from `field`.
+    QTRY_VERIFY(Form1->isActiveWindow() && QApplication::focusWidget());
     field->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), field);
 }
@@ -115,11 +117,15 @@ private Q_SLOTS:
         QCOMPARE(Form1->changedItemId(), QStringLiteral("1")); // still marked: change and replace again
 
         // One step of the shop text's undo, both ways.
-        focusOn(shopText());
+        QTest::keyClick(box("prod_count"), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), shopText());
         QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(plainText(shopText()), kShop);
         QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(plainText(shopText()), replaced);
+        // F6 again: back to the field it came from.
+        QTest::keyClick(shopText(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), box("prod_count"));
     }
 
     void editingTheMarkedEntryByHandEndsTheMarking_data()
