@@ -179,7 +179,7 @@ private:
         const shopxml::Attribute *attribute = shopxml::findAttribute(attributes, name);
         if (!attribute || attribute->value.isEmpty())
             cannotHold(QCoreApplication::translate("EntryEdit", "у <%1> нет значения %2").arg(element, name));
-        const QString raw = rawValue(m_text, *attribute);
+        QString raw = rawValue(m_text, *attribute);
         if (raw.contains(u'"') || raw.contains(u'\n') || raw.contains(u'\r') || raw.contains(u'\t'))
             cannotHold(QCoreApplication::translate("EntryEdit", "значение %1 у <%2> не поместится в поле").arg(name, element));
         return raw;
