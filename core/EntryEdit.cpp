@@ -86,9 +86,25 @@ QString rawValue(QStringView text, const shopxml::Attribute &attribute)
     qsizetype i = attribute.offset + attribute.name.size();
     while (i < text.size() && text[i] != u'"' && text[i] != u'\'')
         ++i;
-    const QChar quote = text[i];
-    const qsizetype close = text.indexOf(quote, i + 1);
-    return text.sliced(i + 1, close - i - 1).toString();
+    const qsizetype close = i < text.size() ? text.indexOf(text[i], i + 1) : -1;
+    return close < 0 ? attribute.value.toString() : text.sliced(i + 1, close - i - 1).toString();
+}
+
+// How many attributes the well-formed start tag text[begin, end) writes,
+// namespace declarations (which the reader does not list) included.
+qsizetype writtenAttributes(QStringView text, qsizetype begin, qsizetype end)
+{
+    qsizetype count = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (text[i] == u'"' || text[i] == u'\'') {
+            const qsizetype close = text.indexOf(text[i], i + 1);
+            if (close < 0 || close >= end)
+                break;
+            ++count;
+            i = close;
+        }
+    }
+    return count;
 }
 
 // Reads the entry's XML (its comment and item element) into the fields'
@@ -103,6 +119,8 @@ public:
         textBefore(begin);
         m_last = end;
         ++m_depth;
+        if (writtenAttributes(m_text, begin, end) > attributes.size())
+            cannotHold(QCoreApplication::translate("EntryEdit", "лишний атрибут у <%1>").arg(name));
         if (m_depth == 1) {
             if (name != u"item")
                 cannotHold(QCoreApplication::translate("EntryEdit", "элемент <%1> вместо <item>").arg(name));

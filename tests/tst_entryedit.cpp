@@ -93,6 +93,9 @@ private Q_SLOTS:
         QTest::newRow("a foreign attribute")
             << with(kShop, QStringLiteral("\"12\" count=\"1\" enchant=\"0\""), QStringLiteral("\"12\" count=\"1\" enchant=\"0\" chance=\"50\"^"))
             << QString() << refused + QStringLiteral("атрибут chance у <production>") << QString();
+        QTest::newRow("a namespace declaration")
+            << with(kShop, QStringLiteral("<item id=\"1\">"), QStringLiteral("<item id=\"1\" xmlns:x=\"urn:x\">^")) << QString()
+            << refused + QStringLiteral("лишний атрибут у <item>") << QString();
         QTest::newRow("a foreign element")
             << with(kShop, QStringLiteral("  </item>\n\n"), QStringLiteral("    <extra/>^\n  </item>\n\n")) << QString()
             << refused + QStringLiteral("элемент <extra>") << QString();
