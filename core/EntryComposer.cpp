@@ -4,11 +4,16 @@ namespace shop {
 
 QStringList composeEntry(const Product &product, const Slots &ingredients, std::int32_t number)
 {
+    return composeEntry(product, ingredients, QString::number(number));
+}
+
+QStringList composeEntry(const Product &product, const Slots &ingredients, const QString &itemId)
+{
     QStringList lines;
     lines.reserve(5 + kSlotCount);
     lines << QString();
     lines << QStringLiteral("  <!-- ") + product.desc + QStringLiteral(" -->");
-    lines << QStringLiteral("  <item id=\"") + QString::number(number) + QStringLiteral("\">");
+    lines << QStringLiteral("  <item id=\"") + itemId + QStringLiteral("\">");
     for (const Slot &slot : ingredients) {
         if (slot.isComplete())
             lines << QStringLiteral("    <ingredient id=\"") + slot.id + QStringLiteral("\" count=\"") + slot.count

@@ -13,6 +13,9 @@ namespace shop {
 // item numbered `number`, one ingredient line per complete slot in slot order,
 // the production and the closing tag. Texts are copied as typed.
 QStringList composeEntry(const Product &product, const Slots &ingredients, std::int32_t number);
+// The same block under an item id given as text (an entry written back in
+// its place keeps its id as it stood).
+QStringList composeEntry(const Product &product, const Slots &ingredients, const QString &itemId);
 
 // How a text ends, which decides how appended lines join it.
 enum class TextEnd {

@@ -1,6 +1,7 @@
 #include "gui/Unit1.h"
 
 #include "core/EntryComposer.h"
+#include "core/EntryEdit.h"
 #include "core/IntConv.h"
 #include "core/Version.h"
 #include "gui/About.h"
@@ -11,12 +12,16 @@
 #include "gui/Pictures.h"
 #include "ui_Unit1.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -131,8 +136,7 @@ TForm1::TForm1(QWidget *parent)
         connect(button, &QToolButton::clicked, this, [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
     }
 
-    auto *openShortcut = new QShortcut(QKeySequence::Open, this);
-    connect(openShortcut, &QShortcut::activated, this, [this] { guarded([this] { SpeedButton18Click(); }); });
+    addCommands();
     setAcceptDrops(true);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -261,6 +265,152 @@ void TForm1::SpeedButton13Click()
 void TForm1::SpeedButton18Click()
 {
     emit openRequested();
+}
+
+void TForm1::addCommands()
+{
+    struct Command
+    {
+        QString text;
+        QList<QKeySequence> keys;
+        void (TForm1::*handler)();
+    };
+    const Command commands[] = {
+        {tr("Взять запись в поля"), {QKeySequence(Qt::CTRL | Qt::Key_E)}, &TForm1::takeEntry},
+        {tr("Заменить запись"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, &TForm1::replaceEntry},
+        {tr("Добавить предмет в магазин"),
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+         &TForm1::SpeedButton1Click},
+        {tr("Очистить поля ввода"), {QKeySequence(Qt::CTRL | Qt::Key_L)}, &TForm1::SpeedButton12Click},
+        {tr("Очистить магазин"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &TForm1::SpeedButton14Click},
+        {tr("Сохранить магазин в XML-файл"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TForm1::SpeedButton13Click},
+        {tr("Открыть магазин"), {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TForm1::SpeedButton18Click},
+    };
+    for (const Command &command : commands) {
+        auto *action = new QAction(command.text, this);
+        action->setShortcuts(command.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, handler = command.handler] { guarded([&] { (this->*handler)(); }); });
+        addAction(action);
+        m_commands << action;
+    }
+    // F4 in an ID field opens the picker for that field.
+    for (int n = 0; n <= shop::kSlotCount; ++n) {
+        const shop::PickTarget target = n == 0 ? shop::PickTarget::Product : shop::slotTarget(n);
+        auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), pickField(target), nullptr, nullptr, Qt::WidgetShortcut);
+        connect(pick, &QShortcut::activated, this, [this, target] { guarded([&] { openPicker(target); }); });
+    }
+    // The shop text takes no Tab focus: F6 reaches it, and leaves it.
+    auto *toText = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(toText, &QShortcut::activated, this, [this] {
+        if (ui->memo->hasFocus()) {
+            QWidget *back = m_beforeText ? m_beforeText.data() : ui->opt_shop_id;
+            back->setFocus(Qt::ShortcutFocusReason);
+        } else {
+            m_beforeText = QApplication::focusWidget();
+            ui->memo->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
+
+    ui->memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) { showMemoMenu(position); });
+    connect(ui->memo->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { memoChanged(position, removed, added); });
+    ui->marked->hide();
+}
+
+bool TForm1::isCommandKey(const QKeyEvent *event) const
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (const QAction *action : m_commands) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            if (key == pressed)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::showMemoMenu(const QPoint &position)
+{
+    // A right click without a selection puts the cursor where it was made,
+    // so that taking an entry takes the one clicked on.
+    if (!ui->memo->textCursor().hasSelection())
+        ui->memo->setTextCursor(ui->memo->cursorForPosition(position));
+    QMenu *menu = ui->memo->createStandardContextMenu(position);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addActions(m_commands);
+    menu->popup(ui->memo->viewport()->mapToGlobal(position));
+}
+
+void TForm1::takeEntry()
+{
+    const entryedit::TakenEntry taken = entryedit::take(plainText(ui->memo), ui->memo->textCursor().position());
+    shop::Entry next = entry();
+    next.product = taken.product;
+    next.ingredients = taken.ingredients;
+    setEntry(next);
+    markEntry(int(taken.begin), int(taken.end), taken.itemId);
+}
+
+void TForm1::replaceEntry()
+{
+    if (m_mark.isNull())
+        throw AppError(tr("Нет записи, взятой в поля: поставьте курсор в запись магазина и возьмите её (Ctrl+E)"));
+    const shop::Entry fields = entry();
+    const QString text = entryedit::replacement(fields.product, fields.ingredients, m_markedId);
+    // One edit block: Ctrl+Z in the shop text takes the whole replace back.
+    QTextCursor cursor = m_mark;
+    m_replacing = true;
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_replacing = false;
+    markEntry(cursor.position() - int(text.size()), cursor.position(), m_markedId);
+}
+
+void TForm1::markEntry(int begin, int end, const QString &itemId)
+{
+    m_mark = QTextCursor(ui->memo->document());
+    m_mark.setPosition(begin);
+    m_mark.setPosition(end, QTextCursor::KeepAnchor);
+    m_markedId = itemId;
+    QTextEdit::ExtraSelection marked;
+    marked.cursor = m_mark;
+    marked.format.setBackground(QColor(0xff, 0xf2, 0xb3));
+    ui->memo->setExtraSelections({marked});
+    ui->marked->setText(tr("Изменяется запись item id=\"%1\": Ctrl+Shift+E запишет поля на её место").arg(itemId));
+    if (!ui->marked->isVisible()) {
+        // The line takes the top of the shop text's place.
+        const int height = ui->marked->height();
+        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, height, 0, 0));
+        ui->Bevel1->hide();
+        ui->marked->show();
+    }
+}
+
+void TForm1::unmarkEntry()
+{
+    if (m_mark.isNull())
+        return;
+    m_mark = QTextCursor();
+    m_markedId.clear();
+    ui->memo->setExtraSelections({});
+    const int height = ui->marked->height();
+    ui->marked->hide();
+    ui->Bevel1->show();
+    ui->memo->setGeometry(ui->memo->geometry().adjusted(0, -height, 0, 0));
+}
+
+void TForm1::memoChanged(int position, int /*removed*/, int added)
+{
+    if (m_replacing || m_mark.isNull())
+        return;
+    // The marked entry's cursor has already moved with the change: a change
+    // that touches it is an edit of the entry by hand.
+    if (position <= m_mark.selectionEnd() && position + added >= m_mark.selectionStart())
+        unmarkEntry();
 }
 
 // One step of the shop text's undo history for the fields that change with
@@ -421,6 +571,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (!field || watched == ui->memo->viewport())
         return false;
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // A box would keep some of the commands' keys (Ctrl+E moves to the
+        // line's end there): the commands win.
+        if (isCommandKey(static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::FocusIn:
         highlight::set(field, "lit", true);
         break;

@@ -3,7 +3,10 @@
 #include "core/ShopDraft.h"
 #include "core/ShopState.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTextCursor>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 namespace Ui {
@@ -49,6 +53,12 @@ public:
     void SpeedButton16Click(); // write a letter
     void SpeedButton17Click(); // visit the web site
     void SpeedButton18Click(); // open a shop file (openRequested)
+    // Take the entry the shop text's cursor is in into the fields, marking it
+    // as the one being changed; write the fields back over it.
+    void takeEntry();
+    void replaceEntry();
+    // The item id of the entry being changed, or empty when none is.
+    QString changedItemId() const { return m_markedId; }
     // Clear slot 1 … 9.
     void SpeedButton19Click() { clearSlot(1); }
     void SpeedButton20Click() { clearSlot(2); }
@@ -125,6 +135,15 @@ private:
     // A drag of files anywhere on the editor opens the first one; true when
     // the event was such a drag.
     bool takeFileDrag(QEvent *event);
+    // The commands with their keys, working anywhere in the window.
+    void addCommands();
+    bool isCommandKey(const QKeyEvent *event) const;
+    void showMemoMenu(const QPoint &position);
+    // The entry being changed: its text in the shop text, highlighted, and
+    // the line under the fields naming it.
+    void markEntry(int begin, int end, const QString &itemId);
+    void unmarkEntry();
+    void memoChanged(int position, int removed, int added);
     class ShopStep;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -138,4 +157,9 @@ private:
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
     bool m_shown = false;
+    QList<QAction *> m_commands;
+    QTextCursor m_mark; // selects the entry being changed, null when none is
+    QString m_markedId;
+    bool m_replacing = false;
+    QPointer<QWidget> m_beforeText; // where F6 from the shop text goes back to
 };

@@ -64,6 +64,77 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>EntryEdit</name>
+    <message>
+        <source>Эту запись нельзя взять в поля: %1</source>
+        <translation>This entry cannot be taken into the fields: %1</translation>
+    </message>
+    <message>
+        <source>Запись — не правильный XML: строка %1, столбец %2: %3</source>
+        <translation>The entry is not well-formed XML: line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>элемент &lt;%1&gt; вместо &lt;item&gt;</source>
+        <translation>element &lt;%1&gt; instead of &lt;item&gt;</translation>
+    </message>
+    <message>
+        <source>элемент &lt;%1&gt;</source>
+        <translation>element &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>второй &lt;production&gt;</source>
+        <translation>a second &lt;production&gt;</translation>
+    </message>
+    <message>
+        <source>Эту запись нельзя взять в поля: в ней больше девяти ингредиентов</source>
+        <translation>This entry cannot be taken into the fields: it has more than nine ingredients</translation>
+    </message>
+    <message>
+        <source>комментарий внутри &lt;item&gt;</source>
+        <translation>a comment inside &lt;item&gt;</translation>
+    </message>
+    <message>
+        <source>комментарий в несколько строк</source>
+        <translation>a comment of several lines</translation>
+    </message>
+    <message>
+        <source>инструкция обработки</source>
+        <translation>a processing instruction</translation>
+    </message>
+    <message>
+        <source>в &lt;item&gt; нет &lt;production&gt;</source>
+        <translation>&lt;item&gt; has no &lt;production&gt;</translation>
+    </message>
+    <message>
+        <source>текст внутри &lt;item&gt;</source>
+        <translation>text inside &lt;item&gt;</translation>
+    </message>
+    <message>
+        <source>у &lt;%1&gt; нет значения %2</source>
+        <translation>&lt;%1&gt; has no value for %2</translation>
+    </message>
+    <message>
+        <source>значение %1 у &lt;%2&gt; не поместится в поле</source>
+        <translation>the value of %1 of &lt;%2&gt; does not fit a field</translation>
+    </message>
+    <message>
+        <source>атрибут %1 у &lt;%2&gt;</source>
+        <translation>attribute %1 of &lt;%2&gt;</translation>
+    </message>
+    <message>
+        <source>лишний атрибут у &lt;%1&gt;</source>
+        <translation>an extra attribute of &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>Курсор не в записи магазина: поставьте его в запись, от строки комментария до &lt;/item&gt;</source>
+        <translation>The cursor is not in an entry of the shop: put it in an entry, from its comment line to &lt;/item&gt;</translation>
+    </message>
+    <message>
+        <source>Запись не заменена: не указан ID продукции</source>
+        <translation>The entry was not replaced: the product has no ID</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>Недостаточно памяти.</source>
@@ -553,6 +624,234 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Нет</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>ID multisell магазина</source>
+        <translation>Multisell shop ID</translation>
+    </message>
+    <message>
+        <source>Короткое описание магазина</source>
+        <translation>Short description of the shop</translation>
+    </message>
+    <message>
+        <source>Продукция: Item ID</source>
+        <translation>Product: item ID</translation>
+    </message>
+    <message>
+        <source>Продукция: количество</source>
+        <translation>Product: count</translation>
+    </message>
+    <message>
+        <source>Продукция: заточка</source>
+        <translation>Product: enchant level</translation>
+    </message>
+    <message>
+        <source>Продукция: описание</source>
+        <translation>Product: description</translation>
+    </message>
+    <message>
+        <source>Продукция: выбор ID из каталога</source>
+        <translation>Product: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 1: Item ID</source>
+        <translation>Ingredient 1: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 1: количество</source>
+        <translation>Ingredient 1: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 1: заточка</source>
+        <translation>Ingredient 1: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 1: выбор ID из каталога</source>
+        <translation>Ingredient 1: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 1: очистить</source>
+        <translation>Ingredient 1: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 2: Item ID</source>
+        <translation>Ingredient 2: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 2: количество</source>
+        <translation>Ingredient 2: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 2: заточка</source>
+        <translation>Ingredient 2: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 2: выбор ID из каталога</source>
+        <translation>Ingredient 2: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 2: очистить</source>
+        <translation>Ingredient 2: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 3: Item ID</source>
+        <translation>Ingredient 3: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 3: количество</source>
+        <translation>Ingredient 3: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 3: заточка</source>
+        <translation>Ingredient 3: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 3: выбор ID из каталога</source>
+        <translation>Ingredient 3: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 3: очистить</source>
+        <translation>Ingredient 3: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 4: Item ID</source>
+        <translation>Ingredient 4: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 4: количество</source>
+        <translation>Ingredient 4: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 4: заточка</source>
+        <translation>Ingredient 4: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 4: выбор ID из каталога</source>
+        <translation>Ingredient 4: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 4: очистить</source>
+        <translation>Ingredient 4: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 5: Item ID</source>
+        <translation>Ingredient 5: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 5: количество</source>
+        <translation>Ingredient 5: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 5: заточка</source>
+        <translation>Ingredient 5: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 5: выбор ID из каталога</source>
+        <translation>Ingredient 5: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 5: очистить</source>
+        <translation>Ingredient 5: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 6: Item ID</source>
+        <translation>Ingredient 6: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 6: количество</source>
+        <translation>Ingredient 6: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 6: заточка</source>
+        <translation>Ingredient 6: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 6: выбор ID из каталога</source>
+        <translation>Ingredient 6: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 6: очистить</source>
+        <translation>Ingredient 6: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 7: Item ID</source>
+        <translation>Ingredient 7: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 7: количество</source>
+        <translation>Ingredient 7: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 7: заточка</source>
+        <translation>Ingredient 7: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 7: выбор ID из каталога</source>
+        <translation>Ingredient 7: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 7: очистить</source>
+        <translation>Ingredient 7: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 8: Item ID</source>
+        <translation>Ingredient 8: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 8: количество</source>
+        <translation>Ingredient 8: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 8: заточка</source>
+        <translation>Ingredient 8: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 8: выбор ID из каталога</source>
+        <translation>Ingredient 8: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 8: очистить</source>
+        <translation>Ingredient 8: clear</translation>
+    </message>
+    <message>
+        <source>Ингредиент 9: Item ID</source>
+        <translation>Ingredient 9: item ID</translation>
+    </message>
+    <message>
+        <source>Ингредиент 9: количество</source>
+        <translation>Ingredient 9: count</translation>
+    </message>
+    <message>
+        <source>Ингредиент 9: заточка</source>
+        <translation>Ingredient 9: enchant level</translation>
+    </message>
+    <message>
+        <source>Ингредиент 9: выбор ID из каталога</source>
+        <translation>Ingredient 9: choose the ID from the catalog</translation>
+    </message>
+    <message>
+        <source>Ингредиент 9: очистить</source>
+        <translation>Ingredient 9: clear</translation>
+    </message>
+    <message>
+        <source>Текст магазина</source>
+        <translation>Shop text</translation>
+    </message>
+    <message>
+        <source>Взять запись в поля</source>
+        <translation>Take the entry into the fields</translation>
+    </message>
+    <message>
+        <source>Заменить запись</source>
+        <translation>Replace the entry</translation>
+    </message>
+    <message>
+        <source>Нет записи, взятой в поля: поставьте курсор в запись магазина и возьмите её (Ctrl+E)</source>
+        <translation>No entry has been taken into the fields: put the cursor in an entry of the shop and take it (Ctrl+E)</translation>
+    </message>
+    <message>
+        <source>Изменяется запись item id=&quot;%1&quot;: Ctrl+Shift+E запишет поля на её место</source>
+        <translation>Changing the entry item id=&quot;%1&quot;: Ctrl+Shift+E writes the fields in its place</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -604,6 +903,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Предупреждений: %1 до ошибки XML</source>
         <translation>Warnings: %1 before the XML error</translation>
     </message>
+    <message>
+        <source>Текст документа</source>
+        <translation>Document text</translation>
+    </message>
+    <message>
+        <source>Предупреждения</source>
+        <translation>Warnings</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>
@@ -627,6 +934,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Номер строки вне таблицы</source>
         <translation>Grid index out of range</translation>
     </message>
+    <message>
+        <source>Каталог предметов</source>
+        <translation>Item catalog</translation>
+    </message>
+    <message>
+        <source>ID предмета</source>
+        <translation>Item ID</translation>
+    </message>
 </context>
 <context>
     <name>Tss</name>
@@ -637,6 +952,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Loading...</source>
         <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Заставка</source>
+        <translation>Splash screen</translation>
     </message>
 </context>
 <context>
