@@ -22,11 +22,6 @@ namespace shopfolder {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ShopFolder", text);
-}
-
 std::int64_t numberOf(const shopxml::Attributes &attributes, QStringView name)
 {
     const shopxml::Attribute *attribute = shopxml::findAttribute(attributes, name);
@@ -143,7 +138,7 @@ ScannedFile readShop(const QString &path, const Catalog *catalog)
         if (const std::optional<shopxml::Fault> xmlFault = shopxml::read(*text, handler)) {
             // Our own layout opens even when its text is not well-formed: the
             // uses before the fault still count.
-            row.error = tr("XML с ошибкой: %1").arg(xmlFault->message);
+            row.error = QCoreApplication::translate("ShopFolder", "XML с ошибкой: %1").arg(xmlFault->message);
         }
         row.listLine = handler.listLine;
         row.entries = handler.entries;
@@ -161,7 +156,7 @@ ScannedFile readShop(const QString &path, const Catalog *catalog)
         out.uses.clear();
     } catch (const std::bad_alloc &) {
         row.kind = FileRow::Kind::Error;
-        row.error = tr("Не хватает памяти");
+        row.error = QCoreApplication::translate("ShopFolder", "Не хватает памяти");
         out.uses.clear();
     }
     out.uses.shrink_to_fit();
@@ -182,14 +177,14 @@ bool walk(const QString &folder, const std::function<bool(const QString &, const
         const bool listed = ::stat(QFile::encodeName(dir).constData(), &st) == 0;
         const int error = listed ? ENOTDIR : errno;
         if (!listed || !S_ISDIR(st.st_mode)) {
-            if (first && !visit(dir, tr("Папка не читается: %1").arg(systemReason(error))))
+            if (first && !visit(dir, QCoreApplication::translate("ShopFolder", "Папка не читается: %1").arg(systemReason(error))))
                 return false;
             first = false;
             continue;
         }
         first = false;
         if (!seen.insert({st.st_dev, st.st_ino}).second) {
-            if (!visit(dir, tr("Пропущено: ссылка ведёт по кругу в уже просмотренную папку")))
+            if (!visit(dir, QCoreApplication::translate("ShopFolder", "Пропущено: ссылка ведёт по кругу в уже просмотренную папку")))
                 return false;
             continue;
         }
@@ -207,7 +202,7 @@ bool walk(const QString &folder, const std::function<bool(const QString &, const
                 if (!isShopFileName(path))
                     continue;
                 // A link to nothing is read, and so said as the reader says it.
-                const QString note = statError == ELOOP ? tr("Пропущено: ссылка ведёт по кругу") : QString();
+                const QString note = statError == ELOOP ? QCoreApplication::translate("ShopFolder", "Пропущено: ссылка ведёт по кругу") : QString();
                 if (!visit(path, note))
                     return false;
                 continue;
@@ -220,7 +215,7 @@ bool walk(const QString &folder, const std::function<bool(const QString &, const
                 continue;
             const QString note = S_ISREG(target.st_mode)
                                      ? QString()
-                                     : tr("Пропущено: не обычный файл (FIFO, сокет или устройство)");
+                                     : QCoreApplication::translate("ShopFolder", "Пропущено: не обычный файл (FIFO, сокет или устройство)");
             if (!visit(path, note))
                 return false;
         }

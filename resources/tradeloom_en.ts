@@ -245,6 +245,33 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>ShopFolder</name>
+    <message>
+        <source>XML с ошибкой: %1</source>
+        <translation>XML with a fault: %1</translation>
+    </message>
+    <message>
+        <source>Не хватает памяти</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Папка не читается: %1</source>
+        <translation>The folder cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Пропущено: ссылка ведёт по кругу в уже просмотренную папку</source>
+        <translation>Skipped: a link that loops back to a folder already read</translation>
+    </message>
+    <message>
+        <source>Пропущено: ссылка ведёт по кругу</source>
+        <translation>Skipped: a link that loops</translation>
+    </message>
+    <message>
+        <source>Пропущено: не обычный файл (FIFO, сокет или устройство)</source>
+        <translation>Skipped: not a regular file (a FIFO, a socket or a device)</translation>
+    </message>
+</context>
+<context>
     <name>SystemReason</name>
     <message>
         <source>Операция не позволена</source>
