@@ -88,6 +88,18 @@ private:
     std::int64_t m_entry = kNotANumber;
 };
 
+constexpr std::int32_t kNarrowNaN = std::numeric_limits<std::int32_t>::min();
+
+std::int32_t narrow(std::int64_t n) noexcept
+{
+    return n > kNarrowNaN && n <= std::numeric_limits<std::int32_t>::max() ? std::int32_t(n) : kNarrowNaN;
+}
+
+std::int64_t widen(std::int32_t n) noexcept
+{
+    return n == kNarrowNaN ? kNotANumber : n;
+}
+
 QString absolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -289,7 +301,7 @@ int Index::put(ScannedFile &&file, bool *added)
         std::vector<Posting> &list = m_postings[use.item];
         if (list.empty() || list.back().slot != slot)
             s.items.push_back(use.item);
-        list.push_back({slot, use.line, use.column, use.role, use.entry, use.count, use.enchant});
+        list.push_back({slot, use.line, use.column, narrow(use.entry), use.count, narrow(use.enchant), use.role});
     }
     std::sort(s.items.begin(), s.items.end());
     s.items.erase(std::unique(s.items.begin(), s.items.end()), s.items.end());
@@ -330,9 +342,9 @@ std::vector<Index::Hit> Index::find(const std::vector<std::int32_t> &items) cons
             use.item = item;
             use.line = p.line;
             use.column = p.column;
-            use.entry = p.entry;
+            use.entry = widen(p.entry);
             use.count = p.count;
-            use.enchant = p.enchant;
+            use.enchant = widen(p.enchant);
             use.role = p.role;
             hits.push_back({p.slot, use});
         }

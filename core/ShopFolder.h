@@ -126,16 +126,19 @@ public:
     std::vector<Hit> find(const std::vector<std::int32_t> &items) const;
 
 private:
+    // 32 bytes a use: the entry's id and the enchant level as 32-bit
+    // numbers (INT32_MIN: not a number, or out of that range).
     struct Posting
     {
         std::int32_t slot;
         std::int32_t line;
         std::int32_t column;
-        Role role;
-        std::int64_t entry;
+        std::int32_t entry;
         std::int64_t count;
-        std::int64_t enchant;
+        std::int32_t enchant;
+        Role role;
     };
+    static_assert(sizeof(Posting) == 32);
     struct Slot
     {
         FileRow row;
