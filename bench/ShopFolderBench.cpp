@@ -9,11 +9,15 @@
 #include "core/Catalog.h"
 #include "core/MultisellDocument.h"
 #include "core/ShopFolder.h"
+#include "gui/Unit5.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -143,6 +147,42 @@ void memoryHeld(benchmark::State &state)
     state.counters["file_bytes"] = double(folder().bytes);
 }
 
+// The window reading the folder on its worker while the event loop runs: the
+// longest gap between two ticks of a 1 ms timer, from showing the folder to
+// the last row. Time spent taking a batch in shows up here.
+void scanStall(benchmark::State &state)
+{
+    folder();
+    const auto shared = std::make_shared<const Catalog>(catalog());
+    qint64 worst = 0;
+    for (auto _ : state) {
+        TForm5 window;
+        window.setCatalog(shared);
+        window.findUses(QStringLiteral("57")); // the uses followed as rows come
+        window.show();
+        QElapsedTimer clock;
+        qint64 last = 0;
+        worst = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        QEventLoop loop;
+        QObject::connect(&window, &TForm5::scanFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
+        clock.start();
+        tick.start();
+        window.showFolder(folder().path);
+        loop.exec();
+        if (window.index().fileCount() != kFiles)
+            state.SkipWithError("the scan did not finish");
+    }
+    state.counters["worst_gap_ms"] = double(worst);
+}
+
 } // namespace
 
 void registerShopFolderBenchmarks()
@@ -151,4 +191,5 @@ void registerShopFolderBenchmarks()
     repeated(benchmark::RegisterBenchmark("shops/bare", bareRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3));
     repeated(benchmark::RegisterBenchmark("shops/where", whereUsed)->Unit(benchmark::kMillisecond)->UseRealTime());
     benchmark::RegisterBenchmark("shops/memory", memoryHeld)->Iterations(1);
+    benchmark::RegisterBenchmark("shops/stall", scanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }

@@ -185,6 +185,16 @@ def main():
         rows.append(("Where an item is used, after the scan of 5,000 shops", fmt_time(where), "budget 20 ms",
                      f"{where / 20e6:.2f}x", "<= 20 ms", "yes" if where <= 20e6 else "NO"))
 
+    stall = counters.get("shops/stall")
+    if stall is None or "worst_gap_ms" not in stall:
+        missing.append("shops/stall")
+        rows.append(("Shops window reading 5,000 shops: longest event-loop stall", "—", "—", "—", "<= 50 ms",
+                     "not measured"))
+    else:
+        gap = stall["worst_gap_ms"]
+        rows.append(("Shops window reading 5,000 shops: longest event-loop stall", f"{gap:.0f} ms", "budget 50 ms",
+                     f"{gap / 50:.2f}x", "<= 50 ms", "yes" if gap <= 50 else "NO"))
+
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

@@ -265,18 +265,9 @@ std::vector<std::int32_t> itemsFor(QStringView text, const Catalog *catalog)
 void Index::dropUses(int slot)
 {
     Slot &s = m_files[size_t(slot)];
-    for (const std::int32_t item : s.items) {
-        auto it = m_postings.find(item);
-        if (it == m_postings.end())
-            continue;
-        std::vector<Posting> &list = *it;
-        const auto before = list.size();
-        std::erase_if(list, [slot](const Posting &p) { return p.slot == slot; });
-        m_uses -= qsizetype(before - list.size());
-        if (list.empty())
-            m_postings.erase(it);
-    }
-    s.items.clear();
+    m_uses -= qsizetype(s.uses.size());
+    s.uses.clear();
+    s.uses.shrink_to_fit();
 }
 
 int Index::put(ScannedFile &&file, bool *added)
@@ -297,15 +288,13 @@ int Index::put(ScannedFile &&file, bool *added)
     s.used = true;
     m_byPath.insert(file.row.path, slot);
     s.row = std::move(file.row);
-    for (const Use &use : file.uses) {
-        std::vector<Posting> &list = m_postings[use.item];
-        if (list.empty() || list.back().slot != slot)
-            s.items.push_back(use.item);
-        list.push_back({slot, use.line, use.column, narrow(use.entry), use.count, narrow(use.enchant), use.role});
-    }
-    std::sort(s.items.begin(), s.items.end());
-    s.items.erase(std::unique(s.items.begin(), s.items.end()), s.items.end());
-    m_uses += qsizetype(file.uses.size());
+    s.uses.reserve(file.uses.size());
+    for (const Use &use : file.uses)
+        s.uses.push_back({use.item, use.line, use.column, narrow(use.entry), use.count, narrow(use.enchant), use.role});
+    // Stable: a file's uses of one item stay in document order.
+    std::stable_sort(s.uses.begin(), s.uses.end(),
+                     [](const Posting &a, const Posting &b) { return a.item < b.item; });
+    m_uses += qsizetype(s.uses.size());
     return slot;
 }
 
@@ -326,50 +315,60 @@ void Index::clear()
     m_files.clear();
     m_free.clear();
     m_byPath.clear();
-    m_postings.clear();
     m_uses = 0;
 }
 
 std::vector<Index::Hit> Index::find(const std::vector<std::int32_t> &items) const
 {
     std::vector<Hit> hits;
-    for (const std::int32_t item : items) {
-        const auto it = m_postings.constFind(item);
-        if (it == m_postings.cend())
-            continue;
-        for (const Posting &p : *it) {
-            Use use;
-            use.item = item;
-            use.line = p.line;
-            use.column = p.column;
-            use.entry = widen(p.entry);
-            use.count = p.count;
-            use.enchant = widen(p.enchant);
-            use.role = p.role;
-            hits.push_back({p.slot, use});
-        }
+    std::vector<std::int32_t> wanted = items;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty())
+        return hits;
+    // The files in path order, so that the hits come out in it.
+    std::vector<int> order;
+    order.reserve(size_t(m_byPath.size()));
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        if (m_files[i].used && !m_files[i].uses.empty())
+            order.push_back(int(i));
     }
-    // By path: fileSlots first, then the few distinct paths compared once each.
-    std::vector<int> fileSlots;
-    fileSlots.reserve(hits.size());
-    for (const Hit &h : hits)
-        fileSlots.push_back(h.slot);
-    std::sort(fileSlots.begin(), fileSlots.end());
-    fileSlots.erase(std::unique(fileSlots.begin(), fileSlots.end()), fileSlots.end());
-    std::sort(fileSlots.begin(), fileSlots.end(),
+    std::sort(order.begin(), order.end(),
               [this](int a, int b) { return m_files[size_t(a)].row.path < m_files[size_t(b)].row.path; });
-    QHash<int, int> order;
-    order.reserve(qsizetype(fileSlots.size()));
-    for (size_t i = 0; i < fileSlots.size(); ++i)
-        order.insert(fileSlots[i], int(i));
-    std::sort(hits.begin(), hits.end(), [&order](const Hit &a, const Hit &b) {
-        const int oa = order.value(a.slot), ob = order.value(b.slot);
-        if (oa != ob)
-            return oa < ob;
-        if (a.use.line != b.use.line)
-            return a.use.line < b.use.line;
-        return a.use.column < b.use.column;
-    });
+    const auto hit = [](int slot, const Posting &p) {
+        Use use;
+        use.item = p.item;
+        use.line = p.line;
+        use.column = p.column;
+        use.entry = widen(p.entry);
+        use.count = p.count;
+        use.enchant = widen(p.enchant);
+        use.role = p.role;
+        return Hit{slot, use};
+    };
+    // A few items: a binary search each in every file; many (a short part
+    // of a name): one pass over every use.
+    const bool few = wanted.size() <= 16;
+    for (const int slot : order) {
+        const std::vector<Posting> &uses = m_files[size_t(slot)].uses;
+        const size_t first = hits.size();
+        if (few) {
+            for (const std::int32_t item : wanted) {
+                auto it = std::lower_bound(uses.begin(), uses.end(), item,
+                                           [](const Posting &p, std::int32_t id) { return p.item < id; });
+                for (; it != uses.end() && it->item == item; ++it)
+                    hits.push_back(hit(slot, *it));
+            }
+        } else {
+            for (const Posting &p : uses) {
+                if (std::binary_search(wanted.begin(), wanted.end(), p.item))
+                    hits.push_back(hit(slot, p));
+            }
+        }
+        std::sort(hits.begin() + std::ptrdiff_t(first), hits.end(), [](const Hit &a, const Hit &b) {
+            return a.use.line != b.use.line ? a.use.line < b.use.line : a.use.column < b.use.column;
+        });
+    }
     return hits;
 }
 

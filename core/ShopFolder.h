@@ -130,7 +130,7 @@ private:
     // numbers (INT32_MIN: not a number, or out of that range).
     struct Posting
     {
-        std::int32_t slot;
+        std::int32_t item;
         std::int32_t line;
         std::int32_t column;
         std::int32_t entry;
@@ -139,10 +139,13 @@ private:
         Role role;
     };
     static_assert(sizeof(Posting) == 32);
+    // Each file's uses sorted by item: taking a file in is a move and a sort
+    // of its own uses, and a search a binary search in each file (or, for
+    // many items at once, one pass over all uses).
     struct Slot
     {
         FileRow row;
-        std::vector<std::int32_t> items; // the items its uses name, each once
+        std::vector<Posting> uses;
         bool used = false;
     };
     void dropUses(int slot);
@@ -150,7 +153,6 @@ private:
     std::vector<Slot> m_files;
     std::vector<int> m_free;
     QHash<QString, int> m_byPath;
-    QHash<std::int32_t, std::vector<Posting>> m_postings;
     qsizetype m_uses = 0;
 };
 

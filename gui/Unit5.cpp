@@ -46,18 +46,28 @@ public:
         endResetModel();
     }
 
-    void put(int slot, bool added)
+    // Rows new and read again: the new ones in one insertion, since the
+    // sorting view and the headers pay per insertion, not per row.
+    void put(const std::vector<int> &fileSlots)
     {
-        if (added || !m_rowOf.contains(slot)) {
-            const int row = int(m_slots.size());
-            beginInsertRows(QModelIndex(), row, row);
-            m_slots.push_back(slot);
-            m_rowOf.insert(slot, row);
-            endInsertRows();
-            return;
+        std::vector<int> added;
+        for (const int slot : fileSlots) {
+            const auto it = m_rowOf.constFind(slot);
+            if (it == m_rowOf.cend()) {
+                added.push_back(slot);
+                continue;
+            }
+            emit dataChanged(index(*it, 0), index(*it, ColumnCount - 1));
         }
-        const int row = m_rowOf.value(slot);
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        if (added.empty())
+            return;
+        const int first = int(m_slots.size());
+        beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        for (const int slot : added) {
+            m_rowOf.insert(slot, int(m_slots.size()));
+            m_slots.push_back(slot);
+        }
+        endInsertRows();
     }
 
     void remove(int slot)
@@ -377,13 +387,15 @@ void TForm5::folderChangedOnDisk(const QString &)
 
 void TForm5::take(const std::vector<shopfolder::ScannedFile> &files, int done, int total)
 {
+    std::vector<int> fileSlots;
+    fileSlots.reserve(files.size());
     for (const shopfolder::ScannedFile &file : files) {
         shopfolder::ScannedFile copy = file;
-        bool added = false;
-        const int slot = m_index.put(std::move(copy), &added);
-        m_shops->put(slot, added);
+        const int slot = m_index.put(std::move(copy));
+        fileSlots.push_back(slot);
         watch(m_index.row(slot));
     }
+    m_shops->put(fileSlots);
     ui->progress->setRange(0, std::max(total, 1));
     ui->progress->setValue(done);
     showStatus();
