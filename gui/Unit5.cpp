@@ -269,9 +269,9 @@ TForm5::TForm5(QWidget *parent)
     ui->uses->setModel(m_uses);
     for (QTableView *view : {ui->shops, ui->uses})
         view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    ui->shops->setColumnWidth(ShopsModel::File, 220);
-    ui->shops->setColumnWidth(ShopsModel::Description, 300);
-    ui->uses->setColumnWidth(UsesModel::File, 220);
+    ui->shops->setColumnWidth(ShopsModel::File, 160);
+    ui->shops->setColumnWidth(ShopsModel::Description, 240);
+    ui->uses->setColumnWidth(UsesModel::File, 160);
     ui->progress->setVisible(false);
     ui->cancelScan->setVisible(false);
 
