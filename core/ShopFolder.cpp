@@ -231,9 +231,10 @@ bool walk(const QString &folder, const std::function<bool(const QString &, const
             if (!visit(path, note))
                 return false;
         }
-        // Depth first, in name order.
-        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending.push_back(std::move(*it));
+        // Depth first, in name order: the stack takes them last first.
+        std::reverse(subfolders.begin(), subfolders.end());
+        for (QString &subfolder : subfolders)
+            pending.push_back(std::move(subfolder));
     }
     return !stopped();
 }

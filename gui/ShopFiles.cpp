@@ -258,10 +258,10 @@ QString ShopFiles::chooseShopsFolder()
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(start);
-    const QString folder = chooseFile(dialog);
+    QString folder = chooseFile(dialog);
     if (folder.isEmpty())
         return folder;
-    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const settingsfile::Access written = settingsfile::write(userSettingsPath(), kShopsFolderKey, absolute);
     if (!written.movedTo.isEmpty())
         tellSettingsProblem(m_window, written);
