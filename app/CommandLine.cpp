@@ -5,14 +5,17 @@
 #include "core/MultisellReader.h"
 #include "core/Version.h"
 #include "core/ShopCheck.h"
+#include "core/ShopFolder.h"
 #include "gui/ErrorBox.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -39,10 +42,18 @@ QString catalogHelp()
 struct Options
 {
     QCommandLineOption check{QStringLiteral("check"),
-                             QStringLiteral("Check the shop documents FILE... without opening a window. Each finding "
+                             QStringLiteral("Check the shop documents FILE... without opening a window; a folder "
+                                            "stands for every *.xml file in it and its subfolders. Each finding "
                                             "is printed as FILE:LINE:COLUMN: error|warning: message. Exit status: 0 "
                                             "when all are clean, 1 when any has a finding, 2 on a usage error or a "
                                             "file that cannot be read.")};
+    QCommandLineOption where{QStringLiteral("where"),
+                             QStringLiteral("Print every use of ITEM (an item ID, or a part of an item's name in "
+                                            "the catalog) in the shop documents and folders FILE..., without "
+                                            "opening a window, as FILE:LINE:COLUMN: ingredient|production ID count "
+                                            "N enchant E. Exit status: 0 when the item is used, 1 when it is not, 2 "
+                                            "on a usage error or a file that cannot be read or is not a shop."),
+                             QStringLiteral("ITEM")};
     QCommandLineOption catalog{QStringLiteral("catalog"), catalogHelp(), QStringLiteral("PATH")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
@@ -76,16 +87,18 @@ void addQtWindowOptions(QCommandLineParser &parser)
 void setUp(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Composes an in-game shop's multisell list and saves it as XML; checks shop documents."));
+        QStringLiteral("Composes an in-game shop's multisell list and saves it as XML; checks shop documents and finds where items are used."));
     // "-platform" as Qt writes it, not -p -l -a...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(options.help);
     parser.addOption(options.version);
     parser.addOption(options.check);
+    parser.addOption(options.where);
     parser.addOption(options.catalog);
     parser.addOption(options.lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("With --check, the documents to check; otherwise a shop file to open."),
+                                 QStringLiteral("With --check or --where, the documents and folders to read; otherwise a shop file "
+                                                "to open."),
                                  QStringLiteral("[FILE...]"));
     addQtWindowOptions(parser);
 }
@@ -149,6 +162,35 @@ bool checkDocument(const QString &path, const QString &text, const Catalog &cata
     return counts.error || counts.warnings > 0;
 }
 
+void note(const QString &path, const QString &text)
+{
+    print(stderr, programName() + QStringLiteral(": %1: note: %2\n").arg(path, text));
+}
+
+// The documents the paths name: a file as given, a folder as every *.xml file
+// under it (named from the folder as given); what a folder holds that cannot
+// be a file to read (a FIFO, a link that loops) is noted and passed over.
+template <typename Visit>
+void forEachDocument(const QStringList &paths, const Visit &visit)
+{
+    for (const QString &given : paths) {
+        if (!QFileInfo(given).isDir()) {
+            visit(given);
+            continue;
+        }
+        const QDir folder(given);
+        const QString absolute = QDir::cleanPath(folder.absolutePath());
+        shopfolder::walk(absolute, [&](const QString &found, const QString &text) {
+            const QString shown = QDir::cleanPath(folder.filePath(QDir(absolute).relativeFilePath(found)));
+            if (text.isEmpty())
+                visit(shown);
+            else
+                note(shown, text);
+            return true;
+        });
+    }
+}
+
 int check(const CommandLine &commandLine)
 {
     const QString catalogFile = catalogPath(commandLine.catalogPath);
@@ -164,7 +206,7 @@ int check(const CommandLine &commandLine)
     }
 
     int status = kExitClean;
-    for (const QString &path : commandLine.files) {
+    forEachDocument(commandLine.files, [&](const QString &path) {
         try {
             const QByteArray bytes = multisell::readDocumentFile(path);
             multisell::TextFault fault;
@@ -184,8 +226,49 @@ int check(const CommandLine &commandLine)
             print(stderr, programName() + QStringLiteral(": %1: out of memory\n").arg(path));
             status = kExitUsage;
         }
-    }
+    });
     return status;
+}
+
+QString numberText(std::int64_t n)
+{
+    return n == shopfolder::kNotANumber ? QStringLiteral("?") : QString::number(n);
+}
+
+int where(const CommandLine &commandLine)
+{
+    std::vector<std::int32_t> items = shopfolder::itemsFor(commandLine.item, nullptr);
+    if (items.empty()) {
+        // Not an ID: a part of a name, which needs the catalog.
+        const QString catalogFile = catalogPath(commandLine.catalogPath);
+        const Catalog catalog = Catalog::load(catalogFile);
+        if (catalog.readFault() != IniFile::ReadFault::None)
+            return cannotRead(QStringLiteral("the catalog"), catalogFile, catalog.readFaultReason());
+        items = shopfolder::itemsFor(commandLine.item, &catalog);
+    }
+    std::sort(items.begin(), items.end());
+    bool found = false;
+    int status = kExitClean;
+    forEachDocument(commandLine.files, [&](const QString &path) {
+        const shopfolder::ScannedFile file = shopfolder::readShop(path, nullptr);
+        for (const shopfolder::Use &use : file.uses) {
+            if (!std::binary_search(items.begin(), items.end(), use.item))
+                continue;
+            found = true;
+            print(stdout, QStringLiteral("%1:%2:%3: %4 %5 count %6 enchant %7\n")
+                              .arg(path, QString::number(use.line), QString::number(use.column),
+                                   shopfolder::roleName(use.role), QString::number(use.item),
+                                   numberText(use.count), numberText(use.enchant)));
+        }
+        if (!file.row.error.isEmpty()) {
+            // Its uses may be missing: the answer is not whole.
+            print(stderr, programName() + QStringLiteral(": %1: %2\n").arg(path, file.row.error));
+            status = kExitUsage;
+        }
+    });
+    if (status != kExitClean)
+        return status;
+    return found ? kExitClean : kExitFindings;
 }
 
 } // namespace
@@ -242,6 +325,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("--lang must be ru or en, not '%1'.").arg(result.lang));
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.where)) {
+        if (parser.isSet(options.check))
+            return fail(QStringLiteral("--check and --where cannot be used together."));
+        result.item = parser.value(options.where);
+        if (result.item.trimmed().isEmpty())
+            return fail(QStringLiteral("--where needs an ITEM."));
+        if (files.isEmpty())
+            return fail(QStringLiteral("--where needs at least one FILE."));
+        result.mode = CommandLine::Mode::Where;
+        result.files = files;
+        return result;
+    }
     if (parser.isSet(options.check)) {
         if (files.isEmpty())
             return fail(QStringLiteral("--check needs at least one FILE."));
@@ -275,6 +370,13 @@ int runWithoutWindow(const CommandLine &commandLine)
     case CommandLine::Mode::Check:
         try {
             return finish(check(commandLine));
+        } catch (const std::bad_alloc &) {
+            print(stderr, programName() + QStringLiteral(": out of memory\n"));
+            return finish(kExitUsage);
+        }
+    case CommandLine::Mode::Where:
+        try {
+            return finish(where(commandLine));
         } catch (const std::bad_alloc &) {
             print(stderr, programName() + QStringLiteral(": out of memory\n"));
             return finish(kExitUsage);

@@ -9,14 +9,16 @@ struct CommandLine
 {
     enum class Mode {
         Window,     // the editor (the usual start)
-        Check,      // --check FILE...: findings to stdout, no window
+        Check,      // --check PATH...: findings to stdout, no window
+        Where,      // --where ITEM PATH...: the uses of an item to stdout, no window
         Help,       // -h, --help
         Version,    // -v, --version
         UsageError, // `error` says what is wrong
     };
 
     Mode mode = Mode::Window;
-    QStringList files;   // Check: the documents, as given
+    QStringList files;   // Check, Where: the documents and folders, as given
+    QString item;        // Where: an item ID or a part of its name
     QString catalogPath; // --catalog; empty: the first of the usual places (core/CatalogLocation)
     QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
     QString openFile;    // Window: a shop file to open, or empty
@@ -27,8 +29,8 @@ struct CommandLine
 
 // The exit codes of a run without a window.
 enum ExitCode : int {
-    kExitClean = 0,    // every document clean; help or version shown
-    kExitFindings = 1, // a document has a finding
+    kExitClean = 0,    // every document clean; the item found; help or version shown
+    kExitFindings = 1, // a document has a finding; the item is used nowhere
     kExitUsage = 2,    // a usage error, or a file that cannot be read
 };
 

@@ -35,6 +35,7 @@ void registerNameSearchBenchmarks();
 void registerShopCheckBenchmarks();
 void registerDraftBenchmarks();
 void registerFreshProcessBenchmarks();
+void registerShopFolderBenchmarks();
 
 // The start-up work in a process of its own; returns the exit code.
 // `what` is "four-windows" (with the catalog at `catalogPath`) or "empty-window".

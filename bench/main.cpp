@@ -50,6 +50,7 @@ int main(int argc, char **argv)
     registerShopCheckBenchmarks();
     registerDraftBenchmarks();
     registerFreshProcessBenchmarks();
+    registerShopFolderBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

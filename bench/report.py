@@ -165,6 +165,36 @@ def main():
               "hand-over", t("draft_hand_over/330000"), "JSON + write", t("draft_json_and_write/330000"), 0.05,
               target="<= 0.05x")
 
+    # A folder of 5,000 shops of 100 entries: the first scan (walk, read,
+    # checks, index) against opening and reading the same files, the index's
+    # memory against the files' size, and one where-used answer.
+    ratio_row("Folder of 5,000 shops x 100 entries: first scan / bare read of the same bytes",
+              "scan", t("shops/scan"), "read", t("shops/bare"), 2.0, target="<= 2x")
+    mem = counters.get("shops/memory")
+    if mem is None or "held_bytes" not in mem:
+        missing.append("shops/memory")
+        rows.append(("Folder of 5,000 shops: memory held / files' size", "—", "—", "—", "<= 1.00", "not measured"))
+    else:
+        r = mem["held_bytes"] / mem["file_bytes"]
+        rows.append(("Folder of 5,000 shops: memory held / files' size", fmt_mb(mem["held_bytes"]),
+                     f"files {fmt_mb(mem['file_bytes'])}", f"{r:.2f}", "<= 1.00", "yes" if r <= 1.0 else "NO"))
+    where = t("shops/where")
+    if where is None:
+        rows.append(("Where an item is used, after the scan of 5,000 shops", "—", "—", "—", "<= 20 ms", "not measured"))
+    else:
+        rows.append(("Where an item is used, after the scan of 5,000 shops", fmt_time(where), "budget 20 ms",
+                     f"{where / 20e6:.2f}x", "<= 20 ms", "yes" if where <= 20e6 else "NO"))
+
+    stall = counters.get("shops/stall")
+    if stall is None or "worst_gap_ms" not in stall:
+        missing.append("shops/stall")
+        rows.append(("Shops window reading 5,000 shops: longest event-loop stall", "—", "—", "—", "<= 50 ms",
+                     "not measured"))
+    else:
+        gap = stall["worst_gap_ms"]
+        rows.append(("Shops window reading 5,000 shops: longest event-loop stall", f"{gap:.0f} ms", "budget 50 ms",
+                     f"{gap / 50:.2f}x", "<= 50 ms", "yes" if gap <= 50 else "NO"))
+
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

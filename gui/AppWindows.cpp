@@ -12,8 +12,10 @@
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/Unit4.h"
+#include "gui/Unit5.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 #include <QStyleFactory>
@@ -23,6 +25,7 @@ Tss *ss = nullptr;
 TForm1 *Form1 = nullptr;
 TForm3 *Form3 = nullptr;
 TForm2 *Form2 = nullptr;
+TForm5 *Form5 = nullptr;
 ShopFiles *Files = nullptr;
 
 static void initResources()
@@ -83,7 +86,18 @@ AppWindows::AppWindows()
                            const std::function<void(shopcheck::Finding &&)> &report) {
         return shopcheck::check(document, Form3->catalog(), limit, report);
     });
+    Form1->setRecentShops([files] { return files->recentShops(); });
+    QObject::connect(Form1, &TForm1::recentShopRequested, files,
+                     [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
+    QObject::connect(Form1, &TForm1::shopsRequested, Form1, [this] { guarded([this] { showShops(false); }); });
+    // A shop written by the editor shows in the shops window as it now is.
+    QObject::connect(files, &ShopFiles::fileSaved, Form1, [](const QString &path) {
+        if (Form5)
+            Form5->fileChanged(path);
+    });
     QObject::connect(Form1, &TForm1::closed, ss, [this] {
+        if (Form5)
+            Form5->close();
         m_files->closing();
         ss->close();
     });
@@ -91,6 +105,8 @@ AppWindows::AppWindows()
 
 AppWindows::~AppWindows()
 {
+    delete Form5;
+    Form5 = nullptr;
     m_files.reset();
     Files = nullptr;
     delete Form2;
@@ -123,6 +139,36 @@ void AppWindows::afterEditorShown(const QString &catalogNotice)
     if (!catalogNotice.isEmpty())
         showNotice(Form1, catalogNotice);
     m_files->editorShown();
+}
+
+void AppWindows::showShops(bool choose)
+{
+    if (!Form5) {
+        Form5 = new TForm5;
+        // The worker reads files against a catalog of its own, which the
+        // picker's replacing its catalog cannot pull away from under it.
+        Form5->setCatalog(std::make_shared<const Catalog>(Form3->catalog()));
+        QObject::connect(Form5, &TForm5::folderRequested, Form5, [this] { guarded([this] { showShops(true); }); });
+        QObject::connect(Form5, &TForm5::openShop, Form1, [](const QString &path, int shopLine) {
+            guarded([&] {
+                Files->openFile(path);
+                if (shopLine > 0)
+                    Form1->goToShopLine(shopLine);
+                Form1->raise();
+                Form1->activateWindow();
+            });
+        });
+    }
+    QString folder = choose ? QString() : Files->shopsFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = Files->chooseShopsFolder();
+    if (!folder.isEmpty() && folder != Form5->folder())
+        Form5->showFolder(folder);
+    if (Form5->folder().isEmpty())
+        return;
+    Form5->show();
+    Form5->raise();
+    Form5->activateWindow();
 }
 
 void AppWindows::start()

@@ -8,6 +8,7 @@ class Tss;
 class TForm1;
 class TForm2;
 class TForm3;
+class TForm5;
 class ShopFiles;
 
 // Application-wide set-up: title, version, style and icon.
@@ -42,6 +43,9 @@ private:
     // Once the editor is up: the catalog's notice, then the shop's files
     // (the file named on the command line, or a draft to restore).
     void afterEditorShown(const QString &catalogNotice);
+    // The shops window, made on first use with the picker's catalog; a
+    // folder is chosen when none is remembered (or `choose`).
+    void showShops(bool choose);
 
     std::unique_ptr<ShopFiles> m_files;
 };
@@ -50,5 +54,7 @@ extern Tss *ss;
 extern TForm1 *Form1;
 extern TForm3 *Form3;
 extern TForm2 *Form2;
+// The shops of a folder (made when first asked for, else null).
+extern TForm5 *Form5;
 // The open shop's life-cycle behind the editor (gui/ShopFiles).
 extern ShopFiles *Files;

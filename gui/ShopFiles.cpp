@@ -30,6 +30,8 @@ namespace {
 
 const QString kAllFilesFilter = QStringLiteral("all files (*.*)");
 const QString kFolderKey = QStringLiteral("files/folder");
+const QString kRecentKey = QStringLiteral("files/recent");
+const QString kShopsFolderKey = QStringLiteral("files/shops-folder");
 
 // How long the editor waits for the draft folder once it is up: opening it
 // never waits on a file, but a network folder may not answer.
@@ -222,6 +224,53 @@ void ShopFiles::rememberFolder(const QString &filePath)
         tellSettingsProblem(m_window, written);
 }
 
+QStringList ShopFiles::recentShops() const
+{
+    // One path a line: a file name holds no line break that matters here.
+    QStringList paths = settingsfile::read(userSettingsPath(), kRecentKey).value.split(u'\n', Qt::SkipEmptyParts);
+    if (paths.size() > kRecentShops)
+        paths.resize(kRecentShops);
+    return paths;
+}
+
+void ShopFiles::rememberRecent(const QString &filePath)
+{
+    QStringList paths = recentShops();
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    paths.removeAll(path);
+    paths.prepend(path);
+    if (paths.size() > kRecentShops)
+        paths.resize(kRecentShops);
+    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kRecentKey, paths.join(u'\n'));
+    if (!written.movedTo.isEmpty())
+        tellSettingsProblem(m_window, written);
+}
+
+QString ShopFiles::shopsFolder() const
+{
+    return settingsfile::read(userSettingsPath(), kShopsFolderKey).value;
+}
+
+QString ShopFiles::chooseShopsFolder()
+{
+    QString start = shopsFolder();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = startFolder();
+    QFileDialog dialog(m_window, tr("Папка магазинов"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(start);
+    QString folder = chooseFile(dialog);
+    if (folder.isEmpty())
+        return folder;
+    QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kShopsFolderKey, absolute);
+    if (!written.movedTo.isEmpty())
+        tellSettingsProblem(m_window, written);
+    return absolute;
+}
+
 QFileDialog *ShopFiles::saveDialog()
 {
     if (m_saveDialog)
@@ -282,6 +331,8 @@ void ShopFiles::save()
     if (m_finalCheck && m_finalCheck(text, path)) {
         m_setFile(path);
         m_drafts->saved();
+        rememberRecent(path);
+        emit fileSaved(QFileInfo(path).absoluteFilePath());
     }
 }
 
@@ -313,7 +364,9 @@ void ShopFiles::openFile(const QString &path)
     next.filePath = QFileInfo(path).absoluteFilePath();
     m_show(next);
     rememberFolder(next.filePath);
+    rememberRecent(next.filePath);
     m_drafts->saved();
+    emit fileOpened(next.filePath);
     const QString notice = droppedNotice(next.filePath, shop.dropped);
     if (!notice.isEmpty())
         showNotice(m_window, notice);

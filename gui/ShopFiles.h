@@ -72,6 +72,21 @@ public:
     // The save dialog, made on first use and kept so that it remembers its filter.
     QFileDialog *saveDialog();
 
+    // The last shops opened or saved, the latest first (at most kRecentShops),
+    // remembered across runs.
+    static constexpr int kRecentShops = 8;
+    QStringList recentShops() const;
+    // The folder of shops last looked at as a whole, remembered across runs
+    // (empty when none); choosing one asks with a folder dialog, starting
+    // there, and remembers the choice. Empty when cancelled.
+    QString shopsFolder() const;
+    QString chooseShopsFolder();
+
+signals:
+    // A shop file was opened in the editor, or the shop written to it.
+    void fileOpened(const QString &path);
+    void fileSaved(const QString &path);
+
 private:
     struct OpenedDrafts
     {
@@ -84,6 +99,7 @@ private:
     // Where the save and open dialogs start, and remembering the user's choice.
     QString startFolder();
     void rememberFolder(const QString &filePath);
+    void rememberRecent(const QString &filePath);
 
     QWidget *m_window;
     State m_state;

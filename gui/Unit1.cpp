@@ -25,7 +25,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QMenu>
 #include <QShortcut>
+#include <QDir>
 #include <QStyle>
 #include <QTextDocument>
 #include <QFile>
@@ -137,6 +139,12 @@ TForm1::TForm1(QWidget *parent)
     }
 
     addCommands();
+    auto *shopsShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+    connect(shopsShortcut, &QShortcut::activated, this, &TForm1::shopsRequested);
+    // The open button's menu: the group of commands has no free place for more.
+    ui->SpeedButton18->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->SpeedButton18, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { openMenu()->popup(ui->SpeedButton18->mapToGlobal(at)); });
     setAcceptDrops(true);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -411,6 +419,37 @@ void TForm1::memoChanged(int position, int /*removed*/, int added)
     // that touches it is an edit of the entry by hand.
     if (position <= m_mark.selectionEnd() && position + added >= m_mark.selectionStart())
         unmarkEntry();
+}
+
+QMenu *TForm1::openMenu()
+{
+    if (!m_openMenu)
+        m_openMenu = new QMenu(this);
+    QMenu *menu = m_openMenu;
+    menu->clear();
+    menu->addAction(tr("Открыть магазин…"), this, [this] { guarded([this] { SpeedButton18Click(); }); });
+    QAction *all = menu->addAction(tr("Все магазины папки…"), this, &TForm1::shopsRequested);
+    all->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    const QStringList recent = m_recentShops ? m_recentShops() : QStringList();
+    if (!recent.isEmpty())
+        menu->addSeparator();
+    for (const QString &path : recent) {
+        QAction *action = menu->addAction(QDir::toNativeSeparators(path), this,
+                                          [this, path] { emit recentShopRequested(path); });
+        action->setToolTip(QDir::toNativeSeparators(path));
+    }
+    return menu;
+}
+
+void TForm1::goToShopLine(int line)
+{
+    const QTextBlock block = ui->memo->document()->findBlockByNumber(std::max(0, line - 1));
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    ui->memo->setTextCursor(cursor);
+    ui->memo->centerCursor();
+    ui->memo->setFocus();
 }
 
 // One step of the shop text's undo history for the fields that change with

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 namespace Ui {
 class TForm1;
@@ -102,6 +103,14 @@ public:
     // Whether a field shows the focus highlight (white).
     static bool isLit(const QWidget *field);
 
+    // The shops the open button's menu offers, the latest first.
+    using RecentShops = std::function<QStringList()>;
+    void setRecentShops(RecentShops recent) { m_recentShops = std::move(recent); }
+    // The open button's menu (right click), made afresh with the recent shops.
+    QMenu *openMenu();
+    // Puts the cursor at the start of a line of the shop text (1-based).
+    void goToShopLine(int line);
+
 signals:
     // The editor was closed: the program ends.
     void closed();
@@ -112,6 +121,10 @@ signals:
     void openRequested();
     void saveRequested();
     void fileDropped(const QString &path);
+    // The shops of a folder (Ctrl+Shift+O, the open button's menu), and a
+    // recent shop chosen from that menu.
+    void shopsRequested();
+    void recentShopRequested(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -156,6 +169,8 @@ private:
     QString m_listTag;
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
+    RecentShops m_recentShops;
+    QMenu *m_openMenu = nullptr;
     bool m_shown = false;
     QList<QAction *> m_commands;
     QTextCursor m_mark; // selects the entry being changed, null when none is

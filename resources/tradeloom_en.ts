@@ -314,6 +314,37 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Файл настроек %1 не читается (%2) и отложен: %3</source>
         <translation>The settings file %1 cannot be read (%2) and was set aside: %3</translation>
     </message>
+    <message>
+        <source>Папка магазинов</source>
+        <translation>Folder of shops</translation>
+    </message>
+</context>
+<context>
+    <name>ShopFolder</name>
+    <message>
+        <source>XML с ошибкой: %1</source>
+        <translation>XML with a fault: %1</translation>
+    </message>
+    <message>
+        <source>Не хватает памяти</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Папка не читается: %1</source>
+        <translation>The folder cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Пропущено: ссылка ведёт по кругу в уже просмотренную папку</source>
+        <translation>Skipped: a link that loops back to a folder already read</translation>
+    </message>
+    <message>
+        <source>Пропущено: ссылка ведёт по кругу</source>
+        <translation>Skipped: a link that loops</translation>
+    </message>
+    <message>
+        <source>Пропущено: не обычный файл (FIFO, сокет или устройство)</source>
+        <translation>Skipped: not a regular file (a FIFO, a socket or a device)</translation>
+    </message>
 </context>
 <context>
     <name>SystemReason</name>
@@ -852,6 +883,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Изменяется запись item id=&quot;%1&quot;: Ctrl+Shift+E запишет поля на её место</source>
         <translation>Changing the entry item id=&quot;%1&quot;: Ctrl+Shift+E writes the fields in its place</translation>
     </message>
+    <message>
+        <source>Открыть магазин…</source>
+        <translation>Open a shop…</translation>
+    </message>
+    <message>
+        <source>Все магазины папки…</source>
+        <translation>All shops of a folder…</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -941,6 +980,121 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>ID предмета</source>
         <translation>Item ID</translation>
+    </message>
+</context>
+<context>
+    <name>TForm5</name>
+    <message>
+        <source>Магазины</source>
+        <translation>Shops</translation>
+    </message>
+    <message>
+        <source>Папка…</source>
+        <translation>Folder…</translation>
+    </message>
+    <message>
+        <source>Выбрать папку магазинов</source>
+        <translation>Choose the folder of shops</translation>
+    </message>
+    <message>
+        <source>%v / %m</source>
+        <translation>%v / %m</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Остановить чтение папки</source>
+        <translation>Stop reading the folder</translation>
+    </message>
+    <message>
+        <source>Фильтр: часть имени файла, ID или описания</source>
+        <translation>Filter: part of a file name, ID or description</translation>
+    </message>
+    <message>
+        <source>Где используется:</source>
+        <translation>Where used:</translation>
+    </message>
+    <message>
+        <source>ID предмета или часть названия</source>
+        <translation>Item ID or part of its name</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>ID магазина</source>
+        <translation>Shop ID</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Записей</source>
+        <translation>Entries</translation>
+    </message>
+    <message>
+        <source>Предупреждений</source>
+        <translation>Warnings</translation>
+    </message>
+    <message>
+        <source>Изменён</source>
+        <translation>Last change</translation>
+    </message>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>… и ещё %1</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Запись (item)</source>
+        <translation>Entry (item)</translation>
+    </message>
+    <message>
+        <source>ID предмета</source>
+        <translation>Item ID</translation>
+    </message>
+    <message>
+        <source>Роль</source>
+        <translation>Role</translation>
+    </message>
+    <message>
+        <source>Количество</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Заточка</source>
+        <translation>Enchant</translation>
+    </message>
+    <message>
+        <source>продукт</source>
+        <translation>production</translation>
+    </message>
+    <message>
+        <source>ингредиент</source>
+        <translation>ingredient</translation>
+    </message>
+    <message>
+        <source>(чтение остановлено)</source>
+        <translation>(reading stopped)</translation>
+    </message>
+    <message>
+        <source>Найдено: %1</source>
+        <translation>Found: %1</translation>
+    </message>
+    <message>
+        <source>Магазинов: %1, с предупреждениями: %2; не магазинов или не читаются: %3; пропущено: %4</source>
+        <translation>Shops: %1, with warnings: %2; not shops or unreadable: %3; skipped: %4</translation>
     </message>
 </context>
 <context>

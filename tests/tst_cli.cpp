@@ -3,6 +3,7 @@
 
 #include "core/Version.h"
 #include "FileTestSupport.h"
+#include "ShopFolderFixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -99,6 +100,9 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("empty.xml")), QByteArray()));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad-name.xml")),
                        "<list><item id=\"1\"><production id=\"1\" count=\"1\" enchant=\"0\" $x=\"y\"/></item></list>\n"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shops")));
+    QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
     // Windows-1251, as its declaration says: "Щит" before the fault, "Щ" in it.
@@ -159,9 +163,45 @@ void TestCli::exitCodesAndOutput_data()
         << faultyFindings
         << QStringLiteral("tradeloom-maker: Cannot open file \"%1\". No such file or directory\n")
                .arg(m_dir.filePath(QStringLiteral("missing.xml")));
-    QTest::newRow("a folder") << QStringList{catalog, check, QStringLiteral(".")} << 2 << QString()
-                              << QStringLiteral("tradeloom-maker: Cannot open file \"%1\". Is a directory\n")
-                                     .arg(m_dir.path());
+    // A folder: every *.xml file under it; what cannot be read as a file is noted.
+    const QString skippedNotes = QStringLiteral(
+        "tradeloom-maker: shops/pipe.xml: note: Skipped: not a regular file (a FIFO, a socket or a device)\n"
+        "tradeloom-maker: shops/self.xml: note: Skipped: a link that loops\n"
+        "tradeloom-maker: shops/loop: note: Skipped: a link that loops back to a folder already read\n");
+    const QString shops = QStringLiteral("--catalog=shops.ini");
+    QTest::newRow("a folder") << QStringList{shops, check, QStringLiteral("shops")} << 1
+                              << QStringLiteral("shops/broken.xml:3:7: error: not well-formed XML: Opening and ending tag mismatch.\n"
+                                                "shops/other.xml:1:1: error: not a multisell list: the root element is <config>, not <list>\n"
+                                                "shops/sub/3002.xml:5:17: warning: ingredient id \"9000\" is not an item of the catalog (IDs 1 to 60)\n")
+                              << skippedNotes;
+    const QString where = QStringLiteral("--where");
+    const QString ore = QStringLiteral("shops/3001.xml:8:2: ingredient 57 count 5 enchant 0\n"
+                                       "shops/sub/3002.xml:4:16: production 57 count 10 enchant 0\n");
+    QTest::newRow("where: by ID, a file and a folder")
+        << QStringList{where, QStringLiteral("57"), QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub")} << 0
+        << ore << QString();
+    QTest::newRow("where: by a part of the name")
+        << QStringList{shops, QStringLiteral("--where=РУДЫ"), QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub/")}
+        << 0 << ore << QString();
+    QTest::newRow("where: used nowhere")
+        << QStringList{where, QStringLiteral("60"), QStringLiteral("shops/3001.xml")} << 1 << QString() << QString();
+    QTest::newRow("where: no name holds it")
+        << QStringList{shops, where, QStringLiteral("zzz"), QStringLiteral("shops/sub")} << 1 << QString() << QString();
+    QTest::newRow("where: found, but a file is no shop")
+        << QStringList{where, QStringLiteral("57"), QStringLiteral("shops")} << 2 << ore
+        << QStringLiteral("tradeloom-maker: shops/broken.xml: Not a multisell list: line 3, column 7: Opening and ending tag mismatch.\n"
+                          "tradeloom-maker: shops/other.xml: Not a multisell list: line 1, column 1: The root element is <config>, not <list>.\n")
+               + skippedNotes;
+    QTest::newRow("where: a file that cannot be read")
+        << QStringList{where, QStringLiteral("57"), QStringLiteral("missing.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: missing.xml: Cannot open file \"%1\". No such file or directory\n")
+               .arg(m_dir.filePath(QStringLiteral("missing.xml")));
+    QTest::newRow("where: without a file")
+        << QStringList{where, QStringLiteral("57")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --where needs at least one FILE.\n") + kTry;
+    QTest::newRow("where and check together")
+        << QStringList{check, where, QStringLiteral("57"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --check and --where cannot be used together.\n") + kTry;
     QTest::newRow("a catalog that cannot be read")
         << QStringList{QStringLiteral("--catalog"), QStringLiteral("none.ini"), check, QStringLiteral("clean.xml")}
         << 2 << QString()

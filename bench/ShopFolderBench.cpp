@@ -1,0 +1,195 @@
+// A server's folder of shops read as a whole: 5,000 shop files of 100 entries
+// each (made up here, in 50 subfolders), against a catalog of 10,000 items.
+// The first scan (walk, read, check, index) against a bare read of the same
+// bytes, the memory the index holds, and one where-used answer after the scan.
+
+#include "bench/Benchmarks.h"
+#include "bench/ItemsFile.h"
+
+#include "core/Catalog.h"
+#include "core/MultisellDocument.h"
+#include "core/ShopFolder.h"
+#include "gui/Unit5.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFiles = 5000;
+constexpr int kEntries = 100;
+
+struct Folder
+{
+    QString path;
+    QStringList files;
+    qint64 bytes = 0;
+};
+
+// Made once a run: each file the editor's layout, its ingredient and product
+// IDs spread over the catalog so that every item is used somewhere.
+const Folder &folder()
+{
+    static const Folder f = [] {
+        Folder out;
+        out.path = benchdata::workDir() + QStringLiteral("/shops");
+        const QString base = benchdata::shopText(kEntries);
+        for (int i = 0; i < kFiles; ++i) {
+            const QString dir = out.path + QStringLiteral("/%1").arg(i / 100, 2, 10, QChar(u'0'));
+            QDir().mkpath(dir);
+            // The same entries with other IDs: the made-up shop's ids shifted.
+            QString text = base;
+            text.replace(QStringLiteral("id=\"1"), QStringLiteral("id=\"%1").arg(1 + i % 9));
+            const QByteArray bytes =
+                multisell::fileBytes(multisell::documentText(QStringLiteral("Shop %1").arg(i), text));
+            const QString path = dir + QStringLiteral("/%1.xml").arg(10000 + i);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(path));
+            out.files << path;
+            out.bytes += bytes.size();
+        }
+        return out;
+    }();
+    return f;
+}
+
+const Catalog &catalog()
+{
+    static const Catalog c = Catalog::load(benchdata::itemsFile(10'000, benchdata::Encoding::Windows1251).path);
+    return c;
+}
+
+shopfolder::Index scan()
+{
+    shopfolder::Index index;
+    shopfolder::walk(folder().path, [&index](const QString &path, const QString &note) {
+        index.put(note.isEmpty() ? shopfolder::readShop(path, &catalog()) : shopfolder::skipped(path, note));
+        return true;
+    });
+    return index;
+}
+
+void firstScan(benchmark::State &state)
+{
+    folder();
+    catalog();
+    qsizetype uses = 0;
+    for (auto _ : state) {
+        const shopfolder::Index index = scan();
+        uses = index.useCount();
+        benchmark::DoNotOptimize(uses);
+    }
+    state.counters["files"] = double(kFiles);
+    state.counters["uses"] = double(uses);
+    state.counters["MB"] = double(folder().bytes) / 1e6;
+}
+
+// Open, read to the end and close each file, into one buffer: the least any
+// scan must do.
+void bareRead(benchmark::State &state)
+{
+    const Folder &f = folder();
+    std::vector<char> buffer(size_t(1) << 20);
+    for (auto _ : state) {
+        qint64 total = 0;
+        for (const QString &path : f.files) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ssize_t n;
+            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+                total += n;
+            ::close(fd);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void whereUsed(benchmark::State &state)
+{
+    static const shopfolder::Index index = scan();
+    // An item the made-up shops use: the first file's first ingredient.
+    static const QString item =
+        QString::number(shopfolder::readShop(folder().files.first(), nullptr).uses.front().item);
+    size_t hits = 0;
+    for (auto _ : state) {
+        const std::vector<shopfolder::Index::Hit> found = index.find(shopfolder::itemsFor(item, &catalog()));
+        hits = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["hits"] = double(hits);
+}
+
+// What the scanned folder costs while the window shows it: the allocator's
+// count of bytes held by the index (rows, findings, uses).
+void memoryHeld(benchmark::State &state)
+{
+    folder();
+    catalog();
+    for (auto _ : state) {
+        const size_t before = ::mallinfo2().uordblks;
+        const shopfolder::Index index = scan();
+        const size_t after = ::mallinfo2().uordblks;
+        state.counters["held_bytes"] = double(after - before);
+        benchmark::DoNotOptimize(index.fileCount());
+    }
+    state.counters["file_bytes"] = double(folder().bytes);
+}
+
+// The window reading the folder on its worker while the event loop runs: the
+// longest gap between two ticks of a 1 ms timer, from showing the folder to
+// the last row. Time spent taking a batch in shows up here.
+void scanStall(benchmark::State &state)
+{
+    folder();
+    const auto shared = std::make_shared<const Catalog>(catalog());
+    qint64 worst = 0;
+    for (auto _ : state) {
+        TForm5 window;
+        window.setCatalog(shared);
+        window.findUses(QStringLiteral("57")); // the uses followed as rows come
+        window.show();
+        QElapsedTimer clock;
+        qint64 last = 0;
+        worst = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        QEventLoop loop;
+        QObject::connect(&window, &TForm5::scanFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
+        clock.start();
+        tick.start();
+        window.showFolder(folder().path);
+        loop.exec();
+        if (window.index().fileCount() != kFiles)
+            state.SkipWithError("the scan did not finish");
+    }
+    state.counters["worst_gap_ms"] = double(worst);
+}
+
+} // namespace
+
+void registerShopFolderBenchmarks()
+{
+    repeated(benchmark::RegisterBenchmark("shops/scan", firstScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1));
+    repeated(benchmark::RegisterBenchmark("shops/bare", bareRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3));
+    repeated(benchmark::RegisterBenchmark("shops/where", whereUsed)->Unit(benchmark::kMillisecond)->UseRealTime());
+    benchmark::RegisterBenchmark("shops/memory", memoryHeld)->Iterations(1);
+    benchmark::RegisterBenchmark("shops/stall", scanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/ShopFolder.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class Catalog;
+class QFileSystemWatcher;
+class QSortFilterProxyModel;
+class QTimer;
+class ShopScanner;
+class ShopsModel;
+class UsesModel;
+namespace Ui {
+class TForm5;
+}
+
+// The shops window: every shop file of a folder and its subfolders with what
+// the checks say of it, and where an item is used across them. The folder is
+// read on a worker thread; files changed on disk are read again. It knows no
+// other window: opening a shop is asked for by a signal.
+class TForm5 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm5(QWidget *parent = nullptr);
+    ~TForm5() override;
+
+    // The catalog the warnings are counted against and names are searched in.
+    void setCatalog(std::shared_ptr<const Catalog> catalog);
+
+    // Reads `folder` afresh (the rows of another folder go).
+    void showFolder(const QString &folder);
+    QString folder() const { return m_folder; }
+    // A shop file written or changed: its row is read again when it is in the folder.
+    void fileChanged(const QString &path);
+    // Stops reading the folder; the rows read stay.
+    void cancelScan();
+    bool isScanning() const;
+
+    // Where-used: the search text, as typed in the box.
+    void findUses(const QString &text);
+
+    const shopfolder::Index &index() const noexcept { return m_index; }
+
+signals:
+    // Open the shop at `path` in the editor; `shopLine` > 0 puts the cursor on
+    // that line of the shop text.
+    void openShop(const QString &path, int shopLine);
+    // The user asked for another folder.
+    void folderRequested();
+    // A batch of rows was taken in (tests wait for the scan with it).
+    void scanFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void take(const std::vector<shopfolder::ScannedFile> &files, int done, int total);
+    void drop(const QStringList &paths);
+    void watch(const shopfolder::FileRow &row);
+    void refreshUses();
+    void openShopAt(const QModelIndex &index);
+    void openUseAt(const QModelIndex &index);
+    void showStatus();
+    void folderChangedOnDisk(const QString &dir);
+
+    std::unique_ptr<Ui::TForm5> ui;
+    shopfolder::Index m_index;
+    std::shared_ptr<const Catalog> m_catalog;
+    ShopsModel *m_shops;
+    QSortFilterProxyModel *m_filtered;
+    UsesModel *m_uses;
+    ShopScanner *m_scanner;
+    QFileSystemWatcher *m_watcher;
+    QTimer *m_usesTimer;
+    QString m_folder;
+    QString m_where;
+    QSet<QString> m_watched; // what the watcher was given
+};

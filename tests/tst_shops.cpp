@@ -1,0 +1,207 @@
+// The shops window driven as a user would: opened from the editor on a
+// made-up folder, its rows, the filter, where an item is used, opening a use
+// in the editor on its line, files changed on disk while it is open, and the
+// open button's menu.
+
+#include "GuiTestSupport.h"
+#include "ShopFolderFixture.h"
+
+#include "gui/Unit5.h"
+
+using namespace guitest;
+
+namespace {
+
+QTableView *view(const char *name)
+{
+    return child<QTableView>(Form5, name);
+}
+
+// The rows of a view as "cell|cell|…", the first `columns` columns.
+QStringList rowsOf(QTableView *table, int columns)
+{
+    QStringList out;
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < columns; ++column)
+            cells << model->index(row, column).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// The editor up on the fixture's catalog, the made-up folder in the
+// session's folder, and the shops window opened on it with Ctrl+Shift+O.
+QString openShops(Session &s)
+{
+    writeCatalog(s.dir.filePath(QStringLiteral("items.ini")), 60,
+                 {{1, QStringLiteral("Iron Sword")},
+                  {2, QStringLiteral("Лёгкий щит")},
+                  {57, QStringLiteral("Кусок руды")},
+                  {58, QStringLiteral("Bow")}});
+    s.startWithFile(s.dir.filePath(QStringLiteral("items.ini")));
+    const QString folder = s.dir.filePath(QStringLiteral("shops"));
+    if (!QDir().mkpath(folder) || !shopfixture::make(folder))
+        qFatal("cannot make the folder of shops");
+    QApplication::setActiveWindow(Form1);
+    setNextFileName(folder);
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    return folder;
+}
+
+bool scanned()
+{
+    return Form5 && !Form5->folder().isEmpty() && !Form5->isScanning();
+}
+
+} // namespace
+
+class TstShops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void theFolderRowsAndFilter()
+    {
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(Form5->folder(), folder);
+        // File, shop ID, description or why it is no shop, entries, warnings;
+        // sorted by file.
+        QStringList rows;
+        for (QString row : rowsOf(view("shops"), 5)) {
+            QStringList cells = row.split(u'|');
+            cells[2] = cells[2].left(12);
+            rows << cells.join(u'|');
+        }
+        QCOMPARE(rows, QStringList({
+                           QStringLiteral("3001.xml|3001|Weapons|2|0"),
+                           QStringLiteral("broken.xml||Не список му||"),
+                           QStringLiteral("loop||Пропущено: с||"),
+                           QStringLiteral("other.xml||Не список му||"),
+                           QStringLiteral("pipe.xml||Пропущено: н||"),
+                           QStringLiteral("self.xml||Пропущено: с||"),
+                           QStringLiteral("sub/3002.xml|3002|Ore trader|1|1"),
+                       }));
+        // Sorted by warnings, most first, with a click on the header.
+        QTableView *shops = view("shops");
+        shops->sortByColumn(4, Qt::DescendingOrder);
+        QCOMPARE(shops->model()->index(0, 0).data().toString(), QStringLiteral("sub/3002.xml"));
+        QTest::keyClicks(child<QLineEdit>(Form5, "filter"), QStringLiteral("ore"));
+        QCOMPARE(rowsOf(shops, 2), QStringList{QStringLiteral("sub/3002.xml|3002")});
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void whereUsed_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("uses"); // file|line|entry|item|role|count|enchant
+
+        const QStringList ore{QStringLiteral("3001.xml|8|1|57|ингредиент|5|0"),
+                              QStringLiteral("sub/3002.xml|4|7|57|продукт|10|0")};
+        QTest::newRow("by ID") << "57" << ore;
+        QTest::newRow("by a part of the name") << "РУДЫ" << ore;
+        QTest::newRow("an ID not in the catalog")
+            << "9000" << QStringList{QStringLiteral("sub/3002.xml|5|7|9000|ингредиент|1|0")};
+        QTest::newRow("nothing") << "zzz" << QStringList();
+    }
+
+    void whereUsed()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, uses);
+        Session s;
+        openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        QLineEdit *where = child<QLineEdit>(Form5, "where");
+        where->insert(search); // as pasted: the test's keys are Latin only
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 7), uses, 5000);
+    }
+
+    void aUseOpensInTheEditorOnItsLine()
+    {
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        Form5->findUses(QStringLiteral("57"));
+        QTableView *uses = view("uses");
+        QCOMPARE(uses->model()->rowCount(), 2);
+        const QRect cell = uses->visualRect(uses->model()->index(0, 0));
+        // A double click as the system gives it: the first click, then the second.
+        QTest::mouseClick(uses->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(uses->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Form1->shopFile(), QDir(folder).filePath(QStringLiteral("3001.xml")));
+        QCOMPARE(box("opt_shop_desc")->text(), QStringLiteral("Weapons"));
+        // File line 8 is the shop text's line 2, where item 57 is taken.
+        QCOMPARE(shopText()->textCursor().blockNumber(), 1);
+        QVERIFY(shopText()->textCursor().block().text().contains(QStringLiteral("id=\"57\"")));
+
+        // Enter on a shop's row opens it too.
+        QTableView *shops = view("shops");
+        shops->setFocus();
+        shops->setCurrentIndex(shops->model()->index(6, 0)); // sub/3002.xml
+        QTest::keyClick(shops, Qt::Key_Return);
+        QCOMPARE(Form1->shopFile(), QDir(folder).filePath(QStringLiteral("sub/3002.xml")));
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void filesChangedOnDiskAreReadAgain()
+    {
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        Form5->findUses(QStringLiteral("57"));
+        const auto shopsRows = [] { return rowsOf(view("shops"), 5); };
+        // A shop rewritten: three entries now, item 57 nowhere.
+        QVERIFY(shopfixture::write(QDir(folder).filePath(QStringLiteral("sub/3002.xml")),
+                                   "<list>\n"
+                                   "<item id=\"1\"><production id=\"58\" count=\"1\" enchant=\"0\"/></item>\n"
+                                   "<item id=\"2\"><production id=\"58\" count=\"2\" enchant=\"0\"/></item>\n"
+                                   "<item id=\"3\"><production id=\"58\" count=\"3\" enchant=\"0\"/></item>\n"
+                                   "</list>\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(shopsRows().contains(QStringLiteral("sub/3002.xml|3002||3|0")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 2), QStringList{QStringLiteral("3001.xml|8")}, 5000);
+        // A shop added, and a file removed.
+        QVERIFY(shopfixture::write(QDir(folder).filePath(QStringLiteral("sub/3003.xml")),
+                                   "<list><item id=\"1\"><production id=\"57\" count=\"4\" enchant=\"1\"/></item></list>"));
+        QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("broken.xml"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shopsRows().contains(QStringLiteral("sub/3003.xml|3003||1|0")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shopsRows().join(u'\n').contains(QStringLiteral("broken.xml")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 2),
+                                  QStringList({QStringLiteral("3001.xml|8"), QStringLiteral("sub/3003.xml|1")}), 5000);
+    }
+
+    void theOpenButtonsMenu()
+    {
+        Session s;
+        s.startWith(10);
+        QMenu *menu = Form1->openMenu();
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, QStringList({QStringLiteral("Открыть магазин…"), QStringLiteral("Все магазины папки…")}));
+        // Opened shops come next, the latest first, at most eight.
+        for (int i = 1; i <= 9; ++i) {
+            const QString path = s.dir.filePath(QStringLiteral("%1.xml").arg(i));
+            QVERIFY(shopfixture::write(path, "<list/>"));
+            Files->openFile(path);
+        }
+        texts.clear();
+        for (const QAction *action : Form1->openMenu()->actions())
+            texts << action->text();
+        QCOMPARE(texts.size(), 2 + 1 + 8);
+        QCOMPARE(texts.at(3), s.dir.filePath(QStringLiteral("9.xml")));
+        QCOMPARE(texts.last(), s.dir.filePath(QStringLiteral("2.xml")));
+        // Choosing one opens it.
+        Form1->openMenu()->actions().last()->trigger();
+        QCOMPARE(Form1->shopFile(), s.dir.filePath(QStringLiteral("2.xml")));
+    }
+};
+
+QTEST_MAIN(TstShops)
+#include "tst_shops.moc"
