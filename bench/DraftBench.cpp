@@ -34,7 +34,7 @@ void draftHandOver(benchmark::State &state)
         keeper.flush();
         state.PauseTiming();
         keeper.finish(DraftKeeper::kExitWait);
-        shop.itemCounter++; // a change, so each draft is written
+        shop.entry.counter++; // a change, so each draft is written
         state.ResumeTiming();
     }
     state.counters["MB"] = double(shop.shopText.toUtf8().size()) / (1 << 20);
