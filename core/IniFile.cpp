@@ -142,14 +142,15 @@ IniFile IniFile::open(const QString &path, ReadResult *result, const std::atomic
                                                  [&utf8, stop](const char *data, qsizetype from, qsizetype to) {
                                                      utf8.read(data, from, to);
                                                      return !stop || !stop->load(std::memory_order_relaxed);
-                                                 });
+                                                 },
+                                                 boundedfile::Placement::HugePages);
     // A folder is no catalog for the same reason a FIFO is not.
     read = {file.fault == ReadFault::Folder ? ReadFault::NotAFile : file.fault, file.reason, file.size};
     if (!file.ok())
         return IniFile();
     try {
         const bool validUtf8 = utf8.valid(file.bytes);
-        return fromText(std::move(file.bytes), validUtf8);
+        return fromText(std::move(file.bytes), validUtf8, std::move(file.storage));
     } catch (const std::bad_alloc &) {
         read.fault = ReadFault::OutOfMemory;
         return IniFile();
@@ -162,12 +163,18 @@ IniFile IniFile::fromBytes(QByteArray raw)
     return fromText(std::move(raw), validUtf8);
 }
 
-IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
+IniFile IniFile::fromText(QByteArray raw, bool validUtf8, std::shared_ptr<void> storage)
 {
     IniFile ini;
     if (raw.startsWith("\xEF\xBB\xBF")) {
-        // Dropping the front of an unshared array moves its start: no copy.
-        raw.remove(0, 3);
+        // Dropping the front of an unshared array moves its start, and a view
+        // of a buffer is one more view: no copy.
+        if (storage) {
+            raw = QByteArray::fromRawData(raw.constData() + 3, raw.size() - 3);
+            ini.m_storage = std::move(storage);
+        } else {
+            raw.remove(0, 3);
+        }
         ini.m_text = std::move(raw);
         ini.m_encoding = Encoding::Utf8;
         // The mark promises UTF-8 but the bytes may not keep the promise:
@@ -175,8 +182,10 @@ IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
         // place is valid UTF-8 and a value cut at 2047 characters keeps 2047.
         // (The mark is itself a whole UTF-8 sequence: the bytes after it are
         // valid exactly when all are.)
-        if (!validUtf8)
+        if (!validUtf8) {
             ini.m_text = QString::fromUtf8(ini.m_text).toUtf8();
+            ini.m_storage.reset();
+        }
     } else if (raw.startsWith("\xFF\xFE")) {
         // UTF-16LE: converted once to UTF-8, which the rest reads in place.
         const qsizetype units = (raw.size() - 2) / 2;
@@ -187,6 +196,7 @@ IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
     } else {
         ini.m_encoding = validUtf8 ? Encoding::Utf8 : Encoding::Windows1251;
         ini.m_text = std::move(raw);
+        ini.m_storage = std::move(storage);
     }
     return ini;
 }
