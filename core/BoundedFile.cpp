@@ -101,7 +101,10 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
             // A stretch at a time, so that a read told to stop has not made
             // the whole of a large buffer resident first.
             if (got >= prefaulted && prefaulted < room) {
-                const qsizetype stretch = std::min(kPrefaultStretch, room - prefaulted);
+                // The last stretch takes a rest too small to be prefaulted alone.
+                const qsizetype rest = room - prefaulted;
+                const qsizetype stretch = rest < kPrefaultStretch + qsizetype(prefault::kMinBytes) ? rest
+                                                                                                    : kPrefaultStretch;
                 prefault::forWriting(data + prefaulted, size_t(stretch));
                 prefaulted += stretch;
             }
