@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/BoundedFile.h"
+#include "core/ByteScan.h"
 #include "core/IntConv.h"
 #include "core/TextCodec.h"
 
@@ -14,10 +15,6 @@
 #include <new>
 #include <utility>
 
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using ini_detail::isBlank;
 
@@ -92,7 +89,9 @@ private:
     bool m_valid = true;
 };
 
-constexpr qsizetype kBlock = 64;
+constexpr qsizetype kBlock = bytescan::kBlock;
+constexpr bytescan::ByteSet kBreaks{'\r', '\n'};
+constexpr bytescan::ByteSet kEquals{'='};
 
 struct BlockMasks
 {
@@ -102,33 +101,13 @@ struct BlockMasks
 
 Q_ALWAYS_INLINE BlockMasks blockMasks(const char *bytes) noexcept
 {
-    std::uint64_t b = 0;
-    std::uint64_t e = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eq = _mm_set1_epi8('=');
-    for (int k = 0; k < 4; ++k) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + std::ptrdiff_t(16) * k));
-        const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-        b |= std::uint64_t(unsigned(_mm_movemask_epi8(isBreak))) << (16 * k);
-        e |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))) << (16 * k);
-    }
-#else
-    for (int i = 0; i < kBlock; ++i) {
-        b |= std::uint64_t(bytes[i] == '\r' || bytes[i] == '\n') << i;
-        e |= std::uint64_t(bytes[i] == '=') << i;
-    }
-#endif
-    return {b, e};
+    return {bytescan::blockMask(bytes, kBreaks), bytescan::blockMask(bytes, kEquals)};
 }
 
-// The text's last bytes, padded with NULs (neither a line break nor '=').
+// The text's last bytes, fewer than a block.
 Q_NEVER_INLINE BlockMasks tailMasks(const char *from, const char *end) noexcept
 {
-    char tail[kBlock] = {};
-    std::memcpy(tail, from, size_t(end - from));
-    return blockMasks(tail);
+    return {bytescan::tailMask(from, end, kBreaks), bytescan::tailMask(from, end, kEquals)};
 }
 
 } // namespace
