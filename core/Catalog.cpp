@@ -153,9 +153,14 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     Part first;
     Part second;
     std::exception_ptr secondFault;
+    // The tables come from this thread's heap, where a repeated load finds
+    // them again: a short-lived thread's heap gives its memory back to the
+    // system when it is freed, and it would be faulted in anew each time.
+    reserveTable(first.entries, count, size - from);
+    if (split < size)
+        reserveTable(second.entries, count, size - split);
     const auto readSecond = [&] {
         try {
-            reserveTable(second.entries, count, size - split);
             second.reachedEnd = readPart(text, split, size, count, stop, &secondAbandoned, second);
         } catch (...) {
             secondFault = std::current_exception();
@@ -170,7 +175,6 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
         }
     }
     try {
-        reserveTable(first.entries, count, size - from);
         first.reachedEnd = readPart(text, from, split, count, stop, nullptr, first);
     } catch (...) {
         secondAbandoned = true;
