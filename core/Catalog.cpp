@@ -8,10 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <exception>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -31,58 +28,6 @@ bool parseItemKey(QByteArrayView key, std::int32_t count, std::uint32_t &id) noe
         return false;
     id = std::uint32_t(value);
     return true;
-}
-
-using Table = std::vector<Catalog::Entry, prefault::Allocator<Catalog::Entry>>;
-
-// What one thread made of a part of the item lines.
-struct Part
-{
-    Table entries;
-    bool ascending = true;  // the keys came in increasing order
-    bool reachedEnd = false; // the part's end, not the next section, ended it
-    bool stopped = false;
-};
-
-// Room for every item of `bytes` of lines at once, not grown (and copied) as
-// it goes: the stated count, bounded by the text, as an item line takes at
-// least three bytes ("1=" and a line end). Only what is filled becomes
-// resident, in huge pages: a count far above the file's keys costs nothing.
-void reserveTable(Table &entries, std::int32_t count, qsizetype bytes)
-{
-    entries.reserve(size_t(std::min<qsizetype>(count, bytes / 3 + 1)));
-    const size_t table = entries.capacity() * sizeof(Catalog::Entry);
-    if (table >= prefault::kMinBytes)
-        prefault::forHugePages(entries.data(), prefault::wholeHugePages(table));
-}
-
-// The item lines of [from, to) into part.entries, in file order; true when it
-// got to `to` without meeting the next section.
-bool readPart(const IniFile &ini, qsizetype from, qsizetype to, std::int32_t count, const std::atomic_bool *stop,
-              const std::atomic_bool *abandoned, Part &part)
-{
-    Table &entries = part.entries;
-    // How many keys pass between looks at `stop`.
-    constexpr unsigned kStopCheckKeys = 1u << 16;
-    unsigned untilStopCheck = kStopCheckKeys;
-    return ini.forEachKeyIn(from, to, [&](QByteArrayView key, IniFile::Span value) {
-        if (--untilStopCheck == 0) {
-            untilStopCheck = kStopCheckKeys;
-            if ((stop && stop->load(std::memory_order_relaxed))
-                || (abandoned && abandoned->load(std::memory_order_relaxed))) {
-                part.stopped = true;
-                return false;
-            }
-        }
-        std::uint32_t id;
-        if (!parseItemKey(key, count, id))
-            return true;
-        if (!entries.empty() && entries.back().id >= id)
-            part.ascending = false;
-        const auto offset = std::uint64_t(value.offset);
-        entries.push_back({id, std::uint32_t(offset), std::uint16_t(offset >> 32), std::uint16_t(value.length)});
-        return true;
-    });
 }
 
 } // namespace
@@ -139,71 +84,42 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     if (count <= 0)
         return catalog;
 
-    const IniFile &text = catalog.m_ini;
-    const qsizetype from = text.keysStart("items");
-    if (from < 0)
-        return catalog;
-    const qsizetype size = text.text().size();
-    // A large catalog is read by two threads, the second from a line start
-    // near the middle on; its part counts only when the first got there
-    // without meeting the next section.
-    const qsizetype split = size - from >= kSplitBytes ? text.lineStartAfter(from + (size - from) / 2) : size;
-
-    std::atomic_bool secondAbandoned = false;
-    Part first;
-    Part second;
-    std::exception_ptr secondFault;
-    // The tables come from this thread's heap, where a repeated load finds
-    // them again: a short-lived thread's heap gives its memory back to the
-    // system when it is freed, and it would be faulted in anew each time.
-    reserveTable(first.entries, count, size - from);
-    if (split < size)
-        reserveTable(second.entries, count, size - split);
-    const auto readSecond = [&] {
-        try {
-            second.reachedEnd = readPart(text, split, size, count, stop, &secondAbandoned, second);
-        } catch (...) {
-            secondFault = std::current_exception();
-        }
-    };
-    std::thread worker;
-    if (split < size) {
-        try {
-            worker = std::thread(readSecond);
-        } catch (const std::system_error &) {
-            // No thread to be had: the second part after the first.
-        }
-    }
-    try {
-        first.reachedEnd = readPart(text, from, split, count, stop, nullptr, first);
-    } catch (...) {
-        secondAbandoned = true;
-        if (worker.joinable())
-            worker.join();
-        throw;
-    }
-    if (split < size) {
-        if (!first.reachedEnd || first.stopped)
-            secondAbandoned = true;
-        if (worker.joinable())
-            worker.join();
-        else if (!secondAbandoned)
-            readSecond();
-        if (secondFault)
-            std::rethrow_exception(secondFault);
-    }
-    if (first.stopped || (first.reachedEnd && second.stopped)) {
-        catalog.m_read.fault = IniFile::ReadFault::Stopped;
-        return catalog;
-    }
-    bool ascending = first.ascending;
-    if (first.reachedEnd && !second.entries.empty()) {
-        ascending = ascending && second.ascending
-                    && (first.entries.empty() || first.entries.back().id < second.entries.front().id);
-        first.entries.insert(first.entries.end(), second.entries.begin(), second.entries.end());
-    }
+    // Room for every item at once, not grown (and copied) as it goes: the
+    // stated count, bounded by the text, as an item line takes at least
+    // three bytes ("1=" and a line end).
     auto &entries = catalog.m_entries;
-    entries = std::move(first.entries);
+    entries.reserve(size_t(std::min<qsizetype>(count, catalog.m_ini.text().size() / 3 + 1)));
+    // The part the file is likely to fill: an item line seldom takes fewer
+    // than 16 bytes, and a count far above the file's keys must not make the
+    // whole reservation resident.
+    const size_t likely = std::min(entries.capacity(), size_t(catalog.m_ini.text().size() / 16));
+    const size_t table = entries.capacity() * sizeof(Entry);
+    prefault::forWriting(entries.data(), table >= prefault::kMinBytes
+                                             ? std::min(prefault::wholeHugePages(likely * sizeof(Entry)),
+                                                        prefault::wholeHugePages(table))
+                                             : likely * sizeof(Entry));
+    bool ascending = true;
+    // How many keys pass between looks at `stop`.
+    constexpr unsigned kStopCheckKeys = 1u << 16;
+    unsigned untilStopCheck = kStopCheckKeys;
+    catalog.m_ini.forEachKey("items", [&](QByteArrayView key, IniFile::Span value) {
+        if (--untilStopCheck == 0) {
+            untilStopCheck = kStopCheckKeys;
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                catalog.m_read.fault = IniFile::ReadFault::Stopped;
+                return false;
+            }
+        }
+        std::uint32_t id;
+        if (!parseItemKey(key, count, id))
+            return true;
+        if (!entries.empty() && entries.back().id >= id)
+            ascending = false;
+        const auto offset = std::uint64_t(value.offset);
+        entries.push_back({id, std::uint32_t(offset), std::uint16_t(offset >> 32),
+                           std::uint16_t(value.length)});
+        return true;
+    });
     catalog.m_inFileOrder = ascending;
     if (!ascending) {
         // Keys out of order or repeated: sort, keeping the first of equal keys.

@@ -83,6 +83,7 @@ public:
     // when namesInFileOrder().
     int rowAtTextOffset(qsizetype offset) const noexcept;
 
+private:
     // Twelve bytes per item: its ID and where its name lies in the text (a
     // 48-bit offset; a name is at most 2047 characters of at most 3 bytes).
     struct Entry
@@ -96,10 +97,6 @@ public:
     };
     static_assert(sizeof(Entry) == 12);
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
-
-private:
-    // Item lines of this many bytes or more are read by two threads.
-    static constexpr qsizetype kSplitBytes = qsizetype(4) << 20;
 
     static Catalog fromIni(IniFile ini, const std::atomic_bool *stop);
     const Entry *find(int row) const noexcept;

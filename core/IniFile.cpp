@@ -192,8 +192,8 @@ Q_ALWAYS_INLINE void IniFile::LineReader::loadBlock() noexcept
     }
 }
 
-IniFile::LineReader::LineReader(const char *begin, const char *end) noexcept
-    : m_pos(begin), m_end(end), m_block(m_pos)
+IniFile::LineReader::LineReader(const QByteArray &text) noexcept
+    : m_pos(text.constData()), m_end(text.constData() + text.size()), m_block(m_pos)
 {
     if (m_pos < m_end)
         loadBlock();
@@ -236,20 +236,6 @@ Q_ALWAYS_INLINE bool IniFile::LineReader::next(Line &line) noexcept
     return true;
 }
 
-qsizetype IniFile::keysStart(QByteArrayView section) const noexcept
-{
-    LineReader reader(m_text.constData(), m_text.constData() + m_text.size());
-    return seekSection(reader, section) ? reader.position() - m_text.constData() : -1;
-}
-
-qsizetype IniFile::lineStartAfter(qsizetype offset) const noexcept
-{
-    if (offset >= m_text.size())
-        return m_text.size();
-    const void *lf = std::memchr(m_text.constData() + offset, '\n', size_t(m_text.size() - offset));
-    return lf ? static_cast<const char *>(lf) - m_text.constData() + 1 : m_text.size();
-}
-
 bool IniFile::seekSection(LineReader &reader, QByteArrayView section) const noexcept
 {
     Line line;
@@ -283,7 +269,7 @@ Q_ALWAYS_INLINE IniFile::Span IniFile::valueSpan(const char *begin, const char *
     return {begin - m_text.constData(), length};
 }
 
-int IniFile::nextKeys(LineReader &readerIn, KeyLine *batch, bool &more, bool &header) const noexcept
+int IniFile::nextKeys(LineReader &readerIn, KeyLine *batch, bool &more) const noexcept
 {
     // A copy the compiler can keep in registers: the stores into `batch`
     // cannot touch it.
@@ -302,7 +288,6 @@ int IniFile::nextKeys(LineReader &readerIn, KeyLine *batch, bool &more, bool &he
             continue;
         if (*p == '[') { // the next section
             more = false;
-            header = true;
             break;
         }
         if (line.equals == line.end)

@@ -74,18 +74,6 @@ public:
     template <typename Visit>
     void forEachKey(QByteArrayView section, Visit &&visit) const;
 
-    // The same in parts, which threads may visit at once: where the key lines
-    // of the first section named `section` start in text() (-1 when there is
-    // no such section), where the line after `offset` starts (a line feed
-    // ends every line of a text that has one; the text's size when none
-    // follows), and the key lines of [from, to), two line starts, up to the
-    // next section's header. forEachKeyIn() returns true when it got to `to`
-    // without meeting a header and without visit stopping it.
-    qsizetype keysStart(QByteArrayView section) const noexcept;
-    qsizetype lineStartAfter(qsizetype offset) const noexcept;
-    template <typename Visit>
-    bool forEachKeyIn(qsizetype from, qsizetype to, Visit &&visit) const;
-
     QString decode(Span span) const;
 
 private:
@@ -106,9 +94,8 @@ private:
     class LineReader
     {
     public:
-        LineReader(const char *begin, const char *end) noexcept;
+        explicit LineReader(const QByteArray &text) noexcept;
         bool next(Line &line) noexcept;
-        const char *position() const noexcept { return m_pos; }
 
     private:
         void loadBlock() noexcept;
@@ -133,8 +120,8 @@ private:
     // Moves the reader past the next key lines of the current section, up to
     // kKeyBatch of them, and splits them into `batch`; returns how many.
     // Blank, comment and "="-less lines are skipped. `more` turns false at
-    // the next section's header (`header` turns true) or the reader's end.
-    int nextKeys(LineReader &reader, KeyLine *batch, bool &more, bool &header) const noexcept;
+    // the next section's header or the end of the text.
+    int nextKeys(LineReader &reader, KeyLine *batch, bool &more) const noexcept;
     Span valueSpan(const char *begin, const char *end) const noexcept;
 
     QByteArray m_text;
@@ -150,24 +137,16 @@ bool equalsIgnoringAsciiCase(QByteArrayView a, QByteArrayView b) noexcept;
 template <typename Visit>
 void IniFile::forEachKey(QByteArrayView section, Visit &&visit) const
 {
-    const qsizetype from = keysStart(section);
-    if (from >= 0)
-        forEachKeyIn(from, m_text.size(), visit);
-}
-
-template <typename Visit>
-bool IniFile::forEachKeyIn(qsizetype from, qsizetype to, Visit &&visit) const
-{
-    LineReader reader(m_text.constData() + from, m_text.constData() + to);
+    LineReader reader(m_text);
+    if (!seekSection(reader, section))
+        return;
     KeyLine batch[kKeyBatch];
     bool more = true;
-    bool header = false;
     while (more) {
-        const int count = nextKeys(reader, batch, more, header);
+        const int count = nextKeys(reader, batch, more);
         for (int i = 0; i < count; ++i) {
             if (!visit(batch[i].key, batch[i].value))
-                return false;
+                return;
         }
     }
-    return !header;
 }

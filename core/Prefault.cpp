@@ -9,41 +9,18 @@
 
 namespace prefault {
 
-namespace {
-
-// The whole pages of `bytes` at `data`; false when there are none.
-bool wholePages(void *data, std::size_t bytes, void *&start, std::size_t &length) noexcept
+void forWriting(void *data, std::size_t bytes) noexcept
 {
+    if (bytes < kMinBytes)
+        return;
     static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
     const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
     if (to <= from)
-        return false;
+        return;
     // The same pointer moved up to the page: no integer turned into a pointer.
-    start = static_cast<char *>(data) + (from - reinterpret_cast<std::uintptr_t>(data));
-    length = to - from;
-    return true;
-}
-
-} // namespace
-
-void forHugePages(void *data, std::size_t bytes) noexcept
-{
-    void *start;
-    std::size_t length;
-    if (bytes < kMinBytes || !wholePages(data, bytes, start, length))
-        return;
-#ifdef MADV_HUGEPAGE
-    ::madvise(start, length, MADV_HUGEPAGE);
-#endif
-}
-
-void forWriting(void *data, std::size_t bytes) noexcept
-{
-    void *start;
-    std::size_t length;
-    if (bytes < kMinBytes || !wholePages(data, bytes, start, length))
-        return;
+    void *const start = static_cast<char *>(data) + (from - reinterpret_cast<std::uintptr_t>(data));
+    const std::size_t length = to - from;
 #ifdef MADV_HUGEPAGE
     ::madvise(start, length, MADV_HUGEPAGE);
 #endif

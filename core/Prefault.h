@@ -33,9 +33,6 @@ inline std::size_t wholeHugePages(std::size_t bytes) noexcept
 {
     return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
 }
-// Asks for huge pages only, for a buffer that may stay partly unused: each
-// 2 MiB stretch becomes resident when it is first written, in one trap.
-void forHugePages(void *data, std::size_t bytes) noexcept;
 // How far `data` lies before the next huge page boundary (0 on one).
 std::size_t toHugeBoundary(const void *data) noexcept;
 

@@ -19,15 +19,6 @@ namespace {
 
 const QString kError = QStringLiteral("Error!");
 
-// A catalog large enough to be read in two parts, and two of its items: one
-// early in the first part, one late in the second.
-constexpr int kLargeCount = 600'000;
-constexpr int kEarly = 1'000;
-constexpr int kLate = 590'000;
-// Rows not named "Item r", with their names; a negative row: the items end
-// after that one.
-using Changed = QMap<int, QString>;
-
 // The names of rows 1..N, `count` of them, "Error!" except where given.
 QStringList namesWith(int count, const QMap<int, QString> &given)
 {
@@ -82,8 +73,6 @@ private slots:
     void hugeCountIsCheap();
     void manyItemsInOnePass_data();
     void manyItemsInOnePass();
-    void largeFileReadAsOne_data();
-    void largeFileReadAsOne();
     void encodingAcrossReadPieces_data();
     void encodingAcrossReadPieces();
 
@@ -456,73 +445,6 @@ void TestCatalog::manyItemsInOnePass()
             QFAIL(qPrintable(QStringLiteral("row %1: \"%2\"").arg(r).arg(catalog.name(r))));
     }
     QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
-}
-
-// A large catalog is read in two parts at once; what it holds is what one
-// pass from the top gives, whatever falls on either side of the middle.
-void TestCatalog::largeFileReadAsOne_data()
-{
-    QTest::addColumn<QByteArray>("lineEnd");
-    QTest::addColumn<QByteArray>("early"); // lines put in after item kEarly
-    QTest::addColumn<QByteArray>("late");  // lines put in after item kLate
-    QTest::addColumn<Changed>("changed"); // rows not named "Item r", with their names
-    QTest::addColumn<bool>("inFileOrder");
-
-    const Changed none;
-    QTest::newRow("in order") << QByteArray("\r\n") << QByteArray() << QByteArray() << none << true;
-    QTest::newRow("LF") << QByteArray("\n") << QByteArray() << QByteArray() << none << true;
-    QTest::newRow("CR alone: no line feed to split at")
-        << QByteArray("\r") << QByteArray() << QByteArray() << none << true;
-    QTest::newRow("a key again past the middle: the first wins")
-        << QByteArray("\r\n") << QByteArray() << QByteArray("7=Late seven\r\n") << none << false;
-    QTest::newRow("a key again before the middle: the first wins")
-        << QByteArray("\r\n") << QByteArray("%LATE%=Early one\r\n") << QByteArray()
-        << Changed{{kLate, QStringLiteral("Early one")}} << false;
-    QTest::newRow("the next section past the middle ends the items")
-        << QByteArray("\r\n") << QByteArray() << QByteArray("[more]\r\n") << Changed{{-kLate, {}}}
-        << true;
-    QTest::newRow("the next section before the middle ends the items")
-        << QByteArray("\r\n") << QByteArray("[more]\r\n") << QByteArray() << Changed{{-kEarly, {}}}
-        << true;
-}
-
-void TestCatalog::largeFileReadAsOne()
-{
-    QFETCH(QByteArray, lineEnd);
-    QFETCH(QByteArray, early);
-    QFETCH(QByteArray, late);
-    QFETCH(Changed, changed);
-    QFETCH(bool, inFileOrder);
-
-    early.replace("%LATE%", QByteArray::number(kLate));
-    early.replace("\r\n", lineEnd);
-    late.replace("\r\n", lineEnd);
-    QByteArray ini = "[system]" + lineEnd + "itemscount=" + QByteArray::number(kLargeCount) + lineEnd + "[items]"
-                     + lineEnd;
-    for (int r = 1; r <= kLargeCount; ++r) {
-        ini += QByteArray::number(r) + "=Item " + QByteArray::number(r) + lineEnd;
-        if (r == kEarly)
-            ini += early;
-        if (r == kLate)
-            ini += late;
-    }
-    QVERIFY(ini.size() > 2 * (qsizetype(4) << 20)); // two parts of a few MiB
-
-    const Catalog catalog = Catalog::load(write(ini));
-    QCOMPARE(catalog.readFault(), IniFile::ReadFault::None);
-    QCOMPARE(catalog.rowCount(), kLargeCount + 1);
-    int last = kLargeCount;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (it.key() < 0)
-            last = -it.key();
-    }
-    for (int r = 1; r <= kLargeCount; ++r) {
-        const QString expected = r > last ? kError : changed.value(r, QStringLiteral("Item %1").arg(r));
-        if (catalog.name(r) != expected)
-            QFAIL(qPrintable(QStringLiteral("row %1: \"%2\", not \"%3\"").arg(r).arg(catalog.name(r), expected)));
-    }
-    QCOMPARE(catalog.namesInFileOrder(), inFileOrder);
-    QCOMPARE(catalog.firstRowWithName(last + 1), 0);
 }
 
 // The file is read and checked for UTF-8 a piece at a time: the encoding
