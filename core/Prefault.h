@@ -22,8 +22,9 @@ void forWriting(void *data, std::size_t bytes) noexcept;
 // The kernel gives a huge page only to a whole, aligned stretch of 2 MiB: a
 // large buffer placed at such a boundary, and holding whole stretches, gets
 // nothing but huge pages (in a virtual machine a 4 KiB page costs about a
-// sixteenth of what a 2 MiB one does to bring in, not a 512th). allocate() gives such a buffer from the heap when `bytes`
-// reaches kMinBytes, a plain one below; release() frees either.
+// sixteenth of what a 2 MiB one does to bring in, not a 512th). allocate()
+// gives such a buffer from the heap when `bytes` reaches kMinBytes, a plain
+// one below; release() frees either.
 inline constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 void *allocate(std::size_t bytes);
 void release(void *data) noexcept;
