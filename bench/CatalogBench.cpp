@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -108,6 +109,52 @@ void loadOurs(benchmark::State &state, std::int64_t items, Encoding encoding)
     state.SetBytesProcessed(state.iterations() * file.bytes);
 }
 
+// The 1,000,000-item rows, held to a close limit, as pairs: each round times
+// the limit and ours back to back, in turn which goes first, so a busy spell
+// of the machine meets both alike; the figure is the median round's ratio.
+constexpr int kPairedRounds = 21;
+
+void loadPaired(benchmark::State &state, std::int64_t items, Encoding encoding)
+{
+    const auto &file = benchdata::itemsFile(items, encoding);
+    CatalogModel model;
+    std::vector<double> limitMs, oursMs, ratios;
+    bool oursFirst = false;
+    const auto timed = [](auto &&work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto limit = [&] { benchmark::DoNotOptimize(readAndCountLines(file.path)); };
+    const auto ours = [&] {
+        model.setCatalog(Catalog::load(file.path));
+        benchmark::DoNotOptimize(model.rowCount());
+    };
+    // One round of each first, untimed: the heap then holds what they reuse.
+    limit();
+    ours();
+    for (auto _ : state) {
+        double l = 0;
+        double o = 0;
+        if (oursFirst) {
+            o = timed(ours);
+            l = timed(limit);
+        } else {
+            l = timed(limit);
+            o = timed(ours);
+        }
+        oursFirst = !oursFirst;
+        limitMs.push_back(l);
+        oursMs.push_back(o);
+        ratios.push_back(o / l);
+    }
+    if (model.catalog().rowCount() != items + 1 || model.catalog().name(int(items)) == QStringLiteral("Error!"))
+        state.SkipWithError("the catalog did not load every item");
+    state.counters["limit_ms"] = median(limitMs);
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["ratio"] = median(ratios);
+}
+
 std::int64_t heapInUse()
 {
     const struct mallinfo2 info = ::mallinfo2();
@@ -155,6 +202,13 @@ void registerCatalogBenchmarks()
         timed(benchmark::RegisterBenchmark(("load/limit/" + suffix).c_str(), loadLimit, c.items, c.encoding));
         timed(benchmark::RegisterBenchmark(("load/peer/" + suffix).c_str(), loadPeer, c.items, c.encoding));
         timed(benchmark::RegisterBenchmark(("load/ours/" + suffix).c_str(), loadOurs, c.items, c.encoding));
+        if (c.items >= 1'000'000) {
+            benchmark::RegisterBenchmark(("load/paired/" + suffix).c_str(), loadPaired, c.items, c.encoding)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(kPairedRounds)
+                ->Repetitions(1);
+        }
         benchmark::RegisterBenchmark(("memory/" + suffix).c_str(), catalogMemory, c.items, c.encoding)
             ->Iterations(1)
             ->Repetitions(1)

@@ -104,8 +104,16 @@ def main():
         limited = items >= 100_000
         # The large catalog is held to a closer limit: the read itself is most of it.
         limit = 1.5 if items >= 1_000_000 else 2.0
-        ratio_row(f"{label}: ours / limit", "ours", ours, "limit", t(f"load/limit/{key}"),
-                  limit if limited else None, target=f"<= {limit:g}x" if limited else "—")
+        paired = counters.get(f"load/paired/{key}")
+        if paired is not None and "ratio" in paired:
+            # Rounds of the limit and ours back to back: the median round.
+            r = paired["ratio"]
+            rows.append((f"{label}: ours / limit, median of {paired['iterations']} rounds back to back",
+                         f"ours {paired['ours_ms']:.3g} ms", f"limit {paired['limit_ms']:.3g} ms", f"{r:.2f}x",
+                         f"<= {limit:g}x", "yes" if r <= limit else "NO"))
+        else:
+            ratio_row(f"{label}: ours / limit", "ours", ours, "limit", t(f"load/limit/{key}"),
+                      limit if limited else None, target=f"<= {limit:g}x" if limited else "—")
         ratio_row(f"{label}: ours / peer (libinih)", "ours", ours, "peer", t(f"load/peer/{key}"),
                   1.0, strict=True, target="< 1x")
         mem = counters.get(f"memory/{key}")

@@ -41,7 +41,7 @@ Result failed(Fault fault, int error = 0)
 
 } // namespace
 
-Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisitor &visit)
+Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisitor &visit, Placement placement)
 {
     const QByteArray native = QFile::encodeName(path);
     // fstat tells what was opened before any read.
@@ -83,27 +83,48 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
         // the file grew while we read: readAll() would round it up to the next
         // power of two, and a catalog keeps its text for the whole run.
         QByteArray &bytes = result.bytes;
-        bytes = QByteArray(qsizetype(result.size) + 1, Qt::Uninitialized);
+        const qsizetype wanted = qsizetype(result.size) + 1;
+        char *data = nullptr;
+        qsizetype room = wanted; // what may be made resident from data on
+        if (placement == Placement::HugePages && size_t(wanted) >= prefault::kMinBytes) {
+            result.storage = std::shared_ptr<void>(prefault::allocate(size_t(wanted)), &prefault::release);
+            data = static_cast<char *>(result.storage.get());
+            room = qsizetype(prefault::wholeHugePages(size_t(wanted)));
+        } else {
+            bytes = QByteArray(wanted, Qt::Uninitialized);
+            data = bytes.data();
+        }
+        qsizetype capacity = wanted;
         qsizetype got = 0;
         qsizetype prefaulted = 0;
         for (;;) {
             // A stretch at a time, so that a read told to stop has not made
             // the whole of a large buffer resident first.
-            if (got >= prefaulted && prefaulted < bytes.size()) {
-                const qsizetype stretch = std::min(kPrefaultStretch, bytes.size() - prefaulted);
-                prefault::forWriting(bytes.data() + prefaulted, size_t(stretch));
+            if (got >= prefaulted && prefaulted < room) {
+                // The last stretch takes a rest too small to be prefaulted alone.
+                const qsizetype rest = room - prefaulted;
+                const qsizetype stretch = rest < kPrefaultStretch + qsizetype(prefault::kMinBytes) ? rest
+                                                                                                    : kPrefaultStretch;
+                prefault::forWriting(data + prefaulted, size_t(stretch));
                 prefaulted += stretch;
             }
-            if (got == bytes.size()) { // it grew: on in steps, up to the bound
+            if (got == capacity) { // it grew: on in steps, up to the bound
                 if (got > maxBytes) {
                     Result tooLarge = failed(Fault::TooLarge);
                     tooLarge.size = got;
                     return tooLarge;
                 }
+                if (result.storage) { // on in a plain buffer
+                    bytes = QByteArray(data, got);
+                    result.storage.reset();
+                }
                 const qsizetype step = std::max<qsizetype>(got / 2, qsizetype(1) << 20);
-                bytes.resize(qsizetype(std::min<qint64>(qint64(got) + step, maxBytes + 1)));
+                capacity = qsizetype(std::min<qint64>(qint64(got) + step, maxBytes + 1));
+                bytes.resize(capacity);
+                data = bytes.data();
+                room = capacity;
             }
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(std::min(bytes.size() - got, kPieceBytes)));
+            const ssize_t n = ::read(fd, data + got, size_t(std::min(capacity - got, kPieceBytes)));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -111,7 +132,7 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
             }
             if (n == 0)
                 break;
-            if (visit && !visit(bytes.constData(), got, got + qsizetype(n)))
+            if (visit && !visit(data, got, got + qsizetype(n)))
                 return failed(Fault::Stopped);
             got += qsizetype(n);
         }
@@ -120,7 +141,12 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
             tooLarge.size = got;
             return tooLarge;
         }
-        bytes.resize(got);
+        if (result.storage) {
+            data[got] = '\0';
+            bytes = QByteArray::fromRawData(data, got);
+        } else {
+            bytes.resize(got);
+        }
         result.size = got;
         return result;
     } catch (const std::bad_alloc &) {

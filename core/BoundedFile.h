@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include <sys/types.h>
 
@@ -29,9 +30,18 @@ enum class Fault {
 
 enum class Links { Follow, Refuse };
 
+// Where the bytes of a large file go: a buffer of QByteArray's own, or one
+// that starts at a huge page boundary (see core/Prefault.h) for a text kept
+// for the whole run, which a fresh process then fills in a fraction of the
+// time.
+enum class Placement { Plain, HugePages };
+
 struct Result
 {
-    QByteArray bytes;  // the whole file when fault is None
+    QByteArray bytes;  // the whole file when fault is None, NUL-terminated
+    // The buffer `bytes` lies in when it was read with HugePages: `bytes`
+    // then only refers to it, so it is kept no longer than this.
+    std::shared_ptr<void> storage;
     Fault fault = Fault::None;
     int error = 0;     // the system's error number, for Unreadable
     QString reason;    // the system's words, for Unreadable
@@ -50,7 +60,8 @@ inline constexpr qsizetype kPieceBytes = qsizetype(256) << 10;
 // Reads the file at `path`, at most `maxBytes` of it. The buffer is sized from
 // the file and read to the end rather than trusting that size, since the file
 // may change under us; one that grows past the bound is TooLarge.
-Result read(const QString &path, qint64 maxBytes, Links links = Links::Follow, const PieceVisitor &visit = {});
+Result read(const QString &path, qint64 maxBytes, Links links = Links::Follow, const PieceVisitor &visit = {},
+            Placement placement = Placement::Plain);
 
 // Our own small files (drafts, settings) are replaced the same careful way:
 // the bytes go unbuffered to "<path>.new", made afresh (whatever stood at

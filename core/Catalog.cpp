@@ -87,13 +87,17 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     // Room for every item at once, not grown (and copied) as it goes: the
     // stated count, bounded by the text, as an item line takes at least
     // three bytes ("1=" and a line end).
-    std::vector<Entry> &entries = catalog.m_entries;
+    auto &entries = catalog.m_entries;
     entries.reserve(size_t(std::min<qsizetype>(count, catalog.m_ini.text().size() / 3 + 1)));
     // The part the file is likely to fill: an item line seldom takes fewer
     // than 16 bytes, and a count far above the file's keys must not make the
     // whole reservation resident.
     const size_t likely = std::min(entries.capacity(), size_t(catalog.m_ini.text().size() / 16));
-    prefault::forWriting(entries.data(), likely * sizeof(Entry));
+    const size_t table = entries.capacity() * sizeof(Entry);
+    prefault::forWriting(entries.data(), table >= prefault::kMinBytes
+                                             ? std::min(prefault::wholeHugePages(likely * sizeof(Entry)),
+                                                        prefault::wholeHugePages(table))
+                                             : likely * sizeof(Entry));
     bool ascending = true;
     // How many keys pass between looks at `stop`.
     constexpr unsigned kStopCheckKeys = 1u << 16;

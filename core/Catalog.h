@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IniFile.h"
+#include "core/Prefault.h"
 
 #include <QString>
 #include <atomic>
@@ -105,7 +106,7 @@ private:
     CountFault m_countFault = CountFault::None;
     QString m_countText; // "itemscount" as written, for NotInteger
     QString m_path;
-    std::vector<Entry> m_entries; // sorted by id, one per id (the first key wins)
+    std::vector<Entry, prefault::Allocator<Entry>> m_entries; // sorted by id, one per id (the first key wins)
     int m_rows = kDesignRows;
     std::int32_t m_requested = 0;
     bool m_loaded = false;

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/BoundedFile.h"
+#include "core/ByteScan.h"
 #include "core/IntConv.h"
 #include "core/TextCodec.h"
 
@@ -14,10 +15,6 @@
 #include <new>
 #include <utility>
 
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using ini_detail::isBlank;
 
@@ -92,7 +89,9 @@ private:
     bool m_valid = true;
 };
 
-constexpr qsizetype kBlock = 64;
+constexpr qsizetype kBlock = bytescan::kBlock;
+constexpr bytescan::ByteSet kBreaks{'\r', '\n'};
+constexpr bytescan::ByteSet kEquals{'='};
 
 struct BlockMasks
 {
@@ -102,33 +101,13 @@ struct BlockMasks
 
 Q_ALWAYS_INLINE BlockMasks blockMasks(const char *bytes) noexcept
 {
-    std::uint64_t b = 0;
-    std::uint64_t e = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eq = _mm_set1_epi8('=');
-    for (int k = 0; k < 4; ++k) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + std::ptrdiff_t(16) * k));
-        const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-        b |= std::uint64_t(unsigned(_mm_movemask_epi8(isBreak))) << (16 * k);
-        e |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))) << (16 * k);
-    }
-#else
-    for (int i = 0; i < kBlock; ++i) {
-        b |= std::uint64_t(bytes[i] == '\r' || bytes[i] == '\n') << i;
-        e |= std::uint64_t(bytes[i] == '=') << i;
-    }
-#endif
-    return {b, e};
+    return {bytescan::blockMask(bytes, kBreaks), bytescan::blockMask(bytes, kEquals)};
 }
 
-// The text's last bytes, padded with NULs (neither a line break nor '=').
+// The text's last bytes, fewer than a block.
 Q_NEVER_INLINE BlockMasks tailMasks(const char *from, const char *end) noexcept
 {
-    char tail[kBlock] = {};
-    std::memcpy(tail, from, size_t(end - from));
-    return blockMasks(tail);
+    return {bytescan::tailMask(from, end, kBreaks), bytescan::tailMask(from, end, kEquals)};
 }
 
 } // namespace
@@ -142,14 +121,15 @@ IniFile IniFile::open(const QString &path, ReadResult *result, const std::atomic
                                                  [&utf8, stop](const char *data, qsizetype from, qsizetype to) {
                                                      utf8.read(data, from, to);
                                                      return !stop || !stop->load(std::memory_order_relaxed);
-                                                 });
+                                                 },
+                                                 boundedfile::Placement::HugePages);
     // A folder is no catalog for the same reason a FIFO is not.
     read = {file.fault == ReadFault::Folder ? ReadFault::NotAFile : file.fault, file.reason, file.size};
     if (!file.ok())
         return IniFile();
     try {
         const bool validUtf8 = utf8.valid(file.bytes);
-        return fromText(std::move(file.bytes), validUtf8);
+        return fromText(std::move(file.bytes), validUtf8, std::move(file.storage));
     } catch (const std::bad_alloc &) {
         read.fault = ReadFault::OutOfMemory;
         return IniFile();
@@ -162,12 +142,18 @@ IniFile IniFile::fromBytes(QByteArray raw)
     return fromText(std::move(raw), validUtf8);
 }
 
-IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
+IniFile IniFile::fromText(QByteArray raw, bool validUtf8, std::shared_ptr<void> storage)
 {
     IniFile ini;
     if (raw.startsWith("\xEF\xBB\xBF")) {
-        // Dropping the front of an unshared array moves its start: no copy.
-        raw.remove(0, 3);
+        // Dropping the front of an unshared array moves its start, and a view
+        // of a buffer is one more view: no copy.
+        if (storage) {
+            raw = QByteArray::fromRawData(raw.constData() + 3, raw.size() - 3);
+            ini.m_storage = std::move(storage);
+        } else {
+            raw.remove(0, 3);
+        }
         ini.m_text = std::move(raw);
         ini.m_encoding = Encoding::Utf8;
         // The mark promises UTF-8 but the bytes may not keep the promise:
@@ -175,8 +161,10 @@ IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
         // place is valid UTF-8 and a value cut at 2047 characters keeps 2047.
         // (The mark is itself a whole UTF-8 sequence: the bytes after it are
         // valid exactly when all are.)
-        if (!validUtf8)
+        if (!validUtf8) {
             ini.m_text = QString::fromUtf8(ini.m_text).toUtf8();
+            ini.m_storage.reset();
+        }
     } else if (raw.startsWith("\xFF\xFE")) {
         // UTF-16LE: converted once to UTF-8, which the rest reads in place.
         const qsizetype units = (raw.size() - 2) / 2;
@@ -187,6 +175,7 @@ IniFile IniFile::fromText(QByteArray raw, bool validUtf8)
     } else {
         ini.m_encoding = validUtf8 ? Encoding::Utf8 : Encoding::Windows1251;
         ini.m_text = std::move(raw);
+        ini.m_storage = std::move(storage);
     }
     return ini;
 }

@@ -7,6 +7,7 @@
 #include "core/BoundedFile.h"
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // A read-only INI file with the Windows profile rules: the file is read once
@@ -58,6 +59,8 @@ public:
 
     Encoding encoding() const noexcept { return m_encoding; }
     // The file's text, UTF-8 or Windows-1251 bytes, without a byte-order mark.
+    // A large file's text may only refer to a buffer this object keeps: a
+    // copy of it is good while this object (or a copy of it) lives.
     const QByteArray &text() const noexcept { return m_text; }
 
     // Section and key names are plain ASCII here (as every name the program asks for).
@@ -74,8 +77,9 @@ public:
     QString decode(Span span) const;
 
 private:
-    // fromBytes() with the bytes' UTF-8 check already made.
-    static IniFile fromText(QByteArray raw, bool validUtf8);
+    // fromBytes() with the bytes' UTF-8 check already made; `raw` may lie
+    // in `storage` (a large file's buffer), which is then kept with it.
+    static IniFile fromText(QByteArray raw, bool validUtf8, std::shared_ptr<void> storage = {});
 
     struct Line
     {
@@ -121,6 +125,7 @@ private:
     Span valueSpan(const char *begin, const char *end) const noexcept;
 
     QByteArray m_text;
+    std::shared_ptr<void> m_storage; // what m_text lies in, when it does not own its bytes
     Encoding m_encoding = Encoding::Utf8;
 };
 

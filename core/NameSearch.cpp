@@ -1,5 +1,7 @@
 #include "core/NameSearch.h"
 
+#include "core/ByteScan.h"
+
 #include "core/TextCodec.h"
 
 #include <QChar>
@@ -12,9 +14,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -130,120 +129,16 @@ int scanIndexOf(const std::string &bytes) noexcept
     return bytes.size() == 2 && (lead == 0xD0 || lead == 0xD1) ? 1 : 0;
 }
 
-// The bytes the scan looks for, at most a handful.
-struct ByteSet
-{
-    static constexpr int kMaxVector = 8; // looked for with vectors; a character has at most four spellings
-    std::array<uchar8, kMaxVector> bytes{};
-    int count = 0;
-    std::array<bool, 256> has{};
-};
-
-constexpr qsizetype kBlock = 64;
-
-// These find the first whole 64-byte block from `block` on, inside `end`,
-// that holds one of the bytes, and its bit mask (bit i: block[i] is one);
-// none found, they return where fewer than 64 bytes remain, mask 0.
-const uchar8 *findBlockScalar(const uchar8 *block, const uchar8 *end, const ByteSet &set,
-                              std::uint64_t &mask) noexcept
-{
-    for (; end - block >= kBlock; block += kBlock) {
-        std::uint64_t m = 0;
-        for (int i = 0; i < kBlock; ++i)
-            m |= std::uint64_t(set.has[block[i]]) << i;
-        if (m != 0) {
-            mask = m;
-            return block;
-        }
-    }
-    mask = 0;
-    return block;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define NAMESEARCH_AVX2 1
-__attribute__((target("avx2"))) const uchar8 *findBlockAvx2(const uchar8 *block, const uchar8 *end,
-                                                             const ByteSet &set, std::uint64_t &mask) noexcept
-{
-    __m256i wanted[ByteSet::kMaxVector];
-    for (int i = 0; i < set.count; ++i)
-        wanted[i] = _mm256_set1_epi8(char(set.bytes[size_t(i)]));
-    for (; end - block >= kBlock; block += kBlock) {
-        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
-        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
-        __m256i inLo = _mm256_cmpeq_epi8(lo, wanted[0]);
-        __m256i inHi = _mm256_cmpeq_epi8(hi, wanted[0]);
-        for (int i = 1; i < set.count; ++i) {
-            inLo = _mm256_or_si256(inLo, _mm256_cmpeq_epi8(lo, wanted[i]));
-            inHi = _mm256_or_si256(inHi, _mm256_cmpeq_epi8(hi, wanted[i]));
-        }
-        const std::uint64_t m = std::uint64_t(std::uint32_t(_mm256_movemask_epi8(inLo)))
-                                | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(inHi))) << 32;
-        if (m != 0) {
-            mask = m;
-            return block;
-        }
-    }
-    mask = 0;
-    return block;
-}
-#endif
-
-#if defined(__SSE2__)
-const uchar8 *findBlockSse2(const uchar8 *block, const uchar8 *end, const ByteSet &set, std::uint64_t &mask) noexcept
-{
-    __m128i wanted[ByteSet::kMaxVector];
-    for (int i = 0; i < set.count; ++i)
-        wanted[i] = _mm_set1_epi8(char(set.bytes[size_t(i)]));
-    for (; end - block >= kBlock; block += kBlock) {
-        std::uint64_t m = 0;
-        for (qsizetype part = 0; part < 4; ++part) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
-            __m128i in = _mm_cmpeq_epi8(v, wanted[0]);
-            for (int i = 1; i < set.count; ++i)
-                in = _mm_or_si128(in, _mm_cmpeq_epi8(v, wanted[i]));
-            m |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(in))) << (16 * part);
-        }
-        if (m != 0) {
-            mask = m;
-            return block;
-        }
-    }
-    mask = 0;
-    return block;
-}
-#endif
-
-const uchar8 *findBlock(const uchar8 *block, const uchar8 *end, const ByteSet &set, std::uint64_t &mask) noexcept
-{
-    if (set.count <= ByteSet::kMaxVector) {
-#if defined(NAMESEARCH_AVX2)
-        static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-        if (haveAvx2)
-            return findBlockAvx2(block, end, set, mask);
-#endif
-#if defined(__SSE2__)
-        return findBlockSse2(block, end, set, mask);
-#endif
-    }
-    return findBlockScalar(block, end, set, mask);
-}
-
 // Finds, in order, every position of a text that holds one of a few bytes,
-// in one pass however many bytes: 64 bytes of text at a time become a bit
-// mask of the positions found, read off one bit per position.
+// in one pass however many bytes, with the byte scanner's masks.
 class ByteSetScanner
 {
 public:
     ByteSetScanner(const uchar8 *from, const uchar8 *end, const std::vector<uchar8> &bytes) noexcept
-        : m_rest(from), m_end(end)
+        : m_rest(reinterpret_cast<const char *>(from)), m_end(reinterpret_cast<const char *>(end))
     {
-        for (const uchar8 byte : bytes) {
-            if (m_set.count < ByteSet::kMaxVector)
-                m_set.bytes[size_t(m_set.count)] = byte;
-            ++m_set.count;
-            m_set.has[byte] = true;
-        }
+        for (const uchar8 byte : bytes)
+            m_everyByte = m_everyByte || !m_set.add(byte);
     }
 
     // The next such position, or end.
@@ -251,11 +146,11 @@ public:
     {
         while (m_mask == 0) {
             if (!refill())
-                return m_end;
+                return reinterpret_cast<const uchar8 *>(m_end);
         }
-        const uchar8 *hit = m_block + std::countr_zero(m_mask);
+        const char *hit = m_block + std::countr_zero(m_mask);
         m_mask &= m_mask - 1;
-        return hit;
+        return reinterpret_cast<const uchar8 *>(hit);
     }
 
 private:
@@ -264,27 +159,29 @@ private:
     {
         if (m_set.count == 0 || m_rest >= m_end)
             return false;
-        m_block = findBlock(m_rest, m_end, m_set, m_mask);
-        if (m_mask != 0) {
-            m_rest = m_block + kBlock;
+        if (m_everyByte) { // more bytes than a set holds: every place is a candidate
+            m_block = m_rest;
+            const auto size = std::min<std::ptrdiff_t>(m_end - m_rest, bytescan::kBlock);
+            m_mask = size == bytescan::kBlock ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
+            m_rest += size;
             return true;
         }
-        // Fewer than 64 bytes left: a copy of them, so as not to read past the end.
-        uchar8 tail[kBlock] = {};
-        const qsizetype size = m_end - m_block;
-        std::memcpy(tail, m_block, size_t(size));
-        std::uint64_t mask = 0;
-        findBlockScalar(tail, tail + kBlock, m_set, mask);
-        m_mask = mask & ((std::uint64_t(1) << size) - 1);
+        m_block = bytescan::findBlock(m_rest, m_end, m_set, m_mask);
+        if (m_mask != 0) {
+            m_rest = m_block + bytescan::kBlock;
+            return true;
+        }
+        m_mask = bytescan::tailMask(m_block, m_end, m_set);
         m_rest = m_end;
         return true;
     }
 
-    ByteSet m_set;
-    const uchar8 *m_rest; // where the text not yet looked at starts
-    const uchar8 *m_end;
-    const uchar8 *m_block = nullptr; // the 64 bytes m_mask describes
-    std::uint64_t m_mask = 0;        // positions there not yet returned
+    bytescan::ByteSet m_set;
+    bool m_everyByte = false;
+    const char *m_rest; // where the text not yet looked at starts
+    const char *m_end;
+    const char *m_block = nullptr; // the 64 bytes m_mask describes
+    std::uint64_t m_mask = 0;      // positions there not yet returned
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "core/Prefault.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,6 +27,25 @@ void forWriting(void *data, std::size_t bytes) noexcept
 #ifdef MADV_POPULATE_WRITE
     ::madvise(start, length, MADV_POPULATE_WRITE);
 #endif
+}
+
+void *allocate(std::size_t bytes)
+{
+    void *data = bytes >= kMinBytes ? std::aligned_alloc(kHugePageBytes, wholeHugePages(bytes)) : std::malloc(bytes);
+    if (!data && bytes != 0)
+        throw std::bad_alloc();
+    return data;
+}
+
+void release(void *data) noexcept
+{
+    std::free(data);
+}
+
+std::size_t toHugeBoundary(const void *data) noexcept
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    return ((at + kHugePageBytes - 1) & ~std::uintptr_t(kHugePageBytes - 1)) - at;
 }
 
 } // namespace prefault

@@ -2,6 +2,7 @@
 // refuses, at once, whatever stands at the path.
 
 #include "core/BoundedFile.h"
+#include "core/Prefault.h"
 #include "FileTestSupport.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@ using boundedfile::Links;
 
 Q_DECLARE_METATYPE(boundedfile::Fault)
 Q_DECLARE_METATYPE(boundedfile::Links)
+Q_DECLARE_METATYPE(boundedfile::Placement)
 
 class TestBoundedFile : public QObject
 {
@@ -25,6 +27,7 @@ private slots:
     void init();
     void whatStandsAtThePath_data();
     void whatStandsAtThePath();
+    void piecesCoverTheFileInOrder_data();
     void piecesCoverTheFileInOrder();
 
 private:
@@ -90,10 +93,28 @@ void TestBoundedFile::whatStandsAtThePath()
         QVERIFY(!boundedfile::faultReason(result, 100).isEmpty());
 }
 
-// The pieces handed out as they are read are the file, in order, once each.
+void TestBoundedFile::piecesCoverTheFileInOrder_data()
+{
+    using boundedfile::Placement;
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<Placement>("placement");
+
+    const qsizetype large = qsizetype(prefault::kMinBytes) + 1234;
+    QTest::newRow("a few pieces") << boundedfile::kPieceBytes * 2 + 1234 << Placement::Plain;
+    QTest::newRow("a few pieces, huge pages asked for") << boundedfile::kPieceBytes * 2 + 1234
+                                                        << Placement::HugePages;
+    QTest::newRow("a large file") << large << Placement::Plain;
+    QTest::newRow("a large file in huge pages") << large << Placement::HugePages;
+}
+
+// The pieces handed out as they are read are the file, in order, once each;
+// the bytes end in a NUL wherever they were put.
 void TestBoundedFile::piecesCoverTheFileInOrder()
 {
-    QByteArray bytes(boundedfile::kPieceBytes * 2 + 1234, Qt::Uninitialized);
+    QFETCH(qsizetype, size);
+    QFETCH(boundedfile::Placement, placement);
+
+    QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char('a' + i % 26);
     const QString path = m_dir->filePath(QStringLiteral("pieces"));
@@ -102,17 +123,24 @@ void TestBoundedFile::piecesCoverTheFileInOrder()
     QByteArray seen;
     qsizetype next = 0;
     bool inOrder = true;
-    const boundedfile::Result result =
-        boundedfile::read(path, bytes.size(), Links::Follow, [&](const char *data, qsizetype from, qsizetype to) {
+    const boundedfile::Result result = boundedfile::read(
+        path, bytes.size(), Links::Follow,
+        [&](const char *data, qsizetype from, qsizetype to) {
             inOrder = inOrder && from == next;
             seen.append(data + from, to - from);
             next = to;
             return true; // go on
-        });
+        },
+        placement);
     QVERIFY(inOrder);
     QVERIFY(result.ok());
     QCOMPARE(result.bytes, bytes);
     QCOMPARE(seen, bytes);
+    QCOMPARE(result.bytes.constData()[size], '\0');
+    const bool own = placement == boundedfile::Placement::HugePages && size_t(size) >= prefault::kMinBytes;
+    QCOMPARE(bool(result.storage), own);
+    if (own)
+        QCOMPARE(prefault::toHugeBoundary(result.bytes.constData()), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestBoundedFile)

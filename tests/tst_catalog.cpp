@@ -412,22 +412,30 @@ void TestCatalog::hugeCountIsCheap()
                  qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(rssAfter - rssBefore)));
 }
 
-// Many keys load in one pass over the file, whatever ends its lines.
+// Many keys load in one pass over the file, whatever ends its lines; a file
+// of several MiB (whose text is placed in huge pages) reads as a small one
+// does, with or without a byte-order mark.
 void TestCatalog::manyItemsInOnePass_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
-    QTest::newRow("LF") << QByteArray("\n");
-    QTest::newRow("CR") << QByteArray("\r");
-    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::newRow("LF") << QByteArray("\n") << 100'000 << QByteArray();
+    QTest::newRow("CR") << QByteArray("\r") << 100'000 << QByteArray();
+    QTest::newRow("CR LF") << QByteArray("\r\n") << 100'000 << QByteArray();
+    QTest::newRow("CR LF, several MiB") << QByteArray("\r\n") << 400'000 << QByteArray();
+    QTest::newRow("CR LF, several MiB, UTF-8 mark") << QByteArray("\r\n") << 400'000
+                                                    << QByteArray("\xEF\xBB\xBF");
 }
 
 void TestCatalog::manyItemsInOnePass()
 {
     QFETCH(QByteArray, lineEnd);
-    constexpr int kCount = 100'000;
+    QFETCH(int, count);
+    QFETCH(QByteArray, mark);
 
-    QByteArray ini = "[system]" + lineEnd + "itemscount=" + QByteArray::number(kCount) + lineEnd + "[items]" + lineEnd;
-    for (int r = 1; r <= kCount; ++r) {
+    QByteArray ini = mark + "[system]" + lineEnd + "itemscount=" + QByteArray::number(count) + lineEnd + "[items]" + lineEnd;
+    for (int r = 1; r <= count; ++r) {
         if (r % 1000 != 500) // a few gaps
             ini += QByteArray::number(r) + "=Item " + QByteArray::number(r) + lineEnd;
     }
@@ -438,8 +446,9 @@ void TestCatalog::manyItemsInOnePass()
     const Catalog catalog = Catalog::load(path);
     const qint64 elapsed = timer.elapsed();
 
-    QCOMPARE(catalog.rowCount(), kCount + 1);
-    for (int r = 1; r <= kCount; ++r) {
+    QCOMPARE(catalog.rowCount(), count + 1);
+    QCOMPARE(catalog.ini().text(), ini.sliced(mark.size()));
+    for (int r = 1; r <= count; ++r) {
         const QString expected = r % 1000 == 500 ? kError : QStringLiteral("Item %1").arg(r);
         if (catalog.name(r) != expected)
             QFAIL(qPrintable(QStringLiteral("row %1: \"%2\"").arg(r).arg(catalog.name(r))));
