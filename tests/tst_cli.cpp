@@ -101,6 +101,9 @@ void TestCli::initTestCase()
                        "<list><item id=\"1\"><production id=\"1\" count=\"1\" enchant=\"0\" $x=\"y\"/></item></list>\n"));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
+    // The byte-order mark decides the encoding, but the one named must exist.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bom-unknown-encoding.xml")),
+                       "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-9'?>\n<list/>\n"));
     // Windows-1251, as its declaration says: "Щит" before the fault, "Щ" in it.
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("cp1251.xml")),
                        "<?xml version='1.0' encoding='windows-1251'?>\n<list><!-- \xD9\xE8\xF2 --><item id=\"\xD9\">"
@@ -139,6 +142,10 @@ void TestCli::exitCodesAndOutput_data()
     QTest::newRow("text that cannot be decoded, named with its file")
         << QStringList{catalog, check, QStringLiteral("not-utf8.xml")} << 1
         << QStringLiteral("not-utf8.xml:2:13: error: cannot decode the text: The text is not valid UTF-8.\n")
+        << QString();
+    QTest::newRow("an encoding that does not exist, behind a byte-order mark")
+        << QStringList{catalog, check, QStringLiteral("bom-unknown-encoding.xml")} << 1
+        << QStringLiteral("bom-unknown-encoding.xml:1:1: error: cannot decode the text: Unknown encoding utf-9.\n")
         << QString();
     QTest::newRow("an empty file")
         << QStringList{catalog, check, QStringLiteral("empty.xml")} << 1
