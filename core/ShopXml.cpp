@@ -42,6 +42,25 @@ qsizetype quotedEnd(QStringView text, qsizetype at) noexcept
     return close < 0 ? text.size() : close + 1;
 }
 
+// How many code units of `t` from `from` make a Name (a surrogate pair of a
+// character U+10000 to U+EFFFF counting as a name character).
+qsizetype nameLength(QStringView t, qsizetype from) noexcept
+{
+    qsizetype i = from;
+    while (i < t.size()) {
+        const char16_t c = t[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < t.size() && QChar::isLowSurrogate(t[i + 1].unicode())
+            && QChar::surrogateToUcs4(c, t[i + 1].unicode()) <= 0xEFFFF) {
+            i += 2;
+        } else if (i == from ? isNameStart(c) : isNameChar(c)) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return i - from;
+}
+
 const QString kInvalidName = QStringLiteral("Invalid XML name.");
 
 // The "<" of the first element that has more than kMaxAttributes attributes,
@@ -217,7 +236,8 @@ std::optional<QString> readerCopy(const QString &text)
         qsizetype i = *doctype + 9;
         while (i < n && isXmlSpace(text[i].unicode()))
             ++i;
-        for (const qsizetype from = i; i < n && (i == from ? isNameStart(text[i].unicode()) : isNameChar(text[i].unicode())); ++i) {
+        const qsizetype end = i + nameLength(text, i);
+        for (; i < end; ++i) {
             if (text[i] == u':')
                 put(i, 0xC0);
         }
@@ -343,25 +363,6 @@ bool isVersion1(QStringView value) noexcept
     return std::all_of(value.begin() + 2, value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// How many code units of `t` from `from` make a Name (a surrogate pair of a
-// character U+10000 to U+EFFFF counting as a name character).
-qsizetype nameLength(QStringView t, qsizetype from) noexcept
-{
-    qsizetype i = from;
-    while (i < t.size()) {
-        const char16_t c = t[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < t.size() && QChar::isLowSurrogate(t[i + 1].unicode())
-            && QChar::surrogateToUcs4(c, t[i + 1].unicode()) <= 0xEFFFF) {
-            i += 2;
-        } else if (i == from ? isNameStart(c) : isNameChar(c)) {
-            ++i;
-        } else {
-            break;
-        }
-    }
-    return i - from;
-}
-
 // Where an attribute-list declaration's definitions, from `i` on, give an
 // attribute a name that is not a Name. Other faults of their shape are the
 // reader's to find; this stops looking at the first.
@@ -374,7 +375,7 @@ std::optional<qsizetype> attributeNamesFault(QStringView d, qsizetype i)
             ++i;
         return i > from;
     };
-    const auto word = [&d, &i, n] {
+    const auto word = [&d, &i] {
         const qsizetype from = i;
         i += nameLength(d, i);
         return d.sliced(from, i - from);
@@ -417,13 +418,9 @@ std::optional<qsizetype> attributeNamesFault(QStringView d, qsizetype i)
 std::optional<qsizetype> declarationNameFault(QStringView doctype)
 {
     const qsizetype n = doctype.size();
-    const auto skipQuoted = [&doctype, n](qsizetype i) {
-        const qsizetype close = doctype.indexOf(doctype[i], i + 1);
-        return close < 0 ? n : close + 1;
-    };
     qsizetype i = 0;
     while (i < n && doctype[i] != u'[') // past the external identifier's literals
-        i = (doctype[i] == u'"' || doctype[i] == u'\'') ? skipQuoted(i) : i + 1;
+        i = (doctype[i] == u'"' || doctype[i] == u'\'') ? quotedEnd(doctype, i) : i + 1;
     while (i < n && doctype[i] != u']') {
         const QStringView rest = doctype.sliced(i);
         if (rest.startsWith(u"<!--")) {
@@ -451,7 +448,7 @@ std::optional<qsizetype> declarationNameFault(QStringView doctype)
             }
             i += 2;
             while (i < n && doctype[i] != u'>')
-                i = (doctype[i] == u'"' || doctype[i] == u'\'') ? skipQuoted(i) : i + 1;
+                i = (doctype[i] == u'"' || doctype[i] == u'\'') ? quotedEnd(doctype, i) : i + 1;
         } else {
             ++i;
         }
