@@ -221,7 +221,7 @@ std::optional<QString> readerCopy(const QString &text)
         if (m.hasMatch() && m.capturedView(2) != u"1.0") {
             const qsizetype at = m.capturedStart(2);
             const QString replacement = QStringLiteral("1.0") + m.captured(1)
-                                        + QString(m.capturedLength(2) - 2, u' ');
+                                        + QString(m.capturedLength(2) - 3, u' ');
             for (qsizetype k = 0; k < replacement.size(); ++k)
                 put(at + k, replacement[k].unicode());
         }
@@ -892,8 +892,11 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     const QStringView view(text);
     // QXmlStreamReader takes anything after the version and encoding in the
     // XML declaration; its own message first when it refuses the declaration.
+    // Names, values and comments are taken from the text itself, places from
+    // the reader, which may read a copy.
+    const std::optional<QString> copy = readerCopy(text);
     if (const std::optional<qsizetype> at = PlainScan(text, nullptr).declarationFault()) {
-        QXmlStreamReader probe(text);
+        QXmlStreamReader probe(copy ? *copy : text);
         probe.readNext();
         if (!probe.hasError())
             return Fault{*at, QStringLiteral("The XML declaration is not well-formed.")};
@@ -902,9 +905,6 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     // reader found a fault before it.
     const std::optional<qsizetype> nonCharacter = firstNonCharacter(view);
     const auto nonCharacterFault = [&nonCharacter] { return Fault{*nonCharacter, QStringLiteral("Invalid XML character.")}; };
-    // Names, values and comments are taken from the text itself, places from
-    // the reader, which may read a copy.
-    const std::optional<QString> copy = readerCopy(text);
     const QStringView read(copy ? *copy : text); // what the reader reads
     QXmlStreamReader reader(copy ? *copy : text);
     qsizetype lastStartEnd = -1;

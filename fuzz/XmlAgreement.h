@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -106,29 +107,41 @@ inline bool agree(const QString &text, bool utf16)
     return ourFault(bytes).has_value() == libxmlFault(bytes).has_value();
 }
 
-// Why a disagreement is libxml2's departure from XML 1.0, or nothing.
+// Why a disagreement is libxml2's departure from XML 1.0, or nothing: each
+// thing libxml2 takes wrongly is undone in turn, until the verdicts agree.
 inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std::optional<QString> &theirs)
 {
     const bool utf16 = isUtf16(bytes);
-    const QString text = textOf(bytes);
+    QString text = textOf(bytes);
+    QStringList reasons;
+    const auto undone = [&](const QString &reason, const QString &repaired) {
+        text = repaired;
+        reasons << reason;
+        return agree(text, utf16);
+    };
     if (!theirs) {
         static const QRegularExpression runTogether(QStringLiteral("<!DOCTYPE(?=[^ \\t\\r\\n])"));
         if (const QRegularExpressionMatch m = runTogether.match(text);
-            m.hasMatch() && agree(QString(text).insert(m.capturedEnd(), u' '), utf16))
-            return QStringLiteral("libxml2 takes a DOCTYPE with no space before its name");
-        static const QRegularExpression runOn(QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*(['\"])[^'\"]*\\1(?=standalone)"));
+            m.hasMatch() && undone(QStringLiteral("libxml2 takes a DOCTYPE with no space before its name"),
+                                   QString(text).insert(m.capturedEnd(), u' ')))
+            return reasons.join(QStringLiteral("; "));
+        static const QRegularExpression runOn(
+            QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*(['\"])[^'\"]*\\1(?=standalone)"));
         if (const QRegularExpressionMatch m = runOn.match(text);
-            m.hasMatch() && agree(QString(text).insert(m.capturedEnd(), u' '), utf16))
-            return QStringLiteral("libxml2 takes no space before standalone in the XML declaration");
+            m.hasMatch() && undone(QStringLiteral("libxml2 takes no space before standalone in the XML declaration"),
+                                   QString(text).insert(m.capturedEnd(), u' ')))
+            return reasons.join(QStringLiteral("; "));
         static const QRegularExpression noDigits(QStringLiteral("^<\\?xml\\s+version\\s*=\\s*(['\"])1\\.(?=\\1)"));
         if (const QRegularExpressionMatch m = noDigits.match(text);
-            m.hasMatch() && agree(QString(text).insert(m.capturedEnd(), u'0'), utf16))
-            return QStringLiteral("libxml2 takes version \"1.\" with no digits");
+            m.hasMatch() && undone(QStringLiteral("libxml2 takes version \"1.\" with no digits"),
+                                   QString(text).insert(m.capturedEnd(), u'0')))
+            return reasons.join(QStringLiteral("; "));
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isSurrogate()
                 && !(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())) {
-                if (agree(text.first(i), utf16))
-                    return QStringLiteral("libxml2 stops without a word at half a surrogate pair after the root element");
+                if (undone(QStringLiteral("libxml2 stops without a word at half a surrogate pair after the root element"),
+                           text.first(i)))
+                    return reasons.join(QStringLiteral("; "));
                 break;
             }
             if (text[i].isHighSurrogate())
@@ -136,10 +149,12 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
         }
     } else if (theirs->contains(QStringLiteral("input conversion failed"))
                || theirs->contains(QStringLiteral("Unsupported encoding"))) {
-        static const QRegularExpression encoding(QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*(['\"])([^'\"]*)\\1"));
+        static const QRegularExpression encoding(
+            QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*(['\"])([^'\"]*)\\1"));
         if (const QRegularExpressionMatch m = encoding.match(text);
-            m.hasMatch() && agree(QString(text).replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("UTF-8")), utf16))
-            return QStringLiteral("an encoding name Qt knows and libxml2 does not");
+            m.hasMatch() && undone(QStringLiteral("an encoding name Qt knows and libxml2 does not"),
+                                   QString(text).replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("UTF-8"))))
+            return reasons.join(QStringLiteral("; "));
     }
     return std::nullopt;
 }

@@ -225,7 +225,10 @@ void TestShopCheck::wellFormedAsXmlIs_data()
     QTest::newRow("a colon in the DOCTYPE's name")
         << QStringLiteral("<!DOCTYPE p:list><list/>") << QStringList();
     QTest::newRow("a later XML 1.x version")
-        << QStringLiteral("<?xml version='1.70' encoding='utf-8'?><list/>") << QStringList();
+        << QStringLiteral("<?xml version='1.1'?><list/>") << QStringList();
+    QTest::newRow("a later XML 1.x version, longer than 1.0")
+        << QStringLiteral("<?xml version='1.70'encoding='utf-8'?><list/>")
+        << QStringList{QStringLiteral("1:21: error: not well-formed XML: The XML declaration is not well-formed.")};
     QTest::newRow("a character XML refuses, in a DOCTYPE")
         << internalSubset.arg(QStringLiteral("li\uFFFFst"), QStringLiteral("list a"))
         << QStringList{QStringLiteral("3:13: error: not well-formed XML: Invalid XML character.")};
