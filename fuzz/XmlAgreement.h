@@ -136,6 +136,21 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
             m.hasMatch() && undone(QStringLiteral("libxml2 takes version \"1.\" with no digits"),
                                    QString(text).insert(m.capturedEnd(), u'0')))
             return reasons.join(QStringLiteral("; "));
+        // An entity whose text holds "]]>", referred to in content.
+        static const QRegularExpression closing(QStringLiteral("<!ENTITY\\s+([^\\s%]+)\\s+(['\"])([^'\"]*\\]\\]>[^'\"]*)\\2"));
+        for (QRegularExpressionMatchIterator it = closing.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString reference = QLatin1Char('&') + m.captured(1) + QLatin1Char(';');
+            bool inContent = false;
+            for (qsizetype at = text.indexOf(reference, m.capturedEnd()); at >= 0 && !inContent;
+                 at = text.indexOf(reference, at + 1))
+                inContent = text.lastIndexOf(u'>', at) > text.lastIndexOf(u'<', at);
+            if (inContent
+                && undone(QStringLiteral("libxml2 takes \"]]>\" brought into content by an entity"),
+                          QString(text).replace(m.capturedStart(3), m.capturedLength(3),
+                                                m.captured(3).replace(QStringLiteral("]]>"), QStringLiteral("]] >")))))
+                return reasons.join(QStringLiteral("; "));
+        }
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isSurrogate()
                 && !(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())) {
