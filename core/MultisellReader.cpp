@@ -240,9 +240,11 @@ QString declaredEncoding(const QString &declaration)
     return m.captured(1).isNull() ? m.captured(2) : m.captured(1);
 }
 
+// Only a declaration names the encoding: "<?xml" and a blank (else it is a
+// processing instruction, such as <?xml-stylesheet ...?>).
 QString declaredEncoding(const QByteArray &bytes)
 {
-    if (!bytes.startsWith("<?xml"))
+    if (!bytes.startsWith("<?xml") || bytes.size() < 6 || !QByteArrayView(" \t\r\n").contains(bytes[5]))
         return QString();
     const qsizetype end = bytes.indexOf("?>");
     return end < 0 ? QString() : declaredEncoding(QString::fromLatin1(bytes.left(end)));
@@ -250,7 +252,7 @@ QString declaredEncoding(const QByteArray &bytes)
 
 QString declaredEncoding(QStringView text)
 {
-    if (!text.startsWith(u"<?xml"))
+    if (!text.startsWith(u"<?xml") || text.size() < 6 || !QStringView(u" \t\r\n").contains(text[5]))
         return QString();
     const qsizetype end = text.indexOf(u"?>");
     return end < 0 ? QString() : declaredEncoding(text.first(end).toString());

@@ -162,12 +162,15 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
             if (text[i].isHighSurrogate())
                 ++i;
         }
-    } else if (theirs->contains(QStringLiteral("input conversion failed"))
-               || theirs->contains(QStringLiteral("Unsupported encoding"))) {
+    } else {
+        // Which names beyond UTF-8 and UTF-16 an encoding goes by is each
+        // converter's own (Qt's takes "U-T-F-8", libxml2's does not).
         static const QRegularExpression encoding(
             QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*(['\"])([^'\"]*)\\1"));
         if (const QRegularExpressionMatch m = encoding.match(text);
-            m.hasMatch() && undone(QStringLiteral("an encoding name Qt knows and libxml2 does not"),
+            m.hasMatch() && m.captured(2).compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) != 0
+            && m.captured(2).compare(QStringLiteral("UTF-16"), Qt::CaseInsensitive) != 0
+            && undone(QStringLiteral("an encoding name Qt knows and libxml2 does not"),
                                    QString(text).replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("UTF-8"))))
             return reasons.join(QStringLiteral("; "));
     }
