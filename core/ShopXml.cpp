@@ -390,7 +390,9 @@ std::optional<qsizetype> attributeNamesFault(QStringView d, qsizetype i)
         const qsizetype at = i;
         if (word().isEmpty())
             return at;
-        if (!spaces() || i >= n)
+        if (!spaces()) // the name runs into what follows
+            return i;
+        if (i >= n)
             return std::nullopt;
         if (d[i] == u'(') {
             skipGroup();

@@ -241,6 +241,9 @@ void TestShopCheck::wellFormedAsXmlIs_data()
     QTest::newRow("a declared attribute name XML refuses")
         << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list $"))
         << QStringList{QStringLiteral("4:16: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("a declared attribute name run into what follows")
+        << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list a$"))
+        << QStringList{QStringLiteral("4:17: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("an entity holding a \"<\" in an attribute value")
         << QStringLiteral("<!DOCTYPE list [<!ENTITY e 'x<![CDATA[x]]>'>]><list a='&e;'/>")
         << QStringList{QStringLiteral("1:53: error: not well-formed XML: An attribute value may not hold a \"<\".")};
