@@ -151,6 +151,10 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
                                                 m.captured(3).replace(QStringLiteral("]]>"), QStringLiteral("]] >")))))
                 return reasons.join(QStringLiteral("; "));
         }
+        if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) {
+            if (undone(QStringLiteral("libxml2 stops without a word at a NUL after the root element"), text.first(nul)))
+                return reasons.join(QStringLiteral("; "));
+        }
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isSurrogate()
                 && !(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())) {
