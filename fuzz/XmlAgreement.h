@@ -137,7 +137,7 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
                                    QString(text).insert(m.capturedEnd(), u'0')))
             return reasons.join(QStringLiteral("; "));
         // An entity whose text holds "]]>", referred to in content.
-        static const QRegularExpression closing(QStringLiteral("<!ENTITY\\s+([^\\s%]+)\\s+(['\"])([^'\"]*\\]\\]>[^'\"]*)\\2"));
+        static const QRegularExpression closing(QStringLiteral("<!ENTITY\\s+([^\\s%]+)\\s+(?|'([^']*\\]\\]>[^']*)'|\"([^\"]*\\]\\]>[^\"]*)\")"));
         for (QRegularExpressionMatchIterator it = closing.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const QString reference = QLatin1Char('&') + m.captured(1) + QLatin1Char(';');
@@ -147,8 +147,8 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
                 inContent = text.lastIndexOf(u'>', at) > text.lastIndexOf(u'<', at);
             if (inContent
                 && undone(QStringLiteral("libxml2 takes \"]]>\" brought into content by an entity"),
-                          QString(text).replace(m.capturedStart(3), m.capturedLength(3),
-                                                m.captured(3).replace(QStringLiteral("]]>"), QStringLiteral("]] >")))))
+                          QString(text).replace(m.capturedStart(2), m.capturedLength(2),
+                                                m.captured(2).replace(QStringLiteral("]]>"), QStringLiteral("]] >")))))
                 return reasons.join(QStringLiteral("; "));
         }
         if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) {
