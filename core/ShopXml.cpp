@@ -981,8 +981,9 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
         }
         case QXmlStreamReader::Comment:
             if (copy) {
-                // Between "<!--" and "-->", which a comment cannot hold.
-                const qsizetype from = view.first(end).lastIndexOf(u"<!--") + 4;
+                // Between "<!--" and "-->"; a comment holds no "--", but may
+                // end in "<!" just before its "-->".
+                const qsizetype from = view.first(std::max<qsizetype>(0, end - 3)).lastIndexOf(u"<!--") + 4;
                 comment = view.sliced(from, std::max<qsizetype>(0, end - 3 - from)).toString();
                 comment.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
                 handler.comment(comment);

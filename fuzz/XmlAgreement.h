@@ -125,6 +125,11 @@ inline std::optional<QString> libxmlDeparture(const QByteArray &bytes, const std
             m.hasMatch() && undone(QStringLiteral("libxml2 takes a DOCTYPE with no space before its name"),
                                    QString(text).insert(m.capturedEnd(), u' ')))
             return reasons.join(QStringLiteral("; "));
+        static const QRegularExpression subsetAfter(QStringLiteral("(<!DOCTYPE\\s+[^\\s>\\[]+)\\s*>(?=\\s*\\[)"));
+        if (const QRegularExpressionMatch m = subsetAfter.match(text);
+            m.hasMatch() && undone(QStringLiteral("libxml2 takes an internal subset after the DOCTYPE's \">\""),
+                                   QString(text).replace(m.capturedStart(), m.capturedLength(), m.captured(1) + u' ')))
+            return reasons.join(QStringLiteral("; "));
         static const QRegularExpression runOn(
             QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*(['\"])[^'\"]*\\1(?=standalone)"));
         if (const QRegularExpressionMatch m = runOn.match(text);
