@@ -230,19 +230,32 @@ TextFault notUtf8(const QByteArray &bytes)
     return {line, column, QCoreApplication::translate("MultisellReader", "Текст не в кодировке UTF-8.")};
 }
 
-// The encoding named by the XML declaration, or an empty text.
-QString declaredEncoding(const QByteArray &bytes)
+// The encoding named by an XML declaration, or an empty text.
+QString declaredEncoding(const QString &declaration)
 {
-    if (!bytes.startsWith("<?xml"))
-        return QString();
-    const qsizetype end = bytes.indexOf("?>");
-    if (end < 0)
-        return QString();
     static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(end)));
+    const QRegularExpressionMatch m = encoding.match(declaration);
     if (!m.hasMatch())
         return QString();
     return m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+}
+
+// Only a declaration names the encoding: "<?xml" and a blank (else it is a
+// processing instruction, such as <?xml-stylesheet ...?>).
+QString declaredEncoding(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml") || bytes.size() < 6 || !QByteArrayView(" \t\r\n").contains(bytes[5]))
+        return QString();
+    const qsizetype end = bytes.indexOf("?>");
+    return end < 0 ? QString() : declaredEncoding(QString::fromLatin1(bytes.left(end)));
+}
+
+QString declaredEncoding(QStringView text)
+{
+    if (!text.startsWith(u"<?xml") || text.size() < 6 || !QStringView(u" \t\r\n").contains(text[5]))
+        return QString();
+    const qsizetype end = text.indexOf(u"?>");
+    return end < 0 ? QString() : declaredEncoding(text.first(end).toString());
 }
 
 bool isNamed(const QString &name, std::initializer_list<const char16_t *> names)
@@ -282,6 +295,16 @@ std::optional<QString> decodeBytes(const QByteArray &bytes, TextFault &fault)
     if (decoder.hasError()) {
         fault = undecodable(bytes, name.isEmpty() ? QString::fromLatin1(QStringConverter::nameForEncoding(*encoding)) : name);
         return std::nullopt;
+    }
+    // The byte-order mark decides, but an encoding the declaration names must
+    // still be one there is.
+    if (encoding) {
+        const QString declared = declaredEncoding(QStringView(text));
+        if (!declared.isEmpty() && !isNamed(declared, {u"utf-8", u"utf8", u"windows-1251", u"cp1251", u"x-cp1251"})
+            && !QStringDecoder(declared.toLatin1().constData()).isValid()) {
+            fault = {1, 1, QCoreApplication::translate("MultisellReader", "Неизвестная кодировка %1.").arg(declared)};
+            return std::nullopt;
+        }
     }
     return text;
 }

@@ -10,15 +10,17 @@
 
 // The one reader of shop XML, shared by opening a shop, the final check and
 // `--check`. It accepts exactly the documents that are well-formed XML 1.0
-// with namespaces (as QXmlStreamReader reads them, with the names of
-// attributes, processing instructions and the DOCTYPE held to XML's Name rule,
-// which that reader does not check), and hands their elements, attributes and
-// comments to a handler in document order.
-//
-// Where it still differs from libxml2 (xmllint), both from QXmlStreamReader:
-// a name with a character beyond U+FFFF is refused, as is an XML version
-// other than 1.0; an undeclared namespace prefix, or a name such as "a:", is
-// refused (these are namespace faults, which xmllint reports but lets pass).
+// (fifth edition) with namespaces, and hands their elements, attributes and
+// comments to a handler in document order. QXmlStreamReader does most of the
+// reading; what it lets through or refuses wrongly is checked around it:
+// names (XML's Name rule, qualified names, the names of a DOCTYPE's
+// declarations), characters XML refuses anywhere, a second DOCTYPE, a
+// namespace declared twice, an entity that brings "<" into an attribute
+// value, a 1.x version other than 1.0. A test holds the verdict to libxml2's
+// (xmllint's), which counts namespace faults (an undeclared prefix, "a:") as
+// errors too; where libxml2 takes what XML refuses (no space after
+// "<!DOCTYPE", version "1.", half a surrogate pair after the root element),
+// this reader refuses.
 //
 // The plain documents the editor writes (the declaration, comments, elements
 // with attributes, text with the five predefined entities) are read in a pass

@@ -10,9 +10,8 @@
 // hand over the same elements, attributes, places and comments. The
 // front-end's answer must not depend on which of them read it.
 
-#include "core/EntryComposer.h"
-#include "core/MultisellDocument.h"
 #include "core/ShopXml.h"
+#include "fuzz/DocumentMaker.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,73 +65,16 @@ QString shown(const QString &text)
     std::abort();
 }
 
-const QStringList &seeds()
+class Choices
 {
-    static const QStringList s = [] {
-        shop::Slots ingredients;
-        ingredients.fill(shop::clearedSlot());
-        ingredients[0] = {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0")};
-        ingredients[1] = {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")};
-        QString shopText;
-        shop::appendLines(shopText, shop::composeEntry({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-                                                        QStringLiteral("Щит 😀 & <b>")},
-                                                       ingredients, 1));
-        shop::appendLines(shopText, shop::composeEntry({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
-                                                        QStringLiteral("Sword")},
-                                                       ingredients, 2));
-        return QStringList{
-            multisell::documentText(QStringLiteral("Shop"), shopText),
-            QStringLiteral("<?xml version=\"1.0\"?>\r\n<!-- a -->\r\n<list a='&lt;&amp;&gt;&quot;&apos;'>\r\n"
-                           "<item id='2'><production id=\"5\" count='1' enchant='0' /></item >\r\n"
-                           "<item id=\"2\">text &amp; more ]] > </item></list>\r\n<!-- b -->\n"),
-            QStringLiteral("<list><item id=\"-0\"><ingredient id=\"&#49;\" count=\"1\" enchant=\"0\"/></item></list>"),
-        };
-    }();
-    return s;
-}
+public:
+    explicit Choices(FuzzedDataProvider &in) : m_in(in) {}
+    qsizetype operator()(qsizetype lo, qsizetype hi) { return m_in.ConsumeIntegralInRange<qsizetype>(lo, hi); }
+    bool more() const { return m_in.remaining_bytes() > 0; }
 
-const QStringList &pieces()
-{
-    static const QStringList p{
-        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("&"), QStringLiteral(";"), QStringLiteral("\""),
-        QStringLiteral("'"), QStringLiteral("/"), QStringLiteral("!"), QStringLiteral("-"), QStringLiteral("?"),
-        QStringLiteral("="), QStringLiteral("]"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\r"),
-        QStringLiteral("\t"), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral(":"), QStringLiteral("#"),
-        QStringLiteral("$"), QStringLiteral("é"), QStringLiteral("·"), QStringLiteral("😀"), QStringLiteral("\u0001"),
-        QString(QChar(0xD83D)), QString(QChar(0xDE00)), QString(QChar(0xFFFE)), QString(QChar(0xFEFF)),
-        QStringLiteral("&lt;"), QStringLiteral("&#49;"), QStringLiteral("<!--"), QStringLiteral("-->"),
-        QStringLiteral("<![CDATA[x]]>"), QStringLiteral("]]>"), QStringLiteral("</item>"), QStringLiteral("<item>"),
-        QStringLiteral(" xmlns='u'"), QStringLiteral(" xmlns:p='u'"), QStringLiteral("p:"),
-        QStringLiteral("<?xml version='1.0'?>"), QStringLiteral("<?pi?>"), QStringLiteral("<!DOCTYPE list>"),
-        QStringLiteral(" id=\"7\""), QStringLiteral(" $x=\"y\""), QStringLiteral(" encoding='x'"), QStringLiteral("x:"),
-        QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("x"), QStringLiteral("&amp;"), QStringLiteral("\r\n"),
-        QStringLiteral("item"), QStringLiteral("id"),
-    };
-    return p;
-}
-
-QString edited(FuzzedDataProvider &in)
-{
-    const QStringList &from = seeds();
-    QString doc = from[in.ConsumeIntegralInRange<qsizetype>(0, from.size() - 1)];
-    const int edits = in.ConsumeIntegralInRange(1, 4);
-    for (int e = 0; e < edits && in.remaining_bytes() > 0; ++e) {
-        const qsizetype at = in.ConsumeIntegralInRange<qsizetype>(0, doc.size());
-        const QString &piece = pieces()[in.ConsumeIntegralInRange<qsizetype>(0, pieces().size() - 1)];
-        switch (in.ConsumeIntegralInRange(0, 2)) {
-        case 0:
-            doc.insert(at, piece);
-            break;
-        case 1:
-            doc.remove(at, in.ConsumeIntegralInRange(1, 4));
-            break;
-        default:
-            doc.replace(at, 1, piece);
-            break;
-        }
-    }
-    return doc;
-}
+private:
+    FuzzedDataProvider &m_in;
+};
 
 } // namespace
 
@@ -151,9 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         doc = QString(reinterpret_cast<const QChar *>(bytes.data()), qsizetype(bytes.size() / 2));
         break;
     }
-    default:
-        doc = edited(in);
+    default: {
+        Choices pick(in);
+        doc = docmaker::edited(pick);
         break;
+    }
     }
 
     Recorder byReader;

@@ -193,6 +193,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Не список мультиселла: ему нужно то, что стоит вне &lt;list&gt; (DOCTYPE), а это не сохраняется: %1</source>
         <translation>Not a multisell list: it needs what stands outside &lt;list&gt; (a DOCTYPE), which is not kept: %1</translation>
     </message>
+    <message>
+        <source>Неизвестная кодировка %1.</source>
+        <translation>Unknown encoding %1.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFile</name>

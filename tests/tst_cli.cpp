@@ -105,6 +105,12 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
+    // The byte-order mark decides the encoding, but the one named must exist.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bom-unknown-encoding.xml")),
+                       "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-9'?>\n<list/>\n"));
+    // A processing instruction whose name starts with "xml" declares nothing.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("xml-pi.xml")),
+                       "<?xml-note encoding='UTF-16'?><list/>\n"));
     // Windows-1251, as its declaration says: "Щит" before the fault, "Щ" in it.
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("cp1251.xml")),
                        "<?xml version='1.0' encoding='windows-1251'?>\n<list><!-- \xD9\xE8\xF2 --><item id=\"\xD9\">"
@@ -144,6 +150,12 @@ void TestCli::exitCodesAndOutput_data()
         << QStringList{catalog, check, QStringLiteral("not-utf8.xml")} << 1
         << QStringLiteral("not-utf8.xml:2:13: error: cannot decode the text: The text is not valid UTF-8.\n")
         << QString();
+    QTest::newRow("an encoding that does not exist, behind a byte-order mark")
+        << QStringList{catalog, check, QStringLiteral("bom-unknown-encoding.xml")} << 1
+        << QStringLiteral("bom-unknown-encoding.xml:1:1: error: cannot decode the text: Unknown encoding utf-9.\n")
+        << QString();
+    QTest::newRow("an encoding named in a processing instruction, not a declaration")
+        << QStringList{catalog, check, QStringLiteral("xml-pi.xml")} << 0 << QString() << QString();
     QTest::newRow("an empty file")
         << QStringList{catalog, check, QStringLiteral("empty.xml")} << 1
         << QStringLiteral("empty.xml:1:1: error: not well-formed XML: Premature end of document.\n") << QString();

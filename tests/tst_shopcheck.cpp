@@ -45,6 +45,8 @@ class TestShopCheck : public QObject
 private slots:
     void findings_data();
     void findings();
+    void wellFormedAsXmlIs_data();
+    void wellFormedAsXmlIs();
     void russianTexts();
     void limit();
 };
@@ -201,6 +203,83 @@ void TestShopCheck::findings()
     QFETCH(QStringList, expected);
     const Catalog catalog = testCatalog();
     QCOMPARE(shown(shopcheck::check(document, catalog)), expected);
+}
+
+// Documents on which QXmlStreamReader alone, or our checks around it, once
+// judged otherwise than XML 1.0 (and libxml2) do: each with its findings.
+void TestShopCheck::wellFormedAsXmlIs_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString internalSubset = QStringLiteral("<!DOCTYPE list [\n<!ENTITY e 'x'>\n<!ELEMENT %1 ANY>\n"
+                                                  "<!ATTLIST %2 CDATA #IMPLIED>\n]>\n<list a='&e;'/>");
+    QTest::newRow("name characters of today's XML the reader's tables lack")
+        << QStringLiteral("<list><ite\uFEFFm \u2070a='1'/><x\U0001F600/><?p\uFEFF?></list>") << QStringList();
+    QTest::newRow("values as written beside such a name")
+        << QStringLiteral("<list>\n<item \u2070='' id='x\u00E9\t&amp;'/>\n</list>")
+        << QStringList{QStringLiteral("2:1: warning: item \"x\u00E9 &\" has no production"),
+                       QStringLiteral("2:12: warning: item id \"x\u00E9 &\" is not a number")};
+    QTest::newRow("colons in a DOCTYPE's element and attribute declarations")
+        << internalSubset.arg(QStringLiteral(":list"), QStringLiteral("list p:a")) << QStringList();
+    QTest::newRow("a colon in the DOCTYPE's name")
+        << QStringLiteral("<!DOCTYPE p:list><list/>") << QStringList();
+    QTest::newRow("a later XML 1.x version")
+        << QStringLiteral("<?xml version='1.1'?><list/>") << QStringList();
+    QTest::newRow("a later XML 1.x version, longer than 1.0")
+        << QStringLiteral("<?xml version='1.70'encoding='utf-8'?><list/>")
+        << QStringList{QStringLiteral("1:21: error: not well-formed XML: The XML declaration is not well-formed.")};
+    QTest::newRow("a character XML refuses, in a DOCTYPE")
+        << internalSubset.arg(QStringLiteral("li\uFFFFst"), QStringLiteral("list a"))
+        << QStringList{QStringLiteral("3:13: error: not well-formed XML: Invalid XML character.")};
+    QTest::newRow("half a surrogate pair in text")
+        << QStringLiteral("<list>a") + QChar(0xDE00) + QStringLiteral("</list>")
+        << QStringList{QStringLiteral("1:8: error: not well-formed XML: Invalid XML character.")};
+    QTest::newRow("a declared element name run into what follows")
+        << internalSubset.arg(QStringLiteral("l\u0085ist"), QStringLiteral("list a"))
+        << QStringList{QStringLiteral("3:12: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("a declared attribute name XML refuses")
+        << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list $"))
+        << QStringList{QStringLiteral("4:16: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("a declared attribute name run into what follows")
+        << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list a$"))
+        << QStringList{QStringLiteral("4:17: error: not well-formed XML: Invalid XML name.")};
+    QTest::newRow("an entity holding a \"<\" in an attribute value")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY e 'x<![CDATA[x]]>'>]><list a='&e;'/>")
+        << QStringList{QStringLiteral("1:53: error: not well-formed XML: An attribute value may not hold a \"<\".")};
+    QTest::newRow("two DOCTYPEs")
+        << QStringLiteral("<!DOCTYPE list [<!ELEMENT list ANY>]><!DOCTYPE list><list/>")
+        << QStringList{QStringLiteral("1:38: error: not well-formed XML: A document may have only one DOCTYPE.")};
+    QTest::newRow("a namespace declared twice")
+        << QStringLiteral("<list xmlns='u' xmlns='v'/>")
+        << QStringList{QStringLiteral("1:7: error: not well-formed XML: Attribute 'xmlns' redefined.")};
+    QTest::newRow("a prefixed namespace declared twice")
+        << QStringLiteral("<list xmlns:p='u' xmlns:p='v'/>")
+        << QStringList{QStringLiteral("1:7: error: not well-formed XML: Attribute 'xmlns:p' redefined.")};
+    QTest::newRow("a qualified name whose local part is not a name")
+        << QStringLiteral("<list><item xml:0ang='en'/></list>")
+        << QStringList{QStringLiteral("1:13: error: not well-formed XML: Invalid XML name.")};
+
+    // What libxml2 takes but XML refuses, and so do we.
+    QTest::newRow("no space between DOCTYPE and its name")
+        << QStringLiteral("<!DOCTYPElist><list/>")
+        << QStringList{QStringLiteral("1:10: error: not well-formed XML: Expected '-' or 'DOCTYPE', but got '[a-zA-Z]'.")};
+    QTest::newRow("version 1. with no digits")
+        << QStringLiteral("<?xml version='1.'?><list/>")
+        << QStringList{QStringLiteral("1:20: error: not well-formed XML: Unsupported XML version.")};
+    QTest::newRow("no space before standalone")
+        << QStringLiteral("<?xml version='1.0' encoding='UTF-8'standalone='yes'?><list/>")
+        << QStringList{QStringLiteral("1:37: error: not well-formed XML: Expected '?', but got '[a-zA-Z]'.")};
+}
+
+void TestShopCheck::wellFormedAsXmlIs()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, expected);
+    QCOMPARE(shown(shopcheck::check(document, testCatalog())), expected);
+    // The front-end's verdict alone says the same.
+    const bool refused = !expected.filter(QStringLiteral(": error: not well-formed XML: ")).isEmpty();
+    QCOMPARE(shopxml::check(document).has_value(), refused);
 }
 
 void TestShopCheck::russianTexts()
