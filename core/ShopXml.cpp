@@ -1,5 +1,6 @@
 #include "core/ShopXml.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -61,7 +62,12 @@ qsizetype nameLength(QStringView t, qsizetype from) noexcept
     return i - from;
 }
 
-const QString kInvalidName = QStringLiteral("Invalid XML name.");
+// Our own words for the faults Qt's reader lets through, in the installed
+// language as its own words are.
+QString invalidName()
+{
+    return QCoreApplication::translate("ShopXml", "Недопустимое имя XML.");
+}
 
 // The "<" of the first element that has more than kMaxAttributes attributes,
 // found by counting the "=" outside quotes in each start tag; comments,
@@ -890,7 +896,7 @@ bool detail::readPlain(const QString &text, Handler *handler)
 std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler)
 {
     if (const std::optional<qsizetype> crowded = crowdedElement(text))
-        return Fault{*crowded, QStringLiteral("An element has more than %1 attributes.").arg(kMaxAttributes)};
+        return Fault{*crowded, QCoreApplication::translate("ShopXml", "У элемента больше %1 атрибутов.").arg(kMaxAttributes)};
     const QStringView view(text);
     // QXmlStreamReader takes anything after the version and encoding in the
     // XML declaration; its own message first when it refuses the declaration.
@@ -901,12 +907,12 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
         QXmlStreamReader probe(copy ? *copy : text);
         probe.readNext();
         if (!probe.hasError())
-            return Fault{*at, QStringLiteral("The XML declaration is not well-formed.")};
+            return Fault{*at, QCoreApplication::translate("ShopXml", "Объявление XML составлено неверно.")};
     }
     // A character XML refuses ends the document where it stands, unless the
     // reader found a fault before it.
     const std::optional<qsizetype> nonCharacter = firstNonCharacter(view);
-    const auto nonCharacterFault = [&nonCharacter] { return Fault{*nonCharacter, QStringLiteral("Invalid XML character.")}; };
+    const auto nonCharacterFault = [&nonCharacter] { return Fault{*nonCharacter, QCoreApplication::translate("ShopXml", "Недопустимый символ XML.")}; };
     const QStringView read(copy ? *copy : text); // what the reader reads
     QXmlStreamReader reader(copy ? *copy : text);
     qsizetype lastStartEnd = -1;
@@ -928,7 +934,7 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
             const qsizetype begin = std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<'));
             const QStringView name = view.sliced(begin + 1, reader.qualifiedName().size());
             if (!isQualifiedName(name))
-                return Fault{begin + 1, kInvalidName};
+                return Fault{begin + 1, invalidName()};
             Attributes attributes;
             values.clear();
             for (const QXmlStreamAttribute &a : reader.attributes()) {
@@ -939,10 +945,10 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 const qsizetype offset = attributeOffset(read, begin, end, a.qualifiedName());
                 const QStringView attributeName = view.sliced(offset, a.qualifiedName().size());
                 if (!isQualifiedName(attributeName))
-                    return Fault{offset, kInvalidName};
+                    return Fault{offset, invalidName()};
                 QStringView value = a.value();
                 if (!markupEntities.isEmpty() && refersTo(rawAttributeValue(read, offset), markupEntities))
-                    return Fault{offset, QStringLiteral("An attribute value may not hold a \"<\".")};
+                    return Fault{offset, QCoreApplication::translate("ShopXml", "В значении атрибута не может быть \"<\".")};
                 if (copy) {
                     if (std::optional<QString> v = attributeValue(rawAttributeValue(view, offset))) {
                         values.push_back(std::move(*v));
@@ -955,10 +961,10 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
             for (const QXmlStreamNamespaceDeclaration &d : reader.namespaceDeclarations()) {
                 const QString written = d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString();
                 if (!d.prefix().isEmpty() && !isXmlName(d.prefix()))
-                    return Fault{attributeOffset(read, begin, end, written), kInvalidName};
+                    return Fault{attributeOffset(read, begin, end, written), invalidName()};
                 if (prefixes.contains(d.prefix()))
                     return Fault{attributeOffset(read, begin, end, written),
-                                 QStringLiteral("Attribute '%1' redefined.").arg(written)};
+                                 QCoreApplication::translate("ShopXml", "Атрибут '%1' задан повторно.").arg(written)};
                 prefixes.insert(d.prefix());
             }
             lastStartEnd = end;
@@ -993,17 +999,17 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
             break;
         case QXmlStreamReader::ProcessingInstruction:
             if (!isXmlName(reader.processingInstructionTarget()))
-                return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<?")) + 2, kInvalidName};
+                return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<?")) + 2, invalidName()};
             handler.processingInstruction();
             break;
         case QXmlStreamReader::DTD: {
             // The reader takes a DOCTYPE anywhere, and more than one.
             if (rootSeen)
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")),
-                             QStringLiteral("A DOCTYPE may stand only before the root element.")};
+                             QCoreApplication::translate("ShopXml", "DOCTYPE может стоять только перед корневым элементом.")};
             if (doctypeSeen)
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")),
-                             QStringLiteral("A document may have only one DOCTYPE.")};
+                             QCoreApplication::translate("ShopXml", "В документе может быть только один DOCTYPE.")};
             doctypeSeen = true;
             for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations()) {
                 if (e.value().contains(u'<'))
@@ -1016,9 +1022,9 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 named = named && isXmlName(d.name());
             const qsizetype begin = std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE"));
             if (!named)
-                return Fault{begin, kInvalidName};
+                return Fault{begin, invalidName()};
             if (const std::optional<qsizetype> at = declarationNameFault(view.sliced(begin, end - begin)))
-                return Fault{begin + *at, kInvalidName};
+                return Fault{begin + *at, invalidName()};
             handler.doctype();
             break;
         }

@@ -351,6 +351,41 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>ShopXml</name>
+    <message>
+        <source>Недопустимое имя XML.</source>
+        <translation>Invalid XML name.</translation>
+    </message>
+    <message>
+        <source>У элемента больше %1 атрибутов.</source>
+        <translation>An element has more than %1 attributes.</translation>
+    </message>
+    <message>
+        <source>Объявление XML составлено неверно.</source>
+        <translation>The XML declaration is not well-formed.</translation>
+    </message>
+    <message>
+        <source>Недопустимый символ XML.</source>
+        <translation>Invalid XML character.</translation>
+    </message>
+    <message>
+        <source>В значении атрибута не может быть &quot;&lt;&quot;.</source>
+        <translation>An attribute value may not hold a &quot;&lt;&quot;.</translation>
+    </message>
+    <message>
+        <source>Атрибут &apos;%1&apos; задан повторно.</source>
+        <translation>Attribute &apos;%1&apos; redefined.</translation>
+    </message>
+    <message>
+        <source>DOCTYPE может стоять только перед корневым элементом.</source>
+        <translation>A DOCTYPE may stand only before the root element.</translation>
+    </message>
+    <message>
+        <source>В документе может быть только один DOCTYPE.</source>
+        <translation>A document may have only one DOCTYPE.</translation>
+    </message>
+</context>
+<context>
     <name>SystemReason</name>
     <message>
         <source>Операция не позволена</source>

@@ -8,6 +8,7 @@
 #include "core/IniFile.h"
 #include "core/ShopCheck.h"
 #include "core/ShopXml.h"
+#include "core/Translations.h"
 
 #include <QtTest>
 
@@ -43,11 +44,14 @@ class TestShopCheck : public QObject
     Q_OBJECT
 
 private slots:
+    // The English texts, as --check prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void findings_data();
     void findings();
     void wellFormedAsXmlIs_data();
     void wellFormedAsXmlIs();
     void russianTexts();
+    void ourXmlFaultInTheWindowsLanguage();
     void limit();
 };
 
@@ -311,6 +315,17 @@ void TestShopCheck::russianTexts()
         QStringLiteral("10:6: error: Ошибка XML: Premature end of document."),
     };
     QCOMPARE(shown(shopcheck::check(document, testCatalog()), true), expected);
+}
+
+// A fault Qt's reader lets through is told in the installed language too, so
+// that the Russian window shows no English sentence.
+void TestShopCheck::ourXmlFaultInTheWindowsLanguage()
+{
+    installTranslations(*QCoreApplication::instance(), Language::Russian);
+    const auto english = qScopeGuard([] { installTranslations(*QCoreApplication::instance(), Language::English); });
+    const QString document = QStringLiteral("<list>\n  <item id=\"1\" $x=\"y\"/>\n</list>\n");
+    QCOMPARE(shown(shopcheck::check(document, testCatalog()), true),
+             QStringList{QStringLiteral(u"2:16: error: Ошибка XML: Недопустимое имя XML.")});
 }
 
 // At most `limit` warnings are reported, in order, the others counted; an
