@@ -12,11 +12,10 @@
 
 #include "core/ShopXml.h"
 #include "fuzz/DocumentMaker.h"
+#include "fuzz/FuzzChoices.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,17 +64,6 @@ QString shown(const QString &text)
     std::abort();
 }
 
-class Choices
-{
-public:
-    explicit Choices(FuzzedDataProvider &in) : m_in(in) {}
-    qsizetype operator()(qsizetype lo, qsizetype hi) { return m_in.ConsumeIntegralInRange<qsizetype>(lo, hi); }
-    bool more() const { return m_in.remaining_bytes() > 0; }
-
-private:
-    FuzzedDataProvider &m_in;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -94,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     default: {
-        Choices pick(in);
+        FuzzChoices pick(in);
         doc = docmaker::edited(pick);
         break;
     }

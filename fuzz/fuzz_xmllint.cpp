@@ -9,30 +9,14 @@
 //         UTF-8 or in UTF-16.
 
 #include "fuzz/DocumentMaker.h"
+#include "fuzz/FuzzChoices.h"
 #include "fuzz/XmlAgreement.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-class Choices
-{
-public:
-    explicit Choices(FuzzedDataProvider &in) : m_in(in) {}
-    qsizetype operator()(qsizetype lo, qsizetype hi) { return m_in.ConsumeIntegralInRange<qsizetype>(lo, hi); }
-    bool more() const { return m_in.remaining_bytes() > 0; }
-
-private:
-    FuzzedDataProvider &m_in;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -57,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     default: {
         const bool utf16 = data[0] % 4 == 3;
-        Choices pick(in);
+        FuzzChoices pick(in);
         bytes = docmaker::fileBytes(docmaker::edited(pick), utf16);
         break;
     }
