@@ -513,7 +513,7 @@ void TestCatalog::encodingAcrossReadPieces()
     }
 }
 
-// The UTF-8 check reads the text in blocks of 16, 32 and 64 bytes, skips
+// The UTF-8 check reads the text in blocks of 8, 32 and 64 bytes, skips
 // blocks of plain ASCII and stops early every 2 KiB: a sequence is judged
 // alike wherever it falls, in ASCII or among letters, at the text's very end
 // or far from it.
@@ -548,7 +548,9 @@ void TestCatalog::utf8CheckAtBlockEdges()
     QFETCH(QByteArray, sequence);
     QFETCH(bool, valid);
     const QByteArray zhe = QStringLiteral("Ж").toUtf8();
-    for (const int at : {0, 1, 15, 16, 31, 32, 61, 62, 63, 64, 127, 128, 189, 190, 191, 192, 255, 256, 1000, 2047, 2048, 4095}) {
+    const int places[] = {0, 1, 15, 16, 31, 32, 61, 62, 63, 64, 127, 128, 189, 190, 191, 192, 255, 256, 1000,
+                          2047, 2048, 4095};
+    for (const int at : places) {
         for (const int after : {0, 1, 2, 3, 17, 64, 65, 300}) {
             for (const bool letters : {false, true}) {
                 // Among letters: a two-byte letter just before and just after.
