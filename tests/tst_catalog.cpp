@@ -75,6 +75,8 @@ private slots:
     void manyItemsInOnePass();
     void encodingAcrossReadPieces_data();
     void encodingAcrossReadPieces();
+    void utf8CheckAtBlockEdges_data();
+    void utf8CheckAtBlockEdges();
 
 private:
     QString write(const QByteArray &bytes);
@@ -508,6 +510,60 @@ void TestCatalog::encodingAcrossReadPieces()
         const Catalog catalog = Catalog::fromIni(ini);
         QVERIFY(catalog.name(2).startsWith(QStringLiteral("Огненный")));
         QCOMPARE(catalog.name(3), QStringLiteral("end"));
+    }
+}
+
+// The UTF-8 check reads the text in blocks of 8, 32 and 64 bytes, skips
+// blocks of plain ASCII and stops early every 2 KiB: a sequence is judged
+// alike wherever it falls, in ASCII or among letters, at the text's very end
+// or far from it.
+void TestCatalog::utf8CheckAtBlockEdges_data()
+{
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("two bytes") << QByteArray("\xD0\x96") << true;
+    QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC") << true;
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("highest character") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("stray continuation") << QByteArray("\x80") << false;
+    QTest::newRow("FF") << QByteArray("\xFF") << false;
+    QTest::newRow("F5") << QByteArray("\xF5\x80\x80\x80") << false;
+    QTest::newRow("Windows-1251 letter") << QByteArray("\xC6") << false;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << false;
+    QTest::newRow("overlong C1") << QByteArray("\xC1\xBF") << false;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << false;
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\x80") << false;
+    QTest::newRow("first surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("last surrogate") << QByteArray("\xED\xBF\xBF") << false;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("two bytes cut short") << QByteArray("\xD0") << false;
+    QTest::newRow("three bytes cut short") << QByteArray("\xE2\x82") << false;
+    QTest::newRow("four bytes cut short") << QByteArray("\xF0\x9F\x98") << false;
+    QTest::newRow("one continuation too many") << QByteArray("\xD0\x96\x96") << false;
+}
+
+void TestCatalog::utf8CheckAtBlockEdges()
+{
+    QFETCH(QByteArray, sequence);
+    QFETCH(bool, valid);
+    const QByteArray zhe = QStringLiteral("Ж").toUtf8();
+    const int places[] = {0, 1, 15, 16, 31, 32, 61, 62, 63, 64, 127, 128, 189, 190, 191, 192, 255, 256, 1000,
+                          2047, 2048, 4095};
+    for (const int at : places) {
+        for (const int after : {0, 1, 2, 3, 17, 64, 65, 300}) {
+            for (const bool letters : {false, true}) {
+                // Among letters: a two-byte letter just before and just after.
+                QByteArray text = letters && at >= 2 ? QByteArray(at - 2, 'a') + zhe : QByteArray(at, 'a');
+                text += sequence;
+                text += letters && after >= 2 ? zhe + QByteArray(after - 2, 'a') : QByteArray(after, 'a');
+                QVERIFY2(textcodec::isValidUtf8(text) == valid,
+                         qPrintable(QStringLiteral("at %1, %2 bytes after, %3")
+                                        .arg(at)
+                                        .arg(after)
+                                        .arg(letters ? QStringLiteral("among letters") : QStringLiteral("in ASCII"))));
+            }
+        }
     }
 }
 
