@@ -55,7 +55,8 @@ std::uint64_t tailMask(const char *from, const char *end, const ByteSet &set) no
 {
     const auto size = end - from;
     char tail[kBlock] = {};
-    std::memcpy(tail, from, size_t(size));
+    if (size > 0) // an empty text may have no address at all
+        std::memcpy(tail, from, size_t(size));
     // The padding may be one of the bytes: its bits go.
     return blockMask(tail, set) & ((std::uint64_t(1) << size) - 1);
 }
