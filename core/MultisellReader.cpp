@@ -267,13 +267,28 @@ bool isNamed(const QString &name, std::initializer_list<const char16_t *> names)
     return false;
 }
 
+// The encoding the bytes show by themselves. UTF-16 without a byte-order
+// mark is known only by its declaration's "<?", as XML parsers know it:
+// "\0<" alone starts no UTF-16 document.
+std::optional<QStringConverter::Encoding> encodingOfBytes(QByteArrayView bytes)
+{
+    const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(bytes, u'<');
+    if (found == QStringConverter::Utf16BE && !bytes.startsWith("\xFE\xFF")
+        && !bytes.startsWith(QByteArrayView("\0<\0?", 4)))
+        return std::nullopt;
+    if (found == QStringConverter::Utf16LE && !bytes.startsWith("\xFF\xFE")
+        && !bytes.startsWith(QByteArrayView("<\0?\0", 4)))
+        return std::nullopt;
+    return found;
+}
+
 // The document's text: a byte-order mark (or UTF-16 and UTF-32 without one)
 // first, else the encoding the declaration names, else UTF-8. Windows-1251
 // uses our own table, so it does not depend on how Qt was built.
 std::optional<QString> decodeBytes(const QByteArray &bytes, TextFault &fault)
 {
     QString name;
-    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
+    const std::optional<QStringConverter::Encoding> encoding = encodingOfBytes(bytes);
     if (!encoding) {
         name = declaredEncoding(bytes);
         if (name.isEmpty() || isNamed(name, {u"utf-8", u"utf8"})) {
