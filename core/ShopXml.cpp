@@ -404,10 +404,13 @@ std::optional<qsizetype> attributeNamesFault(QStringView d, qsizetype i)
             skipGroup();
         } else if (word() == u"NOTATION") {
             spaces();
+            // cppcheck does not see that the lambdas move i.
+            // cppcheck-suppress identicalConditionAfterEarlyExit
             if (i >= n || d[i] != u'(')
                 return std::nullopt;
             skipGroup();
         }
+        // cppcheck-suppress identicalConditionAfterEarlyExit
         if (!spaces() || i >= n)
             return std::nullopt;
         if (d[i] == u'#') {

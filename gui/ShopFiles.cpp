@@ -206,7 +206,7 @@ QString ShopFiles::startFolder()
     const QString &remembered = settings.value;
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();
