@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <mutex>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -167,28 +169,40 @@ void note(const QString &path, const QString &text)
     print(stderr, programName() + QStringLiteral(": %1: note: %2\n").arg(path, text));
 }
 
-// The documents the paths name: a file as given, a folder as every *.xml file
-// under it (named from the folder as given); what a folder holds that cannot
-// be a file to read (a FIFO, a link that loops) is noted and passed over.
+// What the paths name: a file as given, a folder as every *.xml file under
+// it (named from the folder as given), each to `visit` with the name to show
+// and, for what a folder holds that cannot be a file to read (a FIFO, a link
+// that loops), the note why it is passed over. Stops when `visit` does.
 template <typename Visit>
-void forEachDocument(const QStringList &paths, const Visit &visit)
+void forEachFound(const QStringList &paths, const Visit &visit)
 {
     for (const QString &given : paths) {
         if (!QFileInfo(given).isDir()) {
-            visit(given);
+            if (!visit(given, QString()))
+                return;
             continue;
         }
         const QDir folder(given);
         const QString absolute = QDir::cleanPath(folder.absolutePath());
-        shopfolder::walk(absolute, [&](const QString &found, const QString &text) {
-            const QString shown = QDir::cleanPath(folder.filePath(QDir(absolute).relativeFilePath(found)));
-            if (text.isEmpty())
-                visit(shown);
-            else
-                note(shown, text);
-            return true;
+        const bool whole = shopfolder::walk(absolute, [&](const QString &found, const QString &text) {
+            return visit(QDir::cleanPath(folder.filePath(QDir(absolute).relativeFilePath(found))), text);
         });
+        if (!whole)
+            return;
     }
+}
+
+// The documents the paths name, in order; what is passed over is noted.
+template <typename Visit>
+void forEachDocument(const QStringList &paths, const Visit &visit)
+{
+    forEachFound(paths, [&visit](const QString &shown, const QString &text) {
+        if (text.isEmpty())
+            visit(shown);
+        else
+            note(shown, text);
+        return true;
+    });
 }
 
 int check(const CommandLine &commandLine)
@@ -249,23 +263,55 @@ int where(const CommandLine &commandLine)
     std::sort(items.begin(), items.end());
     bool found = false;
     int status = kExitClean;
-    forEachDocument(commandLine.files, [&](const QString &path) {
-        const shopfolder::ScannedFile file = shopfolder::readShop(path, nullptr);
+    // The files are read on every core while they are found; the names to
+    // show go with them, in the same order.
+    std::mutex mutex;
+    std::deque<QString> shownNames;
+    const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
+        forEachFound(commandLine.files, [&](const QString &shown, const QString &text) {
+            {
+                const std::lock_guard lock(mutex);
+                shownNames.push_back(shown);
+            }
+            return put({shown, text});
+        });
+    };
+    const auto take = [&](shopfolder::ScannedFile &&file) {
+        QString path;
+        {
+            const std::lock_guard lock(mutex);
+            path = std::move(shownNames.front());
+            shownNames.pop_front();
+        }
+        if (file.row.kind == shopfolder::FileRow::Kind::Skipped) {
+            note(path, file.row.error);
+            return true;
+        }
+        // The file's uses come by item: printed in the file's order.
+        std::vector<const shopfolder::Use *> hits;
         for (const shopfolder::Use &use : file.uses) {
-            if (!std::binary_search(items.begin(), items.end(), use.item))
-                continue;
+            if (std::binary_search(items.begin(), items.end(), use.item))
+                hits.push_back(&use);
+        }
+        std::sort(hits.begin(), hits.end(), [](const shopfolder::Use *a, const shopfolder::Use *b) {
+            return a->line != b->line ? a->line < b->line : a->column < b->column;
+        });
+        for (const shopfolder::Use *use : hits) {
             found = true;
             print(stdout, QStringLiteral("%1:%2:%3: %4 %5 count %6 enchant %7\n")
-                              .arg(path, QString::number(use.line), QString::number(use.column),
-                                   shopfolder::roleName(use.role), QString::number(use.item),
-                                   numberText(use.count), numberText(use.enchant)));
+                              .arg(path, QString::number(use->line), QString::number(use->column),
+                                   shopfolder::roleName(use->role), QString::number(use->item),
+                                   numberText(use->count), numberText(use->enchant)));
         }
         if (!file.row.error.isEmpty()) {
             // Its uses may be missing: the answer is not whole.
             print(stderr, programName() + QStringLiteral(": %1: %2\n").arg(path, file.row.error));
             status = kExitUsage;
         }
-    });
+        return true;
+    };
+    // No window to leave a core to.
+    shopfolder::readFiles(find, nullptr, take, nullptr, shopfolder::defaultThreads() + 1);
     if (status != kExitClean)
         return status;
     return found ? kExitClean : kExitFindings;

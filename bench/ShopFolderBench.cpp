@@ -70,26 +70,42 @@ const Catalog &catalog()
     return c;
 }
 
-shopfolder::Index scan()
+// As the window reads a folder: the walk finds the files while the workers
+// read them, and they are taken in as they come.
+shopfolder::Index scan(int threads = shopfolder::defaultThreads())
 {
     shopfolder::Index index;
-    shopfolder::walk(folder().path, [&index](const QString &path, const QString &note) {
-        index.put(note.isEmpty() ? shopfolder::readShop(path, &catalog()) : shopfolder::skipped(path, note));
-        return true;
-    });
+    shopfolder::readFiles(
+        [](const std::function<bool(shopfolder::Found &&)> &put) {
+            shopfolder::walk(folder().path, [&put](const QString &path, const QString &note) { return put({path, note}); });
+        },
+        &catalog(),
+        [&index](shopfolder::ScannedFile &&file) {
+            index.put(std::move(file));
+            return true;
+        },
+        nullptr, threads);
     return index;
 }
 
-void firstScan(benchmark::State &state)
+// The first scan with as many workers as the window uses, or with one:
+// what a machine of two cores gets, where the window leaves the other to
+// the event loop.
+void firstScan(benchmark::State &state, int threads)
 {
     folder();
     catalog();
     qsizetype uses = 0;
     for (auto _ : state) {
-        const shopfolder::Index index = scan();
+        shopfolder::Index index = scan(threads);
         uses = index.useCount();
         benchmark::DoNotOptimize(uses);
+        // Letting the index go is not part of the scan: the window keeps it.
+        state.PauseTiming();
+        index.clear();
+        state.ResumeTiming();
     }
+    state.counters["threads"] = double(threads);
     state.counters["files"] = double(kFiles);
     state.counters["uses"] = double(uses);
     state.counters["MB"] = double(folder().bytes) / 1e6;
@@ -113,6 +129,20 @@ void bareRead(benchmark::State &state)
             ::close(fd);
         }
         benchmark::DoNotOptimize(total);
+    }
+}
+
+// The walk alone: listing the folders and looking at each entry.
+void walkOnly(benchmark::State &state)
+{
+    folder();
+    for (auto _ : state) {
+        int files = 0;
+        shopfolder::walk(folder().path, [&files](const QString &, const QString &) {
+            ++files;
+            return true;
+        });
+        benchmark::DoNotOptimize(files);
     }
 }
 
@@ -187,8 +217,12 @@ void scanStall(benchmark::State &state)
 
 void registerShopFolderBenchmarks()
 {
-    repeated(benchmark::RegisterBenchmark("shops/scan", firstScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1));
+    repeated(benchmark::RegisterBenchmark("shops/scan", firstScan, shopfolder::defaultThreads())
+                 ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1));
+    repeated(benchmark::RegisterBenchmark("shops/scan_one_worker", firstScan, 1)
+                 ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1));
     repeated(benchmark::RegisterBenchmark("shops/bare", bareRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3));
+    repeated(benchmark::RegisterBenchmark("shops/walk", walkOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3));
     repeated(benchmark::RegisterBenchmark("shops/where", whereUsed)->Unit(benchmark::kMillisecond)->UseRealTime());
     benchmark::RegisterBenchmark("shops/memory", memoryHeld)->Iterations(1);
     benchmark::RegisterBenchmark("shops/stall", scanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -73,6 +73,7 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
         return failed(Fault::NotAFile);
     Result result;
     result.size = qint64(st.st_size);
+    result.modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     if (result.size > maxBytes) {
         result.fault = Fault::TooLarge;
         return result;

@@ -46,6 +46,9 @@ struct Result
     int error = 0;     // the system's error number, for Unreadable
     QString reason;    // the system's words, for Unreadable
     qint64 size = 0;   // the file's size as far as it was seen
+    // When the file opened was last changed, in milliseconds since the epoch
+    // (UTC), once it is opened.
+    qint64 modified = 0;
     bool ok() const noexcept { return fault == Fault::None; }
 };
 

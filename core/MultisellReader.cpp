@@ -400,14 +400,14 @@ public:
     {
         if (!m_rootSeen) {
             m_rootSeen = true;
-            if (name != u"list") {
+            if (!shopxml::isName(name, u"list")) {
                 m_otherRoot = name.toString();
                 m_otherRootAt = begin;
                 return false;
             }
             m_scan.contentBegin = end;
             m_scan.listTag = m_text.sliced(begin, end - begin);
-        } else if (name == u"item") {
+        } else if (shopxml::isName(name, u"item")) {
             static const QString kId = QStringLiteral("id");
             if (const shopxml::Attribute *id = shopxml::findAttribute(attributes, kId))
                 m_ids.take(id->value);
@@ -547,6 +547,33 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
     return shop;
 }
 
+Heading::Heading(const QString &fileName) : m_shopId(shopIdOf(fileName)) {}
+
+bool Heading::startElement(QStringView name, qsizetype, qsizetype, const shopxml::Attributes &)
+{
+    if (!m_rootSeen) {
+        m_rootSeen = true;
+        m_list = shopxml::isName(name, u"list");
+    }
+    return true;
+}
+
+void Heading::comment(QStringView text)
+{
+    if (m_rootSeen)
+        return;
+    if (text == layout().creditText) {
+        ++m_credits;
+    } else if (++m_comments == 1) {
+        m_comment = text.toString();
+    }
+}
+
+QString Heading::description() const
+{
+    return m_comments > 0 ? descriptionOfComment(m_comment) : QString();
+}
+
 std::int32_t maxItemIdOf(const QString &shopText)
 {
     return textualMaxItemId(shopText);
@@ -559,9 +586,16 @@ std::optional<QString> decodeDocument(const QByteArray &bytes, TextFault &fault)
 
 QByteArray readDocumentFile(const QString &path)
 {
+    qint64 modified = 0;
+    return readDocumentFile(path, modified);
+}
+
+QByteArray readDocumentFile(const QString &path, qint64 &modified)
+{
     boundedfile::Result file = boundedfile::read(path, kMaxDocumentBytes);
     if (!file.ok())
         throwCannotOpen(path, boundedfile::faultReason(file, kMaxDocumentBytes));
+    modified = file.modified;
     return std::move(file.bytes);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ShopXml.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -89,6 +91,41 @@ struct TextFault
 // byte-order mark or declared encoding, else UTF-8 (nothing, with `fault`
 // naming the place of the first byte that does not decode, when it fails).
 QByteArray readDocumentFile(const QString &path);
+// The same, and when the file read was last changed (ms since the epoch, UTC).
+QByteArray readDocumentFile(const QString &path, qint64 &modified);
 std::optional<QString> decodeDocument(const QByteArray &bytes, TextFault &fault);
+
+// The ID and description the editor would show for a document, taken from a
+// pass of the shop XML reader that the caller makes for its own ends too, so
+// that a folder of shops reads each file once. Feed it every part of the
+// document's text. When that pass found the text well-formed, sure() tells
+// whether the heading is the one readDocument gives: the root is `list`, no
+// DOCTYPE (whose entities saving would lose, which readDocument refuses) and
+// at most one comment of its own (besides our credit) before the list, as
+// our layout writes. When it is not sure, readDocument decides.
+class Heading : public shopxml::Handler
+{
+public:
+    explicit Heading(const QString &fileName);
+
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override;
+    void endElement(QStringView, qsizetype) override {}
+    void comment(QStringView text) override;
+    void doctype() override { m_doctype = true; }
+
+    bool sure() const noexcept { return m_list && !m_doctype && m_credits <= 1 && m_comments <= 1; }
+    const QString &shopId() const noexcept { return m_shopId; }
+    // Without a comment the description is empty, as readDocument gives it.
+    QString description() const;
+
+private:
+    QString m_shopId;
+    QString m_comment; // the one comment of its own before the list
+    bool m_rootSeen = false;
+    bool m_list = false;
+    bool m_doctype = false;
+    int m_credits = 0;  // our credit comments before the list
+    int m_comments = 0; // the other comments before it
+};
 
 } // namespace multisell

@@ -161,13 +161,16 @@ private:
 class Rules : public shopxml::Handler
 {
 public:
-    Rules(const Catalog &catalog, Collector &found) : m_catalog(catalog), m_found(found) {}
+    Rules(const QString &document, const Catalog &catalog, Collector &found)
+        : m_document(document), m_catalog(catalog), m_found(found)
+    {
+    }
 
     bool startElement(QStringView name, qsizetype begin, qsizetype, const Attributes &attributes) override
     {
         if (!m_rootSeen) {
             m_rootSeen = true;
-            if (name != u"list") {
+            if (!shopxml::isName(name, u"list")) {
                 const QString shown = name.toString();
                 m_found.add(begin, Severity::Error, [&shown] {
                     return Messages{QStringLiteral("not a multisell list: the root element is <%1>, not <list>").arg(shown),
@@ -177,11 +180,11 @@ public:
             }
         }
         m_found.hold();
-        if (name == u"item")
+        if (shopxml::isName(name, u"item"))
             startItem(begin, attributes);
-        else if (name == u"ingredient")
+        else if (shopxml::isName(name, u"ingredient"))
             checkExchanged(kIngredient, begin, attributes);
-        else if (name == u"production") {
+        else if (shopxml::isName(name, u"production")) {
             if (!m_items.empty())
                 m_items.back().hasProduction = true;
             checkExchanged(kProduction, begin, attributes);
@@ -192,7 +195,7 @@ public:
 
     void endElement(QStringView name, qsizetype) override
     {
-        if (name != u"item" || m_items.empty())
+        if (!shopxml::isName(name, u"item") || m_items.empty())
             return;
         const OpenItem item = std::move(m_items.back());
         m_items.pop_back();
@@ -216,7 +219,10 @@ private:
     struct OpenItem
     {
         qsizetype begin;
-        QString id;
+        // The id as written in the document, which outlives the check; a
+        // value with references replaced lives with its tag, so is copied.
+        QStringView id;
+        QString copy;
         bool hasProduction = false;
     };
 
@@ -255,7 +261,14 @@ private:
         const std::optional<qint64> number = wholeNumber(id);
         // Held until the item ends, which tells whether it has a production.
         m_found.hold();
-        m_items.push_back({begin, id.toString()});
+        const QChar *text = m_document.constData();
+        if (id.isEmpty() || (id.data() >= text && id.data() + id.size() <= text + m_document.size())) {
+            m_items.push_back({begin, id, QString()});
+        } else {
+            QString copy = id.toString();
+            const QStringView kept = copy; // the copy's characters move with it
+            m_items.push_back({begin, kept, std::move(copy)});
+        }
         Subject subject(m_catalog, kItem);
         subject.setId(id, number.has_value());
         const Attribute *value = required(attributes, begin, subject, kId);
@@ -333,7 +346,7 @@ private:
     {
         const std::optional<qint64> row = wholeNumber(id.value);
         subject.setId(id.value, row.has_value());
-        const QString shown = id.value.toString();
+        const QStringView shown = id.value;
         if (!row) {
             warn(id.offset, [&] {
                 return Messages{element + QStringLiteral(" id \"%1\" is not a whole number").arg(shown),
@@ -366,6 +379,7 @@ private:
         });
     }
 
+    const QString &m_document;
     const Catalog &m_catalog;
     Collector &m_found;
     bool m_rootSeen = false;
@@ -381,42 +395,64 @@ QString severityName(Severity severity)
     return severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning");
 }
 
-std::optional<qint64> wholeNumber(QStringView text) noexcept
+struct Checker::State
 {
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (negative)
-        ++i;
-    if (i == text.size())
-        return std::nullopt;
-    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    State(shopxml::Lines *given, const QString &document, const Catalog &catalog, qsizetype limit,
+          const std::function<void(Finding &&)> &reportTo)
+        : report(reportTo), own(given ? std::nullopt : std::optional<shopxml::Lines>(std::in_place, document)),
+          found(given ? *given : *own, limit, report), rules(document, catalog, found)
+    {
     }
-    return negative ? -value : value;
+
+    // Kept here: the caller's may be a temporary made for the call.
+    const std::function<void(Finding &&)> report;
+    std::optional<shopxml::Lines> own;
+    Collector found;
+    Rules rules;
+};
+
+Checker::Checker(const QString &document, const Catalog &catalog, qsizetype limit,
+                 const std::function<void(Finding &&)> &report)
+    : m(std::make_unique<State>(nullptr, document, catalog, limit, report))
+{
+}
+
+Checker::Checker(shopxml::Lines &lines, const QString &document, const Catalog &catalog, qsizetype limit,
+                 const std::function<void(Finding &&)> &report)
+    : m(std::make_unique<State>(&lines, document, catalog, limit, report))
+{
+}
+
+Checker::~Checker() = default;
+
+bool Checker::startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes)
+{
+    return m->rules.startElement(name, begin, end, attributes);
+}
+
+void Checker::endElement(QStringView name, qsizetype begin)
+{
+    m->rules.endElement(name, begin);
+}
+
+Counts Checker::finish(const std::optional<shopxml::Fault> &fault)
+{
+    // What was held for an item the fault left open comes first.
+    m->found.releaseAll();
+    if (fault) {
+        m->found.add(fault->offset, Severity::Error, [&fault] {
+            return Messages{QStringLiteral("not well-formed XML: ") + fault->message,
+                            QStringLiteral("Ошибка XML: ") + fault->message};
+        });
+    }
+    return m->found.counts();
 }
 
 Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
              const std::function<void(Finding &&finding)> &report)
 {
-    shopxml::Lines lines(document);
-    Collector found(lines, limit, report);
-    Rules rules(catalog, found);
-    const std::optional<shopxml::Fault> fault = shopxml::read(document, rules);
-    // What was held for an item the fault left open comes first.
-    found.releaseAll();
-    if (fault) {
-        found.add(fault->offset, Severity::Error, [&fault] {
-            return Messages{QStringLiteral("not well-formed XML: ") + fault->message,
-                            QStringLiteral("Ошибка XML: ") + fault->message};
-        });
-    }
-    return found.counts();
+    Checker checker(document, catalog, limit, report);
+    return checker.finish(shopxml::read(document, checker));
 }
 
 QList<Finding> check(const QString &document, const Catalog &catalog)

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/ShopXml.h"
+
 #include <QList>
 #include <QString>
 
 #include <QStringView>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 
 class Catalog;
@@ -48,7 +53,35 @@ QString severityName(Severity severity);
 // blanks, no "+"). A value too large for 64 bits is held at the largest one.
 // The one grammar of numbers in a shop: the checks use it, and opening takes
 // the next entry's number from the item ids it accepts.
-std::optional<qint64> wholeNumber(QStringView text) noexcept;
+// Inline: the folder's scan asks it several times per element, and a call
+// returning an optional costs more than the few digits.
+inline std::optional<qint64> wholeNumber(QStringView text) noexcept
+{
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (negative)
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    // Eighteen digits always fit: the test against the bound only past them.
+    const qsizetype plain = std::min<qsizetype>(text.size(), i + 18);
+    for (; i < plain; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        value = value <= (kMax - digit) / 10 ? value * 10 + digit : kMax;
+    }
+    return negative ? -value : value;
+}
 
 // What a check found beyond the findings it reported.
 struct Counts
@@ -70,5 +103,29 @@ Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
 
 // All the findings, for documents known to be small.
 QList<Finding> check(const QString &document, const Catalog &catalog);
+
+// The same checks as a handler of the shop XML reader, for a caller that
+// reads a document once for several ends: feed it every part of `document`,
+// then finish() with the reader's verdict. check() is this and one read.
+class Checker : public shopxml::Handler
+{
+public:
+    Checker(const QString &document, const Catalog &catalog, qsizetype limit,
+            const std::function<void(Finding &&finding)> &report);
+    // The same, placing its findings with the caller's `lines` of `document`.
+    Checker(shopxml::Lines &lines, const QString &document, const Catalog &catalog, qsizetype limit,
+            const std::function<void(Finding &&finding)> &report);
+    ~Checker() override;
+    Checker(const Checker &) = delete;
+    Checker &operator=(const Checker &) = delete;
+
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override;
+    void endElement(QStringView name, qsizetype begin) override;
+    Counts finish(const std::optional<shopxml::Fault> &fault);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
 
 } // namespace shopcheck

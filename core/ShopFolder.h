@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class Catalog;
@@ -60,7 +61,7 @@ struct FileRow
     qsizetype entries = 0;  // `item` elements of the list
     qsizetype warnings = 0; // the checks' warnings against the catalog
     QList<shopcheck::Finding> findings; // the first kMaxFindings of them
-    QDateTime lastChange;
+    QDateTime lastChange; // in UTC when the file was read
     qint64 size = 0;
     // The line of the `list` start tag: the editor's shop text starts on the next.
     int listLine = 0;
@@ -71,16 +72,53 @@ inline constexpr qsizetype kMaxFindings = 20;
 struct ScannedFile
 {
     FileRow row;
-    std::vector<Use> uses; // in document order
+    std::vector<Use> uses; // by item, then in document order
 };
 
 // Reads the shop file at `path` and checks it against `catalog` (none: no
 // warnings are counted). Never throws for a bad file: its row says why.
 ScannedFile readShop(const QString &path, const Catalog *catalog);
 
+namespace detail {
+// A file's bytes as readShop reads them (`path` names it): in one pass, or
+// in the steps opening and the checks take on their own, which the one
+// pass is held to.
+enum class Passes { One, InSteps };
+ScannedFile readShopBytes(const QByteArray &bytes, const QString &path, const Catalog *catalog, Passes passes);
+} // namespace detail
+
 // A row for something under the folder that is not read (a FIFO, a device,
 // a link that loops), with the note why.
 ScannedFile skipped(const QString &path, const QString &note);
+
+// A file walk found: to read, or with a note why it is skipped.
+struct Found
+{
+    QString path;
+    QString note;
+};
+
+// The number of threads readFiles uses unless told: one less than the
+// processor has, leaving a core to the thread that shows the files; at least one.
+int defaultThreads();
+
+// Finds the files to read and hands each to `put`, in order, until `put`
+// returns false (the reading has stopped); it runs on a thread of its own
+// while the files it found are being read.
+using Finder = std::function<void(const std::function<bool(Found &&found)> &put)>;
+
+// Reads the files `find` finds on up to `threads` worker threads and hands
+// each file read to `take`, on the calling thread, in the order they were
+// found, as soon as it and all before it are read. Stops early when `take`
+// returns false or `stop` is set, and returns once the finder and the
+// workers have ended, each within the file it was reading. Returns false
+// when it stopped early.
+bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&file)> &take,
+               const std::atomic_bool *stop = nullptr, int threads = defaultThreads());
+// The same for files already found.
+bool readFiles(const std::vector<Found> &files, const Catalog *catalog,
+               const std::function<bool(ScannedFile &&file)> &take, const std::atomic_bool *stop = nullptr,
+               int threads = defaultThreads());
 
 // Walks `folder` and its subfolders in name order and calls `visit` for each
 // `*.xml` entry: with an empty note for a file to read, with a note for one

@@ -6,7 +6,14 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <bit>
 #include <list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace shopxml {
 
@@ -14,8 +21,26 @@ namespace {
 
 bool isXmlSpace(char16_t c) noexcept
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    // One test and a bit for the four, rather than four tests.
+    constexpr std::uint64_t kSpaces = (1ull << u' ') | (1ull << u'\t') | (1ull << u'\n') | (1ull << u'\r');
+    return c <= u' ' && ((kSpaces >> c) & 1) != 0;
 }
+
+// The ASCII name characters the fast pass takes (no colon: namespaces are
+// the reader's): 1 for a letter or "_", 2 for a digit, "-" or ".".
+constexpr std::array<unsigned char, 128> kAsciiName = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[size_t(c)] = 1;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[size_t(c)] = 1;
+    table[size_t('_')] = 1;
+    for (int c = '0'; c <= '9'; ++c)
+        table[size_t(c)] = 2;
+    table[size_t('-')] = 2;
+    table[size_t('.')] = 2;
+    return table;
+}();
 
 // XML's NameStartChar within the Basic Multilingual Plane (characters beyond
 // it come as surrogate pairs, taken by isXmlName).
@@ -499,6 +524,18 @@ qsizetype attributeOffset(QStringView text, qsizetype begin, qsizetype end, QStr
 // The plain documents, read in one pass. Anything else, and any fault, makes
 // it give up (run() returns false) and QXmlStreamReader decides; so it
 // accepts nothing that reader would refuse. Without a handler it only looks.
+bool sameName(QStringView a, QStringView b) noexcept
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// "xmlns" and what starts with it: namespace declarations, left to the reader.
+bool isXmlnsName(QStringView name) noexcept
+{
+    constexpr char16_t kXmlns[] = u"xmlns";
+    return name.size() >= 5 && std::equal(kXmlns, kXmlns + 5, name.begin(), [](char16_t a, QChar b) { return a == b.unicode(); });
+}
+
 class PlainScan
 {
 public:
@@ -523,7 +560,7 @@ public:
                     m_i += 2;
                     const QStringView name = this->name();
                     spaces();
-                    if (open.empty() || name.isEmpty() || !take(u'>') || name != open.back())
+                    if (open.empty() || name.isEmpty() || !take(u'>') || !sameName(name, open.back()))
                         return false;
                     open.pop_back();
                     if (m_handler)
@@ -550,6 +587,9 @@ public:
                 if (!isXmlSpace(c))
                     return false;
                 ++m_i;
+            } else if (isXmlSpace(c)) {
+                // The line breaks and indents between tags, most of the text.
+                ++m_i;
             } else if (c == u'&') {
                 if (!entity(nullptr))
                     return false;
@@ -561,6 +601,19 @@ public:
     }
 
     bool at(QStringView s) const noexcept { return m_n - m_i >= s.size() && QStringView(m_data + m_i, s.size()) == s; }
+
+    // The same for a literal, compared in place: the pass asks this at every "<".
+    template <qsizetype N>
+    bool at(const char16_t (&s)[N]) const noexcept
+    {
+        if (m_n - m_i < N - 1)
+            return false;
+        for (qsizetype k = 0; k < N - 1; ++k) {
+            if (m_data[m_i + k].unicode() != s[k])
+                return false;
+        }
+        return true;
+    }
 
     bool take(char16_t c) noexcept
     {
@@ -583,15 +636,14 @@ public:
     QStringView name() noexcept
     {
         const qsizetype from = m_i;
-        const auto nameStart = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
-        if (m_i < m_n && nameStart(m_data[m_i].unicode())) {
+        const auto kind = [this](qsizetype i) {
+            const char16_t c = m_data[i].unicode();
+            return c < 128 ? kAsciiName[c] : 0;
+        };
+        if (m_i < m_n && kind(m_i) == 1) {
             ++m_i;
-            while (m_i < m_n) {
-                const char16_t c = m_data[m_i].unicode();
-                if (!nameStart(c) && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'.')
-                    break;
+            while (m_i < m_n && kind(m_i) != 0)
                 ++m_i;
-            }
         }
         return QStringView(m_data + from, m_i - from);
     }
@@ -763,7 +815,7 @@ private:
                 return false;
             const qsizetype offset = m_i;
             const QStringView name = this->name();
-            if (name.isEmpty() || name.startsWith(u"xmlns") || seen(name))
+            if (name.isEmpty() || isXmlnsName(name) || seen(name))
                 return false;
             char16_t quote = 0;
             if (!equalsAndQuote(quote))
@@ -772,6 +824,12 @@ private:
             bool references = false;
             while (m_i < m_n && m_data[m_i] != quote) {
                 const char16_t c = m_data[m_i].unicode();
+                // Most values are a few digits: printable ASCII other than "<"
+                // and "&" is taken at once.
+                if (c >= 0x20 && c < 0x7F && c != u'<' && c != u'&') {
+                    ++m_i;
+                    continue;
+                }
                 // Blanks other than spaces are normalised by the reader; leave them to it.
                 if (c == u'<' || c == u'\t' || c == u'\n' || c == u'\r')
                     return false;
@@ -824,15 +882,6 @@ private:
 
 } // namespace
 
-const Attribute *findAttribute(const Attributes &attributes, QStringView name) noexcept
-{
-    for (const Attribute &a : attributes) {
-        if (a.name == name)
-            return &a;
-    }
-    return nullptr;
-}
-
 bool isXmlName(QStringView name) noexcept
 {
     if (name.isEmpty())
@@ -854,19 +903,50 @@ bool isXmlName(QStringView name) noexcept
 
 std::pair<qsizetype, qsizetype> Lines::at(qsizetype offset)
 {
-    if (m_starts.empty()) {
+    if (m_starts.empty())
         m_starts.push_back(0);
-        const qsizetype n = m_text.size();
+    const qsizetype n = m_text.size();
+    const qsizetype to = std::min(offset, n);
+    if (to > m_counted) {
+        // The line starts up to `to`, counted on from where the last call
+        // stopped. A CR ends a line only when no LF follows it; the LF ends it then.
         const QChar *data = m_text.constData();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = data[i].unicode();
-            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-                ++i;
-            if (c == u'\n' || c == u'\r')
-                m_starts.push_back(i + 1);
+        const auto count = [&](qsizetype from, qsizetype end) {
+            for (qsizetype i = from; i < end; ++i) {
+                const char16_t c = data[i].unicode();
+                if (c <= u'\r' && (c == u'\n' || (c == u'\r' && (i + 1 >= n || data[i + 1] != u'\n'))))
+                    m_starts.push_back(i + 1);
+            }
+        };
+        qsizetype i = m_counted;
+#if defined(__SSE2__)
+        // Eight code units at a time, while the one after them can be read
+        // too (it tells whether a CR is followed by an LF): a bit for each
+        // line break, the even bits of the byte masks.
+        const __m128i lf = _mm_set1_epi16(u'\n');
+        const __m128i cr = _mm_set1_epi16(u'\r');
+        for (; i < to && i + 9 <= n; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            // Most blocks hold no line end at all.
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))) == 0)
+                continue;
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+            const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)));
+            const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, cr)))
+                                 & ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(after, lf)));
+            unsigned breaks = (lfs | crs) & 0x5555u;
+            if (to - i < 8)
+                breaks &= (1u << (2 * (to - i))) - 1;
+            for (; breaks != 0; breaks &= breaks - 1)
+                m_starts.push_back(i + std::countr_zero(breaks) / 2 + 1);
         }
+        i = std::min(i, to);
+#endif
+        count(i, to);
+        m_counted = to;
     }
-    const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+    // Mostly the last start: offsets come in increasing order.
+    const auto next = offset >= m_starts.back() ? m_starts.end() : std::upper_bound(m_starts.begin(), m_starts.end(), offset);
     return {qsizetype(next - m_starts.begin()), offset - *(next - 1) + 1};
 }
 
@@ -876,6 +956,14 @@ std::optional<Fault> read(const QString &text, Handler &handler)
         detail::readPlain(text, &handler);
         return std::nullopt;
     }
+    return detail::readWithReader(text, handler);
+}
+
+std::optional<Fault> read(const QString &text, RestartableHandler &handler)
+{
+    if (detail::readPlain(text, &handler))
+        return std::nullopt;
+    handler.restart();
     return detail::readWithReader(text, handler);
 }
 

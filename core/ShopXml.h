@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,7 +43,33 @@ struct Attribute
 };
 using Attributes = QVarLengthArray<Attribute, 8>;
 
-const Attribute *findAttribute(const Attributes &attributes, QStringView name) noexcept;
+// Whether `name` is the literal: compared in place, as the handlers ask it
+// of every element.
+template <qsizetype N>
+inline bool isName(QStringView name, const char16_t (&literal)[N]) noexcept
+{
+    return name.size() == N - 1 && std::equal(literal, literal + N - 1, name.begin(), [](char16_t a, QChar b) { return a == b.unicode(); });
+}
+
+// Inline: the checks and the folder's index ask it for each attribute they read.
+inline const Attribute *findAttribute(const Attributes &attributes, QStringView name) noexcept
+{
+    for (const Attribute &a : attributes) {
+        if (a.name.size() == name.size() && std::equal(name.begin(), name.end(), a.name.begin()))
+            return &a;
+    }
+    return nullptr;
+}
+
+template <qsizetype N>
+inline const Attribute *findAttribute(const Attributes &attributes, const char16_t (&name)[N]) noexcept
+{
+    for (const Attribute &a : attributes) {
+        if (isName(a.name, name))
+            return &a;
+    }
+    return nullptr;
+}
 
 // Receives the parts of a document in order. Returning false from a start
 // tag ends the reading there (the document then counts as read).
@@ -62,6 +89,16 @@ public:
     virtual void processingInstruction() {}
 };
 
+// A handler that can be told to forget what it was given. It is read in one
+// pass where the fast pass keeps the document, instead of a look and then a
+// pass; when the fast pass gives the document up part-way, restart() is
+// called and the other reader feeds it again from the start.
+class RestartableHandler : public Handler
+{
+public:
+    virtual void restart() = 0;
+};
+
 // Why and where a document is not well-formed.
 struct Fault
 {
@@ -71,13 +108,15 @@ struct Fault
 
 // Reads `text`; nothing when it is well-formed (or the handler stopped).
 std::optional<Fault> read(const QString &text, Handler &handler);
+std::optional<Fault> read(const QString &text, RestartableHandler &handler);
 
 // Only whether `text` is well-formed, and its first fault.
 std::optional<Fault> check(const QString &text);
 
 // 1-based line and column of offsets in a text (CR LF, LF and CR end a
-// line; columns count UTF-16 code units). The line starts are found once,
-// when first asked for.
+// line; columns count UTF-16 code units). The line starts are found as far
+// as the furthest offset asked for, so a reader's handler asking as it goes
+// has the text looked at once, and an earlier place costs a binary search.
 class Lines
 {
 public:
@@ -86,7 +125,8 @@ public:
 
 private:
     const QString &m_text;
-    std::vector<qsizetype> m_starts;
+    std::vector<qsizetype> m_starts; // of the lines before m_counted
+    qsizetype m_counted = 0;
 };
 
 // Whether `name` follows XML 1.0's Name rule (fifth edition).
@@ -94,8 +134,9 @@ bool isXmlName(QStringView name) noexcept;
 
 namespace detail {
 // The fast pass: whether the document is one it reads (when not, the other
-// reader decides). Without a handler it only looks; a handler is given only
-// to a document it has looked at and kept, so it is never fed in vain.
+// reader decides). Without a handler it only looks; a plain Handler is given
+// only to a document it has looked at and kept, so it is never fed in vain,
+// a RestartableHandler straight away.
 bool readPlain(const QString &text, Handler *handler);
 // QXmlStreamReader with the checks it lacks.
 std::optional<Fault> readWithReader(const QString &text, Handler &handler);

@@ -20,6 +20,11 @@ struct ShopScanner::Relay
     ShopScanner *target = nullptr;
     std::condition_variable idle;
     int running = 0;
+    // Batches posted and not yet taken by the UI thread: a worker posts the
+    // next only once the last is taken, so the event loop is never handed
+    // more than one batch between two of its other events.
+    int batches = 0;
+    std::condition_variable taken;
 
     template <typename Call>
     void post(Call &&call)
@@ -27,6 +32,27 @@ struct ShopScanner::Relay
         const std::lock_guard lock(mutex);
         if (target)
             QMetaObject::invokeMethod(target, std::forward<Call>(call), Qt::QueuedConnection);
+    }
+
+    // Waits until the batch before is taken, the job is stopped or the
+    // scanner is gone; then posts the batch.
+    template <typename Call>
+    void postBatch(const std::atomic_bool &stop, Call &&call)
+    {
+        std::unique_lock lock(mutex);
+        while (batches > 0 && target && !stop)
+            taken.wait_for(lock, std::chrono::milliseconds(50));
+        if (!target || stop)
+            return;
+        ++batches;
+        QMetaObject::invokeMethod(target, std::forward<Call>(call), Qt::QueuedConnection);
+    }
+
+    void batchTaken()
+    {
+        const std::lock_guard lock(mutex);
+        --batches;
+        taken.notify_all();
     }
 };
 
@@ -102,75 +128,85 @@ void ShopScanner::run(std::shared_ptr<Job> job)
     const auto current = [this, weak = std::weak_ptr<Job>(job)] { return m_job && m_job == weak.lock(); };
     std::thread([job, current, this] {
         Relay &relay = *job->relay;
-        const Catalog *catalog = job->catalog.get();
-        // What to read, and what is gone.
-        struct Item
-        {
-            QString path;
-            QString note;
-        };
-        std::vector<Item> items;
-        QStringList gone;
-        if (job->kind == Job::Kind::Files) {
-            for (const QString &path : std::as_const(job->files)) {
-                if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                    items.push_back({path, QString()});
-                else
-                    gone << path;
-            }
-        } else {
-            QHash<QString, Seen> unseen = job->seen;
-            shopfolder::walk(
-                job->folder,
-                [&](const QString &path, const QString &note) {
-                    const auto known = unseen.constFind(path);
-                    if (job->kind == Job::Kind::Rescan && known != unseen.cend() && note.isEmpty()) {
-                        const QFileInfo info(path);
-                        const bool same = info.lastModified() == known->lastChange && info.size() == known->size;
-                        unseen.erase(known);
-                        if (same)
-                            return true;
-                    } else {
-                        unseen.remove(path);
-                    }
-                    items.push_back({path, note});
-                    return true;
-                },
-                &job->stop);
-            if (job->kind == Job::Kind::Rescan)
-                gone = unseen.keys();
-        }
-        const int total = int(items.size());
-        relay.post([this, current, total, gone] {
-            if (!current())
-                return;
-            emit started(total);
-            if (!gone.isEmpty())
-                emit removed(gone);
+        relay.post([this, current] {
+            if (current())
+                emit started(0); // counted as they are found
         });
+        // The files are found (walked, or checked for) on the readers' own
+        // thread while those found are read.
+        std::atomic_int found{0};
+        std::atomic_bool allFound{false};
+        const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
+            QStringList gone;
+            const auto add = [&](const QString &path, const QString &note) {
+                if (!put({path, note}))
+                    return false;
+                ++found;
+                return true;
+            };
+            if (job->kind == Job::Kind::Files) {
+                for (const QString &path : std::as_const(job->files)) {
+                    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+                        gone << path;
+                    else if (!add(path, QString()))
+                        return;
+                }
+            } else {
+                QHash<QString, Seen> unseen = job->seen;
+                const bool whole = shopfolder::walk(
+                    job->folder,
+                    [&](const QString &path, const QString &note) {
+                        const auto known = unseen.constFind(path);
+                        if (job->kind == Job::Kind::Rescan && known != unseen.cend() && note.isEmpty()) {
+                            const QFileInfo info(path);
+                            const bool same = info.lastModified() == known->lastChange && info.size() == known->size;
+                            unseen.erase(known);
+                            if (same)
+                                return true;
+                        } else {
+                            unseen.remove(path);
+                        }
+                        return add(path, note);
+                    },
+                    &job->stop);
+                // What a walk cut short did not see is not gone.
+                if (job->kind == Job::Kind::Rescan && whole)
+                    gone = unseen.keys();
+            }
+            allFound = true;
+            if (!gone.isEmpty()) {
+                relay.post([this, current, gone] {
+                    if (current())
+                        emit removed(gone);
+                });
+            }
+        };
         std::vector<shopfolder::ScannedFile> pending;
         auto lastPost = std::chrono::steady_clock::now();
         int done = 0;
         const auto flush = [&] {
             auto out = std::make_shared<std::vector<shopfolder::ScannedFile>>(std::move(pending));
             pending.clear();
-            relay.post([this, current, out, done, total] {
+            const int total = allFound ? std::max(done, found.load()) : 0;
+            relay.postBatch(job->stop, [this, current, out, done, total] {
+                m_relay->batchTaken();
                 if (current())
                     emit batch(*out, done, total);
             });
             lastPost = std::chrono::steady_clock::now();
         };
-        for (const Item &item : items) {
-            if (job->stop)
-                break;
-            pending.push_back(item.note.isEmpty() ? shopfolder::readShop(item.path, catalog)
-                                                  : shopfolder::skipped(item.path, item.note));
-            ++done;
-            if (int(pending.size()) >= kBatchFiles
-                || std::chrono::steady_clock::now() - lastPost > std::chrono::milliseconds(kBatchMs))
-                flush();
-        }
-        if (!pending.empty())
+        shopfolder::readFiles(
+            find, job->catalog.get(),
+            [&](shopfolder::ScannedFile &&file) {
+                pending.push_back(std::move(file));
+                ++done;
+                if (int(pending.size()) >= kBatchFiles
+                    || std::chrono::steady_clock::now() - lastPost > std::chrono::milliseconds(kBatchMs))
+                    flush();
+                return !job->stop;
+            },
+            &job->stop);
+        if (!pending.empty() && !job->stop)
             flush();
         const bool cancelled = job->stop;
         relay.post([this, current, cancelled] {

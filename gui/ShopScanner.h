@@ -13,9 +13,10 @@
 
 class Catalog;
 
-// Reads shop files on a thread of its own and hands them to the UI thread in
-// batches, by queued calls, so the window fills as files are read and never
-// waits on the disk. A new job stops the one before; stopping is a flag the
+// Reads shop files on threads of its own (the core's readers: a worker per
+// core but one, the folder walked while they read) and hands them to the UI
+// thread in batches, by queued calls, one batch at a time, so the window
+// fills as files are read, never waits on the disk and is never flooded. A new job stops the one before; stopping is a flag the
 // worker looks at between files. Destroying the scanner waits a bounded time
 // for a running worker, which then can no longer reach it.
 class ShopScanner : public QObject
@@ -53,7 +54,9 @@ public:
 signals:
     // A job started: `total` files to read (0 while not known).
     void started(int total);
-    void batch(const std::vector<shopfolder::ScannedFile> &files, int done, int total);
+    // Files read, in the order found: the receiver may take them (move
+    // them out). `total` is 0 while the files are still being found.
+    void batch(std::vector<shopfolder::ScannedFile> &files, int done, int total);
     void removed(const QStringList &paths);
     // The job ended, whole or cancelled.
     void finished(bool cancelled);

@@ -135,7 +135,8 @@ public:
             case LastChange:
                 if (role == kSortRole)
                     return row.lastChange;
-                return row.lastChange.isValid() ? QLocale().toString(row.lastChange, QLocale::ShortFormat) : QString();
+                return row.lastChange.isValid() ? QLocale().toString(row.lastChange.toLocalTime(), QLocale::ShortFormat)
+                                                : QString();
             default:
                 return {};
             }
@@ -290,10 +291,7 @@ TForm5::TForm5(QWidget *parent)
         m_usesTimer->start();
     });
 
-    connect(m_scanner, &ShopScanner::started, this, [this](int total) {
-        ui->progress->setRange(0, std::max(total, 1));
-        ui->progress->setValue(0);
-    });
+    connect(m_scanner, &ShopScanner::started, this, [this](int total) { showProgress(0, total); });
     connect(m_scanner, &ShopScanner::batch, this, &TForm5::take);
     connect(m_scanner, &ShopScanner::removed, this, &TForm5::drop);
     connect(m_scanner, &ShopScanner::finished, this, [this] {
@@ -327,7 +325,7 @@ void TForm5::showFolder(const QString &folder)
     m_uses->setRows({});
     m_watcher->addPath(m_folder);
     m_watched.insert(m_folder);
-    ui->progress->setRange(0, 0); // busy until the files are counted
+    showProgress(0, 0);
     ui->progress->setVisible(true);
     ui->cancelScan->setVisible(true);
     showStatus();
@@ -385,19 +383,24 @@ void TForm5::folderChangedOnDisk(const QString &)
     m_scanner->rescan(m_folder, seen);
 }
 
-void TForm5::take(const std::vector<shopfolder::ScannedFile> &files, int done, int total)
+void TForm5::showProgress(int done, int total)
+{
+    // Busy until the files are counted.
+    ui->progress->setRange(0, total);
+    ui->progress->setValue(total > 0 ? done : 0);
+}
+
+void TForm5::take(std::vector<shopfolder::ScannedFile> &files, int done, int total)
 {
     std::vector<int> fileSlots;
     fileSlots.reserve(files.size());
-    for (const shopfolder::ScannedFile &file : files) {
-        shopfolder::ScannedFile copy = file;
-        const int slot = m_index.put(std::move(copy));
+    for (shopfolder::ScannedFile &file : files) {
+        const int slot = m_index.put(std::move(file));
         fileSlots.push_back(slot);
         watch(m_index.row(slot));
     }
     m_shops->put(fileSlots);
-    ui->progress->setRange(0, std::max(total, 1));
-    ui->progress->setValue(done);
+    showProgress(done, total);
     showStatus();
     if (!m_where.isEmpty() && !m_usesTimer->isActive())
         m_usesTimer->start();

@@ -61,7 +61,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void take(const std::vector<shopfolder::ScannedFile> &files, int done, int total);
+    void take(std::vector<shopfolder::ScannedFile> &files, int done, int total);
+    void showProgress(int done, int total);
     void drop(const QStringList &paths);
     void watch(const shopfolder::FileRow &row);
     void refreshUses();
