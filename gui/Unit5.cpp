@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QTimer>
+#include <QToolButton>
 
 #include <utility>
 
@@ -275,6 +276,14 @@ TForm5::TForm5(QWidget *parent)
     ui->uses->setColumnWidth(UsesModel::File, 160);
     ui->progress->setVisible(false);
     ui->cancelScan->setVisible(false);
+    // The boxes' clear buttons are Qt's own and come without a name, which
+    // a screen reader would announce as a bare "button".
+    const std::pair<QLineEdit *, QString> clearButtons[] = {{ui->filter, tr("Очистить фильтр")},
+                                                            {ui->where, tr("Очистить поиск")}};
+    for (const auto &[box, name] : clearButtons) {
+        for (QToolButton *button : box->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            button->setAccessibleName(name);
+    }
 
     connect(ui->filter, &QLineEdit::textChanged, m_filtered, &QSortFilterProxyModel::setFilterFixedString);
     connect(ui->chooseFolder, &QPushButton::clicked, this, &TForm5::folderRequested);

@@ -1135,6 +1135,46 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Магазинов: %1, с предупреждениями: %2; не магазинов или не читаются: %3; пропущено: %4</source>
         <translation>Shops: %1, with warnings: %2; not shops or unreadable: %3; skipped: %4</translation>
     </message>
+    <message>
+        <source>Папка магазинов</source>
+        <translation>Folder of shops</translation>
+    </message>
+    <message>
+        <source>Отменить чтение папки</source>
+        <translation>Cancel reading the folder</translation>
+    </message>
+    <message>
+        <source>Фильтр магазинов</source>
+        <translation>Shops filter</translation>
+    </message>
+    <message>
+        <source>Файлы магазинов</source>
+        <translation>Shop files</translation>
+    </message>
+    <message>
+        <source>Enter или двойной щелчок открывает магазин в редакторе</source>
+        <translation>Enter or a double click opens the shop in the editor</translation>
+    </message>
+    <message>
+        <source>Где используется предмет</source>
+        <translation>Where the item is used</translation>
+    </message>
+    <message>
+        <source>Записи с предметом</source>
+        <translation>Entries with the item</translation>
+    </message>
+    <message>
+        <source>Enter или двойной щелчок открывает магазин в редакторе на строке записи</source>
+        <translation>Enter or a double click opens the shop in the editor at the entry&apos;s line</translation>
+    </message>
+    <message>
+        <source>Очистить фильтр</source>
+        <translation>Clear the filter</translation>
+    </message>
+    <message>
+        <source>Очистить поиск</source>
+        <translation>Clear the search</translation>
+    </message>
 </context>
 <context>
     <name>Tss</name>

@@ -1,10 +1,11 @@
 // The editor without the mouse: an entry of the shop text taken into the
 // fields and put back (one step of the shop text's undo), the commands'
 // keys from anywhere in the window, the shop text's context menu, and every
-// control of the four windows named for a screen reader.
+// control of the windows, the shops window's too, named for a screen reader.
 
 #include "GuiTestSupport.h"
 #include "gui/PlainText.h"
+#include "gui/Unit5.h"
 
 #include <QAccessible>
 #include <QListWidget>
@@ -59,22 +60,42 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
-void walk(QAccessibleInterface *node, QStringList &unnamed, QStringList &undescribed)
+// A control as the lists of the walk name it: Qt's own parts by their box.
+QString nameOf(const QWidget *widget)
+{
+    if (!widget->objectName().isEmpty() || !widget->parentWidget())
+        return widget->objectName();
+    return widget->parentWidget()->objectName() + u'/' + QString::fromLatin1(widget->metaObject()->className());
+}
+
+// Every control a user can reach named, and described where it has a hint.
+// With `own`, the name and description must be set on the control itself,
+// the description saying what its hint says: the names Qt makes up from a
+// button's text or a box's label would hide a name the control lost.
+void walk(QAccessibleInterface *node, QStringList &unnamed, QStringList &undescribed, bool own = false)
 {
     static const QList<QAccessible::Role> interactive = {
         QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::EditableText,
         QAccessible::SpinBox,    QAccessible::ComboBox, QAccessible::Table,       QAccessible::List,
     };
     QWidget *widget = qobject_cast<QWidget *>(node->object());
-    if (interactive.contains(node->role()) && widget && node->text(QAccessible::Name).trimmed().isEmpty())
-        unnamed << widget->objectName();
-    if (widget && !widget->toolTip().isEmpty() && node->text(QAccessible::Description).isEmpty())
-        undescribed << widget->objectName();
+    if (widget) {
+        const QString name = own ? widget->accessibleName() : node->text(QAccessible::Name);
+        if (interactive.contains(node->role()) && name.trimmed().isEmpty())
+            unnamed << nameOf(widget);
+        QString hint = widget->toolTip();
+        if (const auto *edit = qobject_cast<const QLineEdit *>(widget); own && hint.isEmpty() && edit)
+            hint = edit->placeholderText();
+        if (own && widget->accessibleDescription() != hint && !hint.isEmpty())
+            undescribed << nameOf(widget);
+        if (!own && !hint.isEmpty() && node->text(QAccessible::Description).isEmpty())
+            undescribed << nameOf(widget);
+    }
     for (int i = 0; i < node->childCount(); ++i) {
         QAccessibleInterface *child = node->child(i);
         // The rows of views are walked by the row checks below.
         if (child && child->object() != node->object() && qobject_cast<QWidget *>(child->object()))
-            walk(child, unnamed, undescribed);
+            walk(child, unnamed, undescribed, own);
     }
 }
 
@@ -286,6 +307,27 @@ private Q_SLOTS:
         QCOMPARE(undescribed, QStringList());
         QCOMPARE(QAccessible::queryAccessibleInterface(inCount(4))->text(QAccessible::Name),
                  QStringLiteral("Ингредиент 4: количество"));
+
+        // The shops window, opened from the editor on a folder of no shops,
+        // names every control itself, Qt's clear buttons of its boxes too.
+        const QString folder = s.dir.filePath(QStringLiteral("shops"));
+        QVERIFY(QDir().mkpath(folder));
+        QApplication::setActiveWindow(Form1);
+        setNextFileName(folder);
+        QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Form5 && Form5->isVisible());
+        walk(QAccessible::queryAccessibleInterface(Form5), unnamed, undescribed, true);
+        QCOMPARE(unnamed.join(u','), QString());
+        QCOMPARE(undescribed.join(u','), QString());
+        QAccessibleInterface *files = QAccessible::queryAccessibleInterface(child<QTableView>(Form5, "shops"));
+        QCOMPARE(files->text(QAccessible::Name), QStringLiteral("Файлы магазинов"));
+        // The filter's clear button, there once something is typed.
+        QTest::keyClicks(child<QLineEdit>(Form5, "filter"), QStringLiteral("30"));
+        const QList<QToolButton *> clear = child<QLineEdit>(Form5, "filter")->findChildren<QToolButton *>();
+        QCOMPARE(clear.size(), 1);
+        QTRY_VERIFY(clear.first()->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(clear.first())->text(QAccessible::Name),
+                 QStringLiteral("Очистить фильтр"));
 
         // The picker's grid exposes its rows.
         QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(child<QTableView>(Form3, "StringGrid1"));

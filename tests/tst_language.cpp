@@ -7,6 +7,7 @@
 #include "core/Language.h"
 #include "core/Version.h"
 #include "gui/About.h"
+#include "gui/Unit5.h"
 #include "core/Translations.h"
 
 #include <QProcess>
@@ -211,19 +212,28 @@ void TestLanguage::windowTexts()
 
 void TestLanguage::noRussianLeftInEnglish()
 {
-    // Every text a user reads in the windows, with a catalog and a shop text
-    // in Russian, as they stay.
+    // Every text a user reads or hears from a screen reader in the windows,
+    // the shops window's too (on a folder of no shops), with a catalog and a
+    // shop text in Russian, as they stay.
     installTranslations(*qApp, Language::English);
     guitest::Session session;
     session.startWith(3);
+    const QString folder = session.dir.filePath(QStringLiteral("shops"));
+    QVERIFY(QDir().mkpath(folder));
+    QApplication::setActiveWindow(Form1);
+    setNextFileName(folder);
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Form5);
+    QCOMPARE(Form5->windowTitle(), QStringLiteral("Shops"));
     const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
     QStringList russian;
     for (QWidget *window : {static_cast<QWidget *>(ss), static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form3),
-                            static_cast<QWidget *>(Form2)}) {
+                            static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form5)}) {
         QList<QWidget *> widgets = window->findChildren<QWidget *>();
         widgets.prepend(window);
         for (const QWidget *widget : widgets) {
-            QStringList texts{widget->windowTitle(), widget->toolTip()};
+            QStringList texts{widget->windowTitle(), widget->toolTip(), widget->accessibleName(),
+                              widget->accessibleDescription()};
             if (const auto *label = qobject_cast<const QLabel *>(widget))
                 texts << label->text();
             if (const auto *box = qobject_cast<const QGroupBox *>(widget))

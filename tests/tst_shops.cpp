@@ -1,12 +1,15 @@
 // The shops window driven as a user would: opened from the editor on a
 // made-up folder, its rows, the filter, where an item is used, opening a use
-// in the editor on its line, files changed on disk while it is open, and the
-// open button's menu.
+// in the editor on its line, files changed on disk while it is open, a shop
+// saved from the editor, and the open button's menu.
 
 #include "GuiTestSupport.h"
 #include "ShopFolderFixture.h"
 
+#include "gui/PlainText.h"
 #include "gui/Unit5.h"
+
+#include <QFileSystemWatcher>
 
 using namespace guitest;
 
@@ -53,6 +56,17 @@ QString openShops(Session &s)
 bool scanned()
 {
     return Form5 && !Form5->folder().isEmpty() && !Form5->isScanning();
+}
+
+// The rows of the shops view that are shops, with their ID.
+QStringList shopRows()
+{
+    QStringList rows;
+    for (const QString &row : rowsOf(view("shops"), 5)) {
+        if (!row.section(u'|', 1, 1).isEmpty())
+            rows << row;
+    }
+    return rows;
 }
 
 } // namespace
@@ -174,6 +188,72 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shopsRows().join(u'\n').contains(QStringLiteral("broken.xml")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 2),
                                   QStringList({QStringLiteral("3001.xml|8"), QStringLiteral("sub/3003.xml|1")}), 5000);
+    }
+
+    void aSaveFromTheEditorShowsInItsRow_data()
+    {
+        QTest::addColumn<QString>("saveAs"); // in the session's folder
+        QTest::addColumn<QStringList>("shops");
+        QTest::addColumn<QStringList>("usesOf58"); // the files
+
+        const QString weapons = QStringLiteral("3001.xml|3001|Weapons|2|0");
+        const QString ore = QStringLiteral("sub/3002.xml|3002|Ore trader|1|1");
+        QTest::newRow("over the shop opened")
+            << "shops/sub/3002.xml" << QStringList{weapons, QStringLiteral("sub/3002.xml|3002|Ore and bows|2|1")}
+            << QStringList{QStringLiteral("3001.xml"), QStringLiteral("sub/3002.xml")};
+        QTest::newRow("as a new shop of the folder")
+            << "shops/sub/3004.xml" << QStringList{weapons, ore, QStringLiteral("sub/3004.xml|3004|Ore and bows|2|1")}
+            << QStringList{QStringLiteral("3001.xml"), QStringLiteral("sub/3004.xml")};
+        QTest::newRow("outside the folder")
+            << "elsewhere/3002.xml" << QStringList{weapons, ore} << QStringList{QStringLiteral("3001.xml")};
+    }
+
+    // The editor's save tells the shops window itself: the system may refuse
+    // to watch a large folder, so the watcher is silenced here.
+    void aSaveFromTheEditorShowsInItsRow()
+    {
+        QFETCH(QString, saveAs);
+        QFETCH(QStringList, shops);
+        QFETCH(QStringList, usesOf58);
+        Session s;
+        openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        const QList<QFileSystemWatcher *> watchers = Form5->findChildren<QFileSystemWatcher *>();
+        QCOMPARE(watchers.size(), 1);
+        watchers.first()->blockSignals(true);
+        Form5->findUses(QStringLiteral("58"));
+        QCOMPARE(rowsOf(view("uses"), 1), QStringList{QStringLiteral("3001.xml")});
+
+        // The shop opened from its row with Enter; a new description and an entry.
+        QTableView *table = view("shops");
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(6, 0));
+        QCOMPARE(table->currentIndex().data().toString(), QStringLiteral("sub/3002.xml"));
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(box("opt_shop_desc")->text(), QStringLiteral("Ore trader"));
+        box("opt_shop_desc")->setText(QStringLiteral("Ore and bows"));
+        box("prod_id")->setText(QStringLiteral("58"));
+        box("prod_count")->setText(QStringLiteral("1"));
+        inId(1)->setText(QStringLiteral("57"));
+        inCount(1)->setText(QStringLiteral("3"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        QVERIFY(plainText(shopText()).contains(QStringLiteral("<production id=\"58\"")));
+
+        // Saved with Ctrl+S, the final check's Done pressed.
+        const QString path = s.dir.filePath(saveAs);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        setNextFileName(path);
+        whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton); });
+        QApplication::setActiveWindow(Form1);
+        QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(s.errors, QStringList());
+        QCOMPARE(Form1->shopFile(), path);
+        // The window is told before the save returns: a file of the folder
+        // is being read again, one elsewhere is not looked at.
+        QCOMPARE(Form5->isScanning(), saveAs.startsWith(QLatin1String("shops/")));
+        QTRY_COMPARE_WITH_TIMEOUT(shopRows(), shops, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 1), usesOf58, 5000);
+        QVERIFY(scanned());
     }
 
     void theOpenButtonsMenu()
