@@ -8,7 +8,8 @@
 // Whenever the fast pass keeps a document, QXmlStreamReader (with the
 // checks the front-end adds) must find it well-formed too, and both must
 // hand over the same elements, attributes, places and comments. The
-// front-end's answer must not depend on which of them read it.
+// front-end's answer must not depend on which of them read it, nor on
+// whether the handler can start over (read in one pass).
 
 #include "core/ShopXml.h"
 #include "fuzz/DocumentMaker.h"
@@ -46,6 +47,21 @@ public:
     }
 
     void comment(QStringView text) override { parts << QStringLiteral("<!--%1").arg(text.toString()); }
+};
+
+// The same, told to forget when the fast pass gives a document up part-way.
+class RestartingRecorder : public shopxml::RestartableHandler
+{
+public:
+    Recorder inner;
+
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
+    {
+        return inner.startElement(name, begin, end, attributes);
+    }
+    void endElement(QStringView name, qsizetype begin) override { inner.endElement(name, begin); }
+    void comment(QStringView text) override { inner.comment(text); }
+    void restart() override { inner.parts.clear(); }
 };
 
 QString shown(const QString &text)
@@ -92,6 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<shopxml::Fault> fault = shopxml::detail::readWithReader(doc, byReader);
     if (fault && (fault->offset < 0 || fault->offset > doc.size() || fault->message.isEmpty()))
         fail("a fault without a place or a message", doc);
+    // Read in one pass, restarted where need be: what a handler fed once gets.
+    Recorder once;
+    RestartingRecorder restarted;
+    const std::optional<shopxml::Fault> onceFault = shopxml::read(doc, once);
+    const std::optional<shopxml::Fault> restartedFault = shopxml::read(doc, restarted);
+    if (onceFault.has_value() != restartedFault.has_value()
+        || (onceFault && (onceFault->offset != restartedFault->offset || onceFault->message != restartedFault->message)))
+        fail("a handler that can start over gets another verdict", doc);
+    if (restarted.inner.parts != once.parts)
+        fail("a handler that can start over is handed other parts", doc, restarted.inner.parts, once.parts);
     if (!shopxml::detail::readPlain(doc, nullptr))
         return 0;
     if (fault)

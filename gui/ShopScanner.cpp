@@ -86,6 +86,9 @@ void ShopScanner::cancel()
     if (m_job)
         m_job->stop = true;
     m_job.reset();
+    // The job stopped is no longer this scanner's: it is idle at once.
+    m_busy = false;
+    m_relay->taken.notify_all();
 }
 
 void ShopScanner::scanFolder(const QString &folder)
@@ -189,9 +192,9 @@ void ShopScanner::run(std::shared_ptr<Job> job)
             pending.clear();
             const int total = allFound ? std::max(done, found.load()) : 0;
             relay.postBatch(job->stop, [this, current, out, done, total] {
-                m_relay->batchTaken();
                 if (current())
                     emit batch(*out, done, total);
+                m_relay->batchTaken();
             });
             lastPost = std::chrono::steady_clock::now();
         };

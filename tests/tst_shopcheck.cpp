@@ -10,7 +10,11 @@
 #include "core/ShopXml.h"
 #include "core/Translations.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,11 @@ private slots:
     void russianTexts();
     void ourXmlFaultInTheWindowsLanguage();
     void limit();
+    void linesCountedOnAsFoundAtOnce_data();
+    void linesCountedOnAsFoundAtOnce();
+    void oneReadRestartedWhereTheFastPassGivesUp_data();
+    void oneReadRestartedWhereTheFastPassGivesUp();
+    void itemIdOfReplacedReferencesOutlivesItsTag();
 };
 
 void TestShopCheck::findings_data()
@@ -349,6 +358,132 @@ void TestShopCheck::limit()
     QCOMPARE(counts.warnings, 10);
     QCOMPARE(counts.unreported, 7);
     QVERIFY(counts.error);
+}
+
+// Line and column of places, asked in the order a reader meets them and in
+// any other, against the plain count: CR, LF and CR LF, also astride the
+// eight code units the count takes at a time and at the text's end.
+void TestShopCheck::linesCountedOnAsFoundAtOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QStringLiteral("<list/>");
+    QTest::newRow("LF, CR LF and CR") << QStringLiteral("a\nb\r\nc\rd\n\ne\r\rf");
+    QTest::newRow("CR LF astride a block") << QStringLiteral("1234567\r\n89\r") + QString(20, u'x') + QStringLiteral("\r");
+    QTest::newRow("ends in CR LF") << QString(15, u'y') + QStringLiteral("\r\n");
+    QTest::newRow("ends in CR") << QString(16, u'z') + QStringLiteral("\r");
+    QString mixed;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 600; ++i) {
+        static const char16_t pick[] = u"ab\r\n\u0416\t";
+        mixed += QChar(pick[random.bounded(6)]);
+    }
+    QTest::newRow("random") << mixed;
+}
+
+void TestShopCheck::linesCountedOnAsFoundAtOnce()
+{
+    QFETCH(QString, text);
+    // The plain count, one code unit at a time.
+    std::vector<std::pair<qsizetype, qsizetype>> expected;
+    qsizetype line = 1, start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        expected.emplace_back(line, i - start + 1);
+        if (i < text.size() && (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))) {
+            ++line;
+            start = i + 1;
+        }
+    }
+    shopxml::Lines inOrder(text);
+    for (qsizetype i = 0; i <= text.size(); i += 3)
+        QCOMPARE(inOrder.at(i), expected[size_t(i)]);
+    // Back and forth, from a count that stopped part-way.
+    shopxml::Lines anyOrder(text);
+    QRandomGenerator random(11);
+    for (int k = 0; k < 300; ++k) {
+        const qsizetype i = random.bounded(int(text.size()) + 1);
+        QCOMPARE(anyOrder.at(i), expected[size_t(i)]);
+    }
+    QCOMPARE(anyOrder.at(text.size()), expected.back());
+}
+
+namespace {
+
+// Every part a reader hands over, as one line each; forgotten on restart.
+class Parts : public shopxml::RestartableHandler
+{
+public:
+    QStringList parts;
+    int restarts = 0;
+
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
+    {
+        QString line = QStringLiteral("<%1 %2-%3").arg(name.toString(), QString::number(begin), QString::number(end));
+        for (const shopxml::Attribute &a : attributes)
+            line += QStringLiteral(" %1=%2").arg(a.name.toString(), a.value.toString());
+        parts << line;
+        return true;
+    }
+    void endElement(QStringView name, qsizetype begin) override { parts << QStringLiteral("</%1 %2").arg(name.toString()).arg(begin); }
+    void comment(QStringView text) override { parts << QStringLiteral("<!--%1").arg(text.toString()); }
+    void restart() override
+    {
+        parts.clear();
+        ++restarts;
+    }
+};
+
+// The same, as a handler that is never fed in vain.
+class PlainParts : public shopxml::Handler
+{
+public:
+    Parts inner;
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
+    {
+        return inner.startElement(name, begin, end, attributes);
+    }
+    void endElement(QStringView name, qsizetype begin) override { inner.endElement(name, begin); }
+    void comment(QStringView text) override { inner.comment(text); }
+};
+
+} // namespace
+
+// A handler that can start over is read in one pass: where the fast pass
+// gives the document up part-way, it is told to forget and is fed again
+// from the start, ending with what a handler fed once is given.
+void TestShopCheck::oneReadRestartedWhereTheFastPassGivesUp_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("restarts");
+    QTest::addColumn<QString>("fault"); // empty: well-formed
+    QTest::newRow("plain, one pass") << QStringLiteral("<list>\n<!-- a -->\n<item id=\"1\"/>\n</list>") << 0 << "";
+    QTest::newRow("CDATA after elements") << QStringLiteral("<list><item id=\"1\"/><![CDATA[x]]><item id=\"2\"/></list>") << 1 << "";
+    QTest::newRow("a namespace at the end") << QStringLiteral("<list><item/><x:y xmlns:x=\"u\"/></list>") << 1 << "";
+    QTest::newRow("a fault after elements") << QStringLiteral("<list><item id=\"1\"/><item></list>") << 1
+                                             << "Opening and ending tag mismatch.";
+}
+
+void TestShopCheck::oneReadRestartedWhereTheFastPassGivesUp()
+{
+    QFETCH(QString, document);
+    Parts once;
+    const std::optional<shopxml::Fault> fault = shopxml::read(document, once);
+    PlainParts looked;
+    const std::optional<shopxml::Fault> lookedFault = shopxml::read(document, static_cast<shopxml::Handler &>(looked));
+    QTEST(once.restarts, "restarts");
+    QCOMPARE(once.parts, looked.inner.parts);
+    QTEST(fault ? fault->message : QString(), "fault");
+    QCOMPARE(lookedFault.has_value(), fault.has_value());
+}
+
+// An item's id kept until its end, to name it in "has no production": a
+// value whose references were replaced lives with its tag, not the text.
+void TestShopCheck::itemIdOfReplacedReferencesOutlivesItsTag()
+{
+    const QString document = QStringLiteral("<list>\n<item id=\"&#120;&#121;\">\n<ingredient id=\"1\" count=\"1\" enchant=\"0\"/>\n"
+                                            "<ingredient id=\"1\" count=\"1\" enchant=\"0\"/>\n</item>\n</list>\n");
+    QCOMPARE(shown(shopcheck::check(document, testCatalog())),
+             (QStringList{QStringLiteral("2:1: warning: item \"xy\" has no production"),
+                          QStringLiteral("2:7: warning: item id \"xy\" is not a number")}));
 }
 
 QTEST_GUILESS_MAIN(TestShopCheck)

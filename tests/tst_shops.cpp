@@ -10,6 +10,9 @@
 #include "gui/Unit5.h"
 
 #include <QFileSystemWatcher>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace guitest;
 
@@ -254,6 +257,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shopRows(), shops, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 1), usesOf58, 5000);
         QVERIFY(scanned());
+    }
+
+    // A folder of many shops fills in batches as its files are read; the
+    // cancel button stops the reading at once, keeping the rows read, and
+    // no batch comes after it. Read again, every file is there.
+    void aLargeFolderFillsAsReadAndStopsOnCancel()
+    {
+        QTemporaryDir dir;
+        constexpr int kFiles = 1500;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString sub = dir.filePath(QStringLiteral("%1").arg(i % 3));
+            QVERIFY(QDir().mkpath(sub));
+            const QByteArray bytes = "<list>\n<item id=\"1\"><production id=\"" + QByteArray::number(1 + i % 58)
+                                     + "\" count=\"1\" enchant=\"0\"/></item>\n</list>\n";
+            QVERIFY(shopfixture::write(QStringLiteral("%1/%2.xml").arg(sub).arg(i), bytes));
+        }
+        TForm5 window;
+        window.setCatalog(std::make_shared<const Catalog>(shopfixture::catalog()));
+        window.show();
+        QAbstractItemModel *rows = child<QTableView>(&window, "shops")->model();
+        int batches = 0;
+        int rowsAtCancel = -1;
+        QPushButton *cancel = child<QPushButton>(&window, "cancelScan");
+        // A click once the first batch is in, as the user's comes: between
+        // two events of the loop.
+        const QMetaObject::Connection first = connect(rows, &QAbstractItemModel::rowsInserted, &window, [&] {
+            if (++batches == 1) {
+                QTimer::singleShot(0, &window, [&] {
+                    QVERIFY(cancel->isVisible());
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    rowsAtCancel = rows->rowCount();
+                });
+            }
+        });
+        window.showFolder(dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(rowsAtCancel >= 0, 10000);
+        QVERIFY(!window.isScanning());
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(child<QLabel>(&window, "status")->text().endsWith(QStringLiteral("(чтение остановлено)")));
+        QTest::qWait(300);
+        QCOMPARE(rows->rowCount(), rowsAtCancel);
+        QVERIFY(rowsAtCancel < kFiles);
+        disconnect(first);
+
+        QSignalSpy finished(&window, &TForm5::scanFinished);
+        window.showFolder(dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+        QCOMPARE(rows->rowCount(), kFiles);
+        QCOMPARE(window.index().fileCount(), kFiles);
+        QCOMPARE(window.index().find({58}).size(), size_t(kFiles / 58));
+        QVERIFY(!child<QProgressBar>(&window, "progress")->isVisible());
     }
 
     void theOpenButtonsMenu()
