@@ -310,8 +310,7 @@ int where(const CommandLine &commandLine)
         }
         return true;
     };
-    // No window to leave a core to.
-    shopfolder::readFiles(find, nullptr, take, nullptr, shopfolder::defaultThreads() + 1);
+    shopfolder::readFiles(find, nullptr, take);
     if (status != kExitClean)
         return status;
     return found ? kExitClean : kExitFindings;

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <vector>
 
@@ -44,3 +46,12 @@ int runStartupChild(int argc, char **argv, const char *what, const char *catalog
 // The real start-up with the catalog at `catalogPath`, the splash's tick and
 // all; prints the milliseconds from the splash's showing to the editor's.
 int runSplashChild(int argc, char **argv, const char *catalogPath);
+
+// The made-up folder of 5,000 shops (made on first use), an item its shops
+// use, and a folder of one small shop that uses the same item.
+QString shopFolder();
+QString usedItem();
+QString smallShopFolder();
+// In a process of its own: walks `folder` and reads every shop file in it
+// to the end, on one thread, as a bare read does; returns the exit code.
+int runBareReadChild(const char *folder);

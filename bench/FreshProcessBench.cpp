@@ -182,6 +182,45 @@ void freshSplash(benchmark::State &state)
     state.counters["small_ms"] = median(ms[1]);
 }
 
+// The folder of 5,000 shops as a script pays for it: `--where ITEM` over it
+// (read on every core) against a bare read of the same files (walked and
+// read on one thread), each less the same process over a folder of one
+// small shop (what its start costs).
+void freshWhere(benchmark::State &state)
+{
+    const std::string maker = TRADELOOM_MAKER;
+    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+    const std::string big = shopFolder().toStdString();
+    const std::string small = smallShopFolder().toStdString();
+    const std::string item = usedItem().toStdString();
+    const std::vector<std::string> kinds[4] = {
+        {maker, "--where", item, big},
+        {maker, "--where", item, small},
+        {exe, "--bare-read-child", big},
+        {exe, "--bare-read-child", small},
+    };
+    const char *const names[4] = {"where", "where_small", "bare", "bare_small"};
+    std::vector<double> ms[4], peak[4];
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            const int k = (first + i) % 4;
+            const Run run = runProcess(kinds[k]);
+            if (run.ms < 0) {
+                state.SkipWithError("a fresh process failed");
+                return;
+            }
+            ms[k].push_back(run.ms);
+            peak[k].push_back(run.peakBytes);
+        }
+        first = (first + 1) % 4;
+    }
+    for (int k = 0; k < 4; ++k) {
+        state.counters[std::string(names[k]) + "_ms"] = median(ms[k]);
+        state.counters[std::string(names[k]) + "_peak"] = median(peak[k]);
+    }
+}
+
 } // namespace
 
 int runSplashChild(int argc, char **argv, const char *catalogPath)
@@ -208,6 +247,11 @@ int runSplashChild(int argc, char **argv, const char *catalogPath)
 void registerFreshProcessBenchmarks()
 {
     benchmark::RegisterBenchmark("fresh/check", freshCheck)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kRuns)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("fresh/where", freshWhere)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kRuns)

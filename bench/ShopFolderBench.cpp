@@ -64,6 +64,50 @@ const Folder &folder()
     return f;
 }
 
+} // namespace
+
+QString shopFolder()
+{
+    return folder().path;
+}
+
+QString usedItem()
+{
+    // The first file's first use.
+    static const QString item = QString::number(shopfolder::readShop(folder().files.first(), nullptr).uses.front().item);
+    return item;
+}
+
+QString smallShopFolder()
+{
+    const QString path = benchdata::workDir() + QStringLiteral("/one-shop");
+    QDir().mkpath(path);
+    QFile file(path + QStringLiteral("/3001.xml"));
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("<list>\r\n<item id=\"1\"><production id=\"" + usedItem().toLatin1()
+                   + "\" count=\"1\" enchant=\"0\"/></item>\r\n</list>\r\n");
+    return path;
+}
+
+int runBareReadChild(const char *folderPath)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    qint64 total = 0;
+    shopfolder::walk(QFile::decodeName(folderPath), [&](const QString &path, const QString &) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        ssize_t n;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+            total += n;
+        ::close(fd);
+        return true;
+    });
+    return total > 0 ? 0 : 1;
+}
+
+namespace {
+
 const Catalog &catalog()
 {
     static const Catalog c = Catalog::load(benchdata::itemsFile(10'000, benchdata::Encoding::Windows1251).path);
@@ -88,9 +132,8 @@ shopfolder::Index scan(int threads = shopfolder::defaultThreads())
     return index;
 }
 
-// The first scan with as many workers as the window uses, or with one:
-// what a machine of two cores gets, where the window leaves the other to
-// the event loop.
+// The first scan with as many workers as the window uses (one a core), or
+// with one: what a machine of one core gets.
 void firstScan(benchmark::State &state, int threads)
 {
     folder();
@@ -149,9 +192,7 @@ void walkOnly(benchmark::State &state)
 void whereUsed(benchmark::State &state)
 {
     static const shopfolder::Index index = scan();
-    // An item the made-up shops use: the first file's first ingredient.
-    static const QString item =
-        QString::number(shopfolder::readShop(folder().files.first(), nullptr).uses.front().item);
+    const QString item = usedItem();
     size_t hits = 0;
     for (auto _ : state) {
         const std::vector<shopfolder::Index::Hit> found = index.find(shopfolder::itemsFor(item, &catalog()));

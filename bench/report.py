@@ -176,8 +176,26 @@ def main():
     # A folder of 5,000 shops of 100 entries: the first scan (walk, read,
     # checks, index) against opening and reading the same files, the index's
     # memory against the files' size, and one where-used answer.
-    ratio_row("Folder of 5,000 shops x 100 entries: first scan / bare read of the same bytes",
+    scan = counters.get("shops/scan", {})
+    workers = int(scan.get("threads", 0))
+    ratio_row(f"Folder of 5,000 shops x 100 entries: first scan ({workers} workers, the window's) / bare read of the same bytes",
               "scan", t("shops/scan"), "read", t("shops/bare"), 2.0, target="<= 2x")
+    ratio_row("Folder of 5,000 shops x 100 entries: first scan with one worker / bare read, for information", "scan", t("shops/scan_one_worker"), "read", t("shops/bare"), None)
+    ratio_row("Folder of 5,000 shops: the walk alone (folders listed, no file read) / bare read, for information",
+              "walk", t("shops/walk"), "read", t("shops/bare"), None)
+    where = counters.get("fresh/where")
+    figure = ("Folder of 5,000 shops in a fresh process: (--where ITEM over it - over one shop) / "
+              "(bare read of it - of one shop)")
+    if where is None:
+        missing.append("fresh/where")
+        rows.append((figure, "—", "—", "—", "<= 2x", "not measured"))
+    else:
+        ours = where["where_ms"] - where["where_small_ms"]
+        bare = where["bare_ms"] - where["bare_small_ms"]
+        r = ours / bare
+        rows.append((figure, f"{where['where_ms']:.1f} - {where['where_small_ms']:.1f} = {ours:.1f} ms",
+                     f"read {where['bare_ms']:.1f} - {where['bare_small_ms']:.1f} = {bare:.1f} ms", f"{r:.2f}x",
+                     "<= 2x", "yes" if r <= 2.0 else "NO"))
     mem = counters.get("shops/memory")
     if mem is None or "held_bytes" not in mem:
         missing.append("shops/memory")

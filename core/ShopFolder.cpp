@@ -24,7 +24,9 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace shopfolder {
@@ -441,10 +443,23 @@ bool walk(const QString &folder, const std::function<bool(const QString &, const
 
 int defaultThreads()
 {
-    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 namespace {
+
+// A worker yields to the thread that shows the files: five steps of "nice"
+// below the rest of the program (Linux sets it per thread).
+void lowerThisThreadsPriority()
+{
+#if defined(__linux__)
+    const id_t thread = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(now + 5, 19));
+#endif
+}
 
 // The files found so far and what is read of them, shared by the finder,
 // the workers and the taker. Each file has a slot, written by the worker
@@ -543,6 +558,7 @@ private:
 
     void work()
     {
+        lowerThisThreadsPriority();
         for (;;) {
             Slot *slot = nullptr;
             qsizetype number = 0;

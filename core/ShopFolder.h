@@ -98,8 +98,9 @@ struct Found
     QString note;
 };
 
-// The number of threads readFiles uses unless told: one less than the
-// processor has, leaving a core to the thread that shows the files; at least one.
+// The number of threads readFiles uses unless told: one a processor core.
+// They run at a lower priority than the program's other threads, so that
+// the window showing the files never waits for them.
 int defaultThreads();
 
 // Finds the files to read and hands each to `put`, in order, until `put`

@@ -14,8 +14,9 @@ class ShopFiles;
 // Application-wide set-up: title, version, style and icon.
 void setUpApplication(QApplication &app);
 
-// The program's four windows, created in their fixed order (splash, editor,
-// picker, final check) and wired here, the only place that knows all four:
+// The program's windows: the four created in their fixed order (splash,
+// editor, picker, final check), and the shops window when first asked for;
+// wired here, the only place that knows them all:
 // the splash hands over the catalog, the editor asks the picker for items,
 // the shop's files (ShopFiles, made here too) take the editor's requests to
 // open and save and ask the final check for a written file, and closing the
