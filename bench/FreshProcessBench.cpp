@@ -116,6 +116,35 @@ std::string emptyShop()
     return path.toStdString();
 }
 
+// Each iteration runs every kind once, the first kind moving on each time;
+// the median time and peak memory of each become counters NAME_ms and
+// NAME_peak. False, with the benchmark skipped, when a process failed.
+bool runInTurns(benchmark::State &state, const std::vector<std::string> &names,
+                const std::vector<std::vector<std::string>> &kinds)
+{
+    const size_t n = kinds.size();
+    std::vector<std::vector<double>> ms(n), peak(n);
+    size_t first = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = (first + i) % n;
+            const Run run = runProcess(kinds[k]);
+            if (run.ms < 0) {
+                state.SkipWithError("a fresh process failed");
+                return false;
+            }
+            ms[k].push_back(run.ms);
+            peak[k].push_back(run.peakBytes);
+        }
+        first = (first + 1) % n;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        state.counters[names[k] + "_ms"] = median(ms[k]);
+        state.counters[names[k] + "_peak"] = median(peak[k]);
+    }
+    return true;
+}
+
 // `--check` with a catalog of 1,000,000 items (both encodings) and of 3 items,
 // and `wc -l` over each large catalog.
 void freshCheck(benchmark::State &state)
@@ -131,26 +160,9 @@ void freshCheck(benchmark::State &state)
         {"/usr/bin/wc", "-l", big[0]},
         {"/usr/bin/wc", "-l", big[1]},
     };
-    const char *const names[5] = {"check_cp1251", "check_utf8", "check_small", "wc_cp1251", "wc_utf8"};
-    std::vector<double> ms[5], peak[5];
-    int first = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 5; ++i) {
-            const int k = (first + i) % 5;
-            const Run run = runProcess(kinds[k]);
-            if (run.ms < 0) {
-                state.SkipWithError("a fresh process failed");
-                return;
-            }
-            ms[k].push_back(run.ms);
-            peak[k].push_back(run.peakBytes);
-        }
-        first = (first + 1) % 5;
-    }
-    for (int k = 0; k < 5; ++k) {
-        state.counters[std::string(names[k]) + "_ms"] = median(ms[k]);
-        state.counters[std::string(names[k]) + "_peak"] = median(peak[k]);
-    }
+    if (!runInTurns(state, {"check_cp1251", "check_utf8", "check_small", "wc_cp1251", "wc_utf8"},
+                    {kinds, kinds + 5}))
+        return;
     state.counters["file_cp1251"] = double(benchdata::itemsFile(1'000'000, Encoding::Windows1251).bytes);
     state.counters["file_utf8"] = double(benchdata::itemsFile(1'000'000, Encoding::Utf8).bytes);
 }
@@ -199,26 +211,7 @@ void freshWhere(benchmark::State &state)
         {exe, "--bare-read-child", big},
         {exe, "--bare-read-child", small},
     };
-    const char *const names[4] = {"where", "where_small", "bare", "bare_small"};
-    std::vector<double> ms[4], peak[4];
-    int first = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 4; ++i) {
-            const int k = (first + i) % 4;
-            const Run run = runProcess(kinds[k]);
-            if (run.ms < 0) {
-                state.SkipWithError("a fresh process failed");
-                return;
-            }
-            ms[k].push_back(run.ms);
-            peak[k].push_back(run.peakBytes);
-        }
-        first = (first + 1) % 4;
-    }
-    for (int k = 0; k < 4; ++k) {
-        state.counters[std::string(names[k]) + "_ms"] = median(ms[k]);
-        state.counters[std::string(names[k]) + "_peak"] = median(peak[k]);
-    }
+    runInTurns(state, {"where", "where_small", "bare", "bare_small"}, {kinds, kinds + 4});
 }
 
 } // namespace

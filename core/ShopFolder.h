@@ -178,9 +178,10 @@ private:
         Role role;
     };
     static_assert(sizeof(Posting) == 32);
-    // Each file's uses sorted by item: taking a file in is a move and a sort
-    // of its own uses, and a search a binary search in each file (or, for
-    // many items at once, one pass over all uses).
+    // Each file's uses sorted by item (readShop sorts them on its worker):
+    // taking a file in is a copy of its uses in this form, and a search a
+    // binary search in each file (or, for many items at once, one pass over
+    // all uses).
     struct Slot
     {
         FileRow row;

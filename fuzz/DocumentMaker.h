@@ -10,10 +10,23 @@
 #include "core/MultisellDocument.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
 namespace docmaker {
+
+// Choices from a seeded generator, for tests: the same documents every run.
+class Seeded
+{
+public:
+    explicit Seeded(quint32 seed) : m_random(seed) {}
+    qsizetype operator()(qsizetype lo, qsizetype hi) { return lo + qsizetype(m_random.bounded(quint64(hi - lo) + 1)); }
+    bool more() const { return true; }
+
+private:
+    QRandomGenerator m_random;
+};
 
 inline const QStringList &seeds()
 {

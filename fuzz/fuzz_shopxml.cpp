@@ -14,6 +14,7 @@
 #include "core/ShopXml.h"
 #include "fuzz/DocumentMaker.h"
 #include "fuzz/FuzzChoices.h"
+#include "fuzz/XmlParts.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,43 +27,8 @@
 
 namespace {
 
-// Every part handed over, as one line each.
-class Recorder : public shopxml::Handler
-{
-public:
-    QStringList parts;
-
-    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
-    {
-        QString line = QStringLiteral("<%1 %2-%3").arg(name.toString(), QString::number(begin), QString::number(end));
-        for (const shopxml::Attribute &a : attributes)
-            line += QStringLiteral(" %1@%2=[%3]").arg(a.name.toString(), QString::number(a.offset), a.value.toString());
-        parts << line;
-        return true;
-    }
-
-    void endElement(QStringView name, qsizetype begin) override
-    {
-        parts << QStringLiteral("</%1 %2").arg(name.toString(), QString::number(begin));
-    }
-
-    void comment(QStringView text) override { parts << QStringLiteral("<!--%1").arg(text.toString()); }
-};
-
-// The same, told to forget when the fast pass gives a document up part-way.
-class RestartingRecorder : public shopxml::RestartableHandler
-{
-public:
-    Recorder inner;
-
-    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
-    {
-        return inner.startElement(name, begin, end, attributes);
-    }
-    void endElement(QStringView name, qsizetype begin) override { inner.endElement(name, begin); }
-    void comment(QStringView text) override { inner.comment(text); }
-    void restart() override { inner.parts.clear(); }
-};
+using xmlparts::Recorder;
+using xmlparts::RestartingRecorder;
 
 QString shown(const QString &text)
 {

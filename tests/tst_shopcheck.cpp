@@ -9,6 +9,7 @@
 #include "core/ShopCheck.h"
 #include "core/ShopXml.h"
 #include "core/Translations.h"
+#include "fuzz/XmlParts.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -406,47 +407,6 @@ void TestShopCheck::linesCountedOnAsFoundAtOnce()
     QCOMPARE(anyOrder.at(text.size()), expected.back());
 }
 
-namespace {
-
-// Every part a reader hands over, as one line each; forgotten on restart.
-class Parts : public shopxml::RestartableHandler
-{
-public:
-    QStringList parts;
-    int restarts = 0;
-
-    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
-    {
-        QString line = QStringLiteral("<%1 %2-%3").arg(name.toString(), QString::number(begin), QString::number(end));
-        for (const shopxml::Attribute &a : attributes)
-            line += QStringLiteral(" %1=%2").arg(a.name.toString(), a.value.toString());
-        parts << line;
-        return true;
-    }
-    void endElement(QStringView name, qsizetype begin) override { parts << QStringLiteral("</%1 %2").arg(name.toString()).arg(begin); }
-    void comment(QStringView text) override { parts << QStringLiteral("<!--%1").arg(text.toString()); }
-    void restart() override
-    {
-        parts.clear();
-        ++restarts;
-    }
-};
-
-// The same, as a handler that is never fed in vain.
-class PlainParts : public shopxml::Handler
-{
-public:
-    Parts inner;
-    bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
-    {
-        return inner.startElement(name, begin, end, attributes);
-    }
-    void endElement(QStringView name, qsizetype begin) override { inner.endElement(name, begin); }
-    void comment(QStringView text) override { inner.comment(text); }
-};
-
-} // namespace
-
 // A handler that can start over is read in one pass: where the fast pass
 // gives the document up part-way, it is told to forget and is fed again
 // from the start, ending with what a handler fed once is given.
@@ -465,12 +425,12 @@ void TestShopCheck::oneReadRestartedWhereTheFastPassGivesUp_data()
 void TestShopCheck::oneReadRestartedWhereTheFastPassGivesUp()
 {
     QFETCH(QString, document);
-    Parts once;
+    xmlparts::RestartingRecorder once;
     const std::optional<shopxml::Fault> fault = shopxml::read(document, once);
-    PlainParts looked;
-    const std::optional<shopxml::Fault> lookedFault = shopxml::read(document, static_cast<shopxml::Handler &>(looked));
+    xmlparts::Recorder looked;
+    const std::optional<shopxml::Fault> lookedFault = shopxml::read(document, looked);
     QTEST(once.restarts, "restarts");
-    QCOMPARE(once.parts, looked.inner.parts);
+    QCOMPARE(once.inner.parts, looked.parts);
     QTEST(fault ? fault->message : QString(), "fault");
     QCOMPARE(lookedFault.has_value(), fault.has_value());
 }

@@ -200,16 +200,7 @@ void TestShopFolder::fileReadAgain()
 
 namespace {
 
-class Seeded
-{
-public:
-    explicit Seeded(quint32 seed) : m_random(seed) {}
-    qsizetype operator()(qsizetype lo, qsizetype hi) { return lo + qsizetype(m_random.bounded(quint64(hi - lo) + 1)); }
-    bool more() const { return true; }
-
-private:
-    QRandomGenerator m_random;
-};
+using docmaker::Seeded;
 
 // The one pass and the steps, on the same bytes: the same row and uses.
 void compareReadings(const QByteArray &bytes, const Catalog *catalog)

@@ -20,16 +20,7 @@
 
 namespace {
 
-class Seeded
-{
-public:
-    explicit Seeded(quint32 seed) : m_random(seed) {}
-    qsizetype operator()(qsizetype lo, qsizetype hi) { return lo + qsizetype(m_random.bounded(quint64(hi - lo) + 1)); }
-    bool more() const { return true; }
-
-private:
-    QRandomGenerator m_random;
-};
+using docmaker::Seeded;
 
 QString shown(const QByteArray &bytes)
 {
