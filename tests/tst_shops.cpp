@@ -114,6 +114,22 @@ private slots:
         QVERIFY(s.errors.isEmpty());
     }
 
+    // The last change is read in UTC on the workers and shown in local time
+    // (ctest runs this with a time zone three hours east of UTC).
+    void lastChangeShownInLocalTime()
+    {
+        if (QDateTime::currentDateTime().offsetFromUtc() == 0)
+            QSKIP("needs a local time other than UTC, as ctest gives it (TZ=MSK-3)");
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        const QDateTime changed = QFileInfo(QDir(folder).filePath(QStringLiteral("3001.xml"))).lastModified();
+        QCOMPARE(view("shops")->model()->index(0, 0).data().toString(), QStringLiteral("3001.xml"));
+        const QString shown = view("shops")->model()->index(0, 5).data().toString();
+        QCOMPARE(shown, QLocale().toString(changed, QLocale::ShortFormat));
+        QVERIFY(shown != QLocale().toString(changed.toUTC(), QLocale::ShortFormat));
+    }
+
     void whereUsed_data()
     {
         QTest::addColumn<QString>("search");
