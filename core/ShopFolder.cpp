@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <memory>
@@ -472,6 +473,7 @@ public:
     {
         Found found;
         std::optional<ScannedFile> file;
+        std::exception_ptr fault; // what reading it threw (out of memory), for the taker to throw
         std::atomic_bool done{false};
     };
 
@@ -536,8 +538,10 @@ public:
     // Waits for the workers, once the finder has ended.
     void join()
     {
-        for (std::thread &worker : m_workers)
-            worker.join();
+        for (std::thread &worker : m_workers) {
+            if (worker.joinable())
+                worker.join();
+        }
     }
 
     bool stopped() const noexcept
@@ -579,7 +583,12 @@ private:
                 slot = &m_slots[size_t(number - m_first)];
             }
             const Found &found = slot->found;
-            slot->file.emplace(found.note.isEmpty() ? shopfolder::readShop(found.path, m_catalog) : skipped(found.path, found.note));
+            try {
+                slot->file.emplace(found.note.isEmpty() ? shopfolder::readShop(found.path, m_catalog)
+                                                        : skipped(found.path, found.note));
+            } catch (...) {
+                slot->fault = std::current_exception();
+            }
             slot->done.store(true);
             if (waitingOn.load() == number)
                 wakeTaker();
@@ -631,39 +640,58 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
                const std::atomic_bool *stop, int threads)
 {
     Shelf shelf(catalog, threads, stop);
+    std::exception_ptr findFault;
     std::thread finder([&] {
-        find([&shelf](Found &&found) { return shelf.put(std::move(found)); });
+        try {
+            find([&shelf](Found &&found) { return shelf.put(std::move(found)); });
+        } catch (...) {
+            findFault = std::current_exception();
+        }
         shelf.close();
     });
+    // However the taking ends, the finder and the workers end before this
+    // returns; what they threw is thrown here.
+    const auto end = [&] {
+        shelf.quit();
+        finder.join();
+        shelf.join();
+    };
     // Files are read about in order: the taker waits for the one a run
     // ahead and then takes the run, so that it wakes once for many files.
     constexpr qsizetype kRun = 32;
     bool whole = true;
-    qsizetype found = 0;
-    for (qsizetype i = 0;; ++i) {
-        Shelf::Slot *slot = shelf.slot(i, found);
-        if (!slot) {
-            whole = !shelf.stopped();
-            break;
-        }
-        for (const qsizetype wanted : {std::min(i + kRun, found) - 1, i}) {
-            if (slot->done.load())
+    try {
+        qsizetype found = 0;
+        for (qsizetype i = 0;; ++i) {
+            Shelf::Slot *slot = shelf.slot(i, found);
+            if (!slot) {
+                whole = !shelf.stopped();
                 break;
-            Shelf::Slot *other = wanted == i ? slot : shelf.slot(wanted, found);
-            if (!other)
+            }
+            for (const qsizetype wanted : {std::min(i + kRun, found) - 1, i}) {
+                if (slot->done.load())
+                    break;
+                Shelf::Slot *other = wanted == i ? slot : shelf.slot(wanted, found);
+                if (!other)
+                    break;
+                shelf.waitFor(wanted, *other);
+            }
+            if (slot->fault)
+                std::rethrow_exception(slot->fault);
+            if (!slot->file || shelf.stopped() || !take(std::move(*slot->file))) {
+                whole = false;
                 break;
-            shelf.waitFor(wanted, *other);
+            }
+            if (i % kRun == kRun - 1)
+                shelf.drop(i + 1);
         }
-        if (!slot->file || shelf.stopped() || !take(std::move(*slot->file))) {
-            whole = false;
-            break;
-        }
-        if (i % kRun == kRun - 1)
-            shelf.drop(i + 1);
+    } catch (...) {
+        end();
+        throw;
     }
-    shelf.quit();
-    finder.join();
-    shelf.join();
+    end();
+    if (findFault)
+        std::rethrow_exception(findFault);
     return whole;
 }
 

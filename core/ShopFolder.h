@@ -113,7 +113,8 @@ using Finder = std::function<void(const std::function<bool(Found &&found)> &put)
 // found, as soon as it and all before it are read. Stops early when `take`
 // returns false or `stop` is set, and returns once the finder and the
 // workers have ended, each within the file it was reading. Returns false
-// when it stopped early.
+// when it stopped early. What `find`, `take` or a worker throws (out of
+// memory) is thrown from here once they have all ended.
 bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&file)> &take,
                const std::atomic_bool *stop = nullptr, int threads = defaultThreads());
 // The same for files already found.

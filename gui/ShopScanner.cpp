@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 // The way back to the scanner: cleared when it goes, under the lock, so that
@@ -198,20 +199,26 @@ void ShopScanner::run(std::shared_ptr<Job> job)
             });
             lastPost = std::chrono::steady_clock::now();
         };
-        shopfolder::readFiles(
-            find, job->catalog.get(),
-            [&](shopfolder::ScannedFile &&file) {
-                pending.push_back(std::move(file));
-                ++done;
-                if (int(pending.size()) >= kBatchFiles
-                    || std::chrono::steady_clock::now() - lastPost > std::chrono::milliseconds(kBatchMs))
-                    flush();
-                return !job->stop;
-            },
-            &job->stop);
-        if (!pending.empty() && !job->stop)
-            flush();
-        const bool cancelled = job->stop;
+        bool outOfMemory = false;
+        try {
+            shopfolder::readFiles(
+                find, job->catalog.get(),
+                [&](shopfolder::ScannedFile &&file) {
+                    pending.push_back(std::move(file));
+                    ++done;
+                    if (int(pending.size()) >= kBatchFiles
+                        || std::chrono::steady_clock::now() - lastPost > std::chrono::milliseconds(kBatchMs))
+                        flush();
+                    return !job->stop;
+                },
+                &job->stop);
+            if (!pending.empty() && !job->stop)
+                flush();
+        } catch (const std::bad_alloc &) {
+            // The rows read so far stay; the reading ends as if cancelled.
+            outOfMemory = true;
+        }
+        const bool cancelled = job->stop || outOfMemory;
         relay.post([this, current, cancelled] {
             if (!current())
                 return;

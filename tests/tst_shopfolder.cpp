@@ -57,6 +57,8 @@ private slots:
     void readFilesInTheOrderFound();
     void readFilesStops_data();
     void readFilesStops();
+    void readFilesThrowsWhatItsPartsThrow_data();
+    void readFilesThrowsWhatItsPartsThrow();
 
 private:
     QString relative(const QString &path) const { return QDir(m_dir->path()).relativeFilePath(path); }
@@ -361,6 +363,42 @@ void TestShopFolder::readFilesStops()
     QCOMPARE(taken, 5);
     QVERIFY(finderToldToStop);
     QVERIFY(puts < 1'000'000);
+}
+
+// Out of memory in the finder or the taker ends the reading and is thrown
+// to the caller once every thread has ended, not left to end the program.
+void TestShopFolder::readFilesThrowsWhatItsPartsThrow_data()
+{
+    QTest::addColumn<bool>("finderThrows");
+    QTest::newRow("the finder") << true;
+    QTest::newRow("the taker") << false;
+}
+
+void TestShopFolder::readFilesThrowsWhatItsPartsThrow()
+{
+    QFETCH(bool, finderThrows);
+    const QString path = QDir(m_dir->path()).filePath(QStringLiteral("3001.xml"));
+    int taken = 0;
+    const auto read = [&] {
+        shopfolder::readFiles(
+            [&](const std::function<bool(shopfolder::Found &&)> &put) {
+                for (int i = 0; i < 100; ++i) {
+                    if (!put({path, QString()}))
+                        return;
+                }
+                if (finderThrows)
+                    throw std::bad_alloc();
+            },
+            &m_catalog,
+            [&](shopfolder::ScannedFile &&) {
+                if (++taken == 50 && !finderThrows)
+                    throw std::bad_alloc();
+                return true;
+            },
+            nullptr, 4);
+    };
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, read());
+    QCOMPARE(taken, finderThrows ? 100 : 50);
 }
 
 QTEST_GUILESS_MAIN(TestShopFolder)
