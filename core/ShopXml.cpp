@@ -1114,6 +1114,14 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
             const qsizetype begin = std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE"));
             if (!named)
                 return Fault{begin, invalidName()};
+            // Its name as written ends at a blank, "[" or ">": the reader
+            // takes some characters after a colon that no name holds.
+            qsizetype nameAt = begin + 9;
+            while (nameAt < end && isXmlSpace(view[nameAt].unicode()))
+                ++nameAt;
+            if (const qsizetype after = nameAt + nameLength(view, nameAt);
+                after < end && !isXmlSpace(view[after].unicode()) && view[after] != u'[' && view[after] != u'>')
+                return Fault{after, invalidName()};
             if (const std::optional<qsizetype> at = declarationNameFault(view.sliced(begin, end - begin)))
                 return Fault{begin + *at, invalidName()};
             handler.doctype();

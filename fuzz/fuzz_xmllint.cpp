@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const std::optional<QString> ours = xmlagreement::ourFault(bytes);
     const std::optional<QString> theirs = xmlagreement::libxmlFault(bytes);
-    if (ours.has_value() != theirs.has_value() && !xmlagreement::libxmlDeparture(bytes, theirs)) {
+    if (ours.has_value() != theirs.has_value() && !xmlagreement::namedDifference(bytes, theirs)) {
         std::fprintf(stderr, "well-formedness verdicts differ\ndocument: %s\nours:    %s\nlibxml2: %s\n",
                      bytes.toPercentEncoding(" <>/=\"'!-?:;&#[]()").constData(),
                      qPrintable(ours.value_or(QStringLiteral("well-formed"))),

@@ -238,6 +238,9 @@ void TestShopCheck::wellFormedAsXmlIs_data()
         << internalSubset.arg(QStringLiteral(":list"), QStringLiteral("list p:a")) << QStringList();
     QTest::newRow("a colon in the DOCTYPE's name")
         << QStringLiteral("<!DOCTYPE p:list><list/>") << QStringList();
+    QTest::newRow("the DOCTYPE's name run into what follows, before a colon")
+        << QStringLiteral("<!DOCTYPE l\u2028:t [\n<!ENTITY e 'x'>\n]>\n<list/>")
+        << QStringList{QStringLiteral("1:12: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a later XML 1.x version")
         << QStringLiteral("<?xml version='1.1'?><list/>") << QStringList();
     QTest::newRow("a later XML 1.x version, longer than 1.0")

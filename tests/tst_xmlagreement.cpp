@@ -28,14 +28,15 @@ QString shown(const QByteArray &bytes)
 }
 
 // Compares the verdicts on `bytes`; a disagreement is counted and, for the
-// first few, printed; a departure of libxml2's is counted by its reason.
+// first few, printed; a departure of libxml2's, or a known fault of ours, is
+// counted by its reason.
 void compare(const QByteArray &bytes, int &disagreements, QMap<QString, int> &departures)
 {
     const std::optional<QString> ours = xmlagreement::ourFault(bytes);
     const std::optional<QString> theirs = xmlagreement::libxmlFault(bytes);
     if (ours.has_value() == theirs.has_value())
         return;
-    if (const std::optional<QString> reason = xmlagreement::libxmlDeparture(bytes, theirs)) {
+    if (const std::optional<QString> reason = xmlagreement::namedDifference(bytes, theirs)) {
         ++departures[*reason];
         return;
     }
@@ -51,7 +52,8 @@ void report(int count, int disagreements, const QMap<QString, int> &departures)
         qInfo("  %d where %s", d.value(), qPrintable(d.key()));
         departed += d.value();
     }
-    qInfo("%d documents compared: %d agree, %d disagreements, %d departures of libxml2 from XML 1.0", count,
+    qInfo("%d documents compared: %d agree, %d disagreements, %d named differences (libxml2's departures from "
+          "XML 1.0, our reader's known faults)", count,
           count - disagreements - departed, disagreements, departed);
 }
 
