@@ -521,9 +521,7 @@ qsizetype attributeOffset(QStringView text, qsizetype begin, qsizetype end, QStr
     }
 }
 
-// The plain documents, read in one pass. Anything else, and any fault, makes
-// it give up (run() returns false) and QXmlStreamReader decides; so it
-// accepts nothing that reader would refuse. Without a handler it only looks.
+// Compared in place, without the library's call.
 bool sameName(QStringView a, QStringView b) noexcept
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -532,10 +530,12 @@ bool sameName(QStringView a, QStringView b) noexcept
 // "xmlns" and what starts with it: namespace declarations, left to the reader.
 bool isXmlnsName(QStringView name) noexcept
 {
-    constexpr char16_t kXmlns[] = u"xmlns";
-    return name.size() >= 5 && std::equal(kXmlns, kXmlns + 5, name.begin(), [](char16_t a, QChar b) { return a == b.unicode(); });
+    return name.size() >= 5 && isName(name.first(5), u"xmlns");
 }
 
+// The plain documents, read in one pass. Anything else, and any fault, makes
+// it give up (run() returns false) and QXmlStreamReader decides; so it
+// accepts nothing that reader would refuse. Without a handler it only looks.
 class PlainScan
 {
 public:
@@ -927,13 +927,14 @@ std::pair<qsizetype, qsizetype> Lines::at(qsizetype offset)
         const __m128i cr = _mm_set1_epi16(u'\r');
         for (; i < to && i + 9 <= n; i += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const __m128i lfAt = _mm_cmpeq_epi16(v, lf);
+            const __m128i crAt = _mm_cmpeq_epi16(v, cr);
             // Most blocks hold no line end at all.
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))) == 0)
+            if (_mm_movemask_epi8(_mm_or_si128(lfAt, crAt)) == 0)
                 continue;
             const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
-            const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)));
-            const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, cr)))
-                                 & ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(after, lf)));
+            const unsigned lfs = unsigned(_mm_movemask_epi8(lfAt));
+            const unsigned crs = unsigned(_mm_movemask_epi8(crAt)) & ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(after, lf)));
             unsigned breaks = (lfs | crs) & 0x5555u;
             if (to - i < 8)
                 breaks &= (1u << (2 * (to - i))) - 1;
