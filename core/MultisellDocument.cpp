@@ -208,7 +208,7 @@ QStringList buildDocument(const QString &shopDescription, const QStringList &sho
     QStringList lines;
     lines.reserve(shopLines.size() + 8);
     lines << QStringLiteral("<?xml version='1.0' encoding='utf-8'?>")
-          << QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text()) << QString();
+          << version::creditLine() << QString();
     if (!shopDescription.isEmpty())
         lines << QStringLiteral("<!-- ") + shopDescription + QStringLiteral(" -->") << QString();
     lines << (listTag.isEmpty() ? QStringLiteral("<list>") : listTag);

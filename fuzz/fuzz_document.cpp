@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QStringList document = multisell::buildDocument(description, shopLines);
     QStringList expected{QStringLiteral("<?xml version='1.0' encoding='utf-8'?>"),
-                         QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text()), QString()};
+                         version::creditLine(), QString()};
     if (!description.isEmpty())
         expected << QStringLiteral("<!-- ") + description + QStringLiteral(" -->") << QString();
     expected << QStringLiteral("<list>");

@@ -27,7 +27,7 @@ QString aboutText()
                                        "\r"
                                        "Торгуйте честно!\r"
                                        "А если нечестно, то хотя бы красиво.")
-        .arg(contact::kSite, contact::kMail, contact::kPortal, version::text());
+        .arg(contact::kSite, contact::kMail, contact::kPortal, QStringLiteral(TRADELOOM_SERIES));
 }
 
 QString noticeText()

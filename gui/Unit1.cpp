@@ -58,7 +58,7 @@ TForm1::TForm1(QWidget *parent)
     setFont(fonts::sans(11));
     ui->setupUi(this);
     setStyleSheet(editorStyleSheet());
-    setWindowTitle(QStringLiteral("Tradeloom maker v%1").arg(version::text()));
+    setWindowTitle(version::editorCaption());
     setFixedSize(743, 516);
     // Every box carries the window's face itself: re-polishing a box for its
     // highlight would otherwise give it the style sheet's default face.

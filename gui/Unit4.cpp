@@ -23,7 +23,7 @@ Tss::Tss(QWidget *parent)
     , m_catalogPath(catalogPath())
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Tradeloom maker v %1 [loading...]").arg(version::text()));
+    setWindowTitle(version::splashCaption());
     setFixedSize(482, 326);
     ui->Label1->setFont(fonts::sans(11));
 

@@ -4,7 +4,6 @@
 
 #include "core/AppError.h"
 #include "core/MultisellDocument.h"
-#include "core/Version.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,10 +17,11 @@
 
 namespace filetest {
 
-// The credit line the editor writes under the XML declaration, for this version.
+// The credit line the editor writes under the XML declaration: the same for
+// every version of the series.
 inline QString creditLine()
 {
-    return QStringLiteral("<!-- Created with Tradeloom maker v%1 by Orvend -->").arg(version::text());
+    return QStringLiteral("<!-- Created with Tradeloom maker v1.2 by Orvend -->");
 }
 
 inline QByteArray readAll(const QString &path)

@@ -1,6 +1,5 @@
 // The multisell document, its file bytes and saving it.
 
-#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/EntryComposer.h"

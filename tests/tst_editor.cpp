@@ -1,9 +1,7 @@
 // The editor window: its fields, commands, focus highlighting and the
 // placeholder rule and undo in the shop text, through clicks and key presses.
 
-#include "core/Version.h"
 #include "GuiTestSupport.h"
-#include "core/Version.h"
 
 using namespace guitest;
 
@@ -39,7 +37,7 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Tradeloom maker v%1").arg(version::text()));
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Tradeloom maker v1.2"));
         QCOMPARE(Form1->size(), QSize(743, 516));
         QCOMPARE(Form1->minimumSize(), Form1->maximumSize()); // not resizable
         QVERIFY(!Form1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

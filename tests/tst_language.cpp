@@ -5,7 +5,7 @@
 #include "GuiTestSupport.h"
 #include "core/AppError.h"
 #include "core/Language.h"
-#include "core/Version.h"
+#include "core/MultisellDocument.h"
 #include "gui/About.h"
 #include "gui/Unit5.h"
 #include "core/Translations.h"
@@ -175,8 +175,17 @@ void TestLanguage::windowTexts_data()
     add(Language::English, "picker search hint", QStringLiteral("Search by name"));
     add(Language::Russian, "notice", QStringLiteral("Нашли ошибку в программе? Напишите мне на tradeloom@example.org — я обязательно её исправлю."));
     add(Language::English, "notice", QStringLiteral("Found a bug in the program? Write to me at tradeloom@example.org — I will surely fix it."));
-    add(Language::Russian, "about", QStringLiteral("Tradeloom maker v%1\rПрограмма и идея: Orvend").arg(version::text()));
-    add(Language::English, "about", QStringLiteral("Tradeloom maker v%1\rProgram and idea: Orvend").arg(version::text()));
+    // The program's name and version as users and saved files know it: the
+    // same in both languages, whatever the patch number.
+    for (const Language language : {Language::Russian, Language::English}) {
+        add(language, "editor caption", QStringLiteral("Tradeloom maker v1.2"));
+        add(language, "splash caption", QStringLiteral("Tradeloom maker v 1.2 [loading...]"));
+        add(language, "saved document",
+            QStringLiteral("<?xml version='1.0' encoding='utf-8'?>\r\n"
+                           "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n\r\n<list>\r\n\r\n</list>\r\n"));
+    }
+    add(Language::Russian, "about", QStringLiteral("Tradeloom maker v1.2\rПрограмма и идея: Orvend"));
+    add(Language::English, "about", QStringLiteral("Tradeloom maker v1.2\rProgram and idea: Orvend"));
     // Qt's own: its Russian where the system has it (qt6-translations-l10n).
     const bool qtRussian = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
     add(Language::Russian, "standard button", qtRussian ? QStringLiteral("&Да") : QStringLiteral("&Yes"));
@@ -203,6 +212,12 @@ void TestLanguage::windowTexts()
         shown = child<QLineEdit>(Form3, QStringLiteral("name_search"))->placeholderText();
     else if (text == u"notice")
         shown = child<QLabel>(Form1, QStringLiteral("Label34"))->text();
+    else if (text == u"editor caption")
+        shown = Form1->windowTitle();
+    else if (text == u"splash caption")
+        shown = ss->windowTitle();
+    else if (text == u"saved document")
+        shown = QString::fromUtf8(multisell::fileBytes(multisell::documentText(QString(), QString())));
     else if (text == u"about")
         shown = about::aboutText().left(expected.size());
     else if (text == u"standard button")

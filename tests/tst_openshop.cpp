@@ -2,7 +2,6 @@
 // file named on the command line, a dropped file, undo of an opening, and a
 // file that is no multisell list.
 
-#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 

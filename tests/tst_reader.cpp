@@ -1,6 +1,5 @@
 // Reading a multisell document back into the editor's state.
 
-#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "core/AppError.h"
 #include "core/EntryComposer.h"

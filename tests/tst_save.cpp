@@ -1,7 +1,6 @@
 // Saving: the save dialog, the final check and the file, end to end through
 // the real windows, the typical run of a user included.
 
-#include "core/Version.h"
 #include "FileTestSupport.h"
 #include "GuiTestSupport.h"
 

@@ -3,7 +3,6 @@
 // on what is reported. (The fast pass is held to QXmlStreamReader by the
 // fuzz_shopxml target.)
 
-#include "core/Version.h"
 #include "core/Catalog.h"
 #include "core/IniFile.h"
 #include "core/ShopCheck.h"
@@ -72,7 +71,7 @@ void TestShopCheck::findings_data()
 
     QTest::newRow("the program's own document, CR LF")
         << QStringLiteral("<?xml version='1.0' encoding='utf-8'?>\r\n"
-                          "<!-- Created with Tradeloom maker v" TRADELOOM_VERSION " by Orvend -->\r\n\r\n<list>\r\n\r\n"
+                          "<!-- Created with Tradeloom maker v1.2 by Orvend -->\r\n\r\n<list>\r\n\r\n"
                           "  <!-- Sword -->\r\n  <item id=\"1\">\r\n"
                           "    <ingredient id=\"2\" count=\"100\" enchant=\"0\"/>\r\n"
                           "    <production id=\"1\" count=\"1\" enchant=\"0\"/>\r\n  </item>\r\n\r\n</list>\r\n")

@@ -1,9 +1,7 @@
 // Start-up, the window lifecycle, the error box and the About links, driven
 // through the real windows.
 
-#include "core/Version.h"
 #include "GuiTestSupport.h"
-#include "core/Version.h"
 
 #include "gui/Contact.h"
 #include "core/Catalog.h"
@@ -38,7 +36,7 @@ private Q_SLOTS:
     {
         Session s;
         QVERIFY(ss && Form1 && Form3 && Form2);
-        QCOMPARE(ss->windowTitle(), QStringLiteral("Tradeloom maker v %1 [loading...]").arg(version::text()));
+        QCOMPARE(ss->windowTitle(), QStringLiteral("Tradeloom maker v 1.2 [loading...]"));
         QCOMPARE(ss->size(), QSize(482, 326));
         QVERIFY(ss->windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(child<QLabel>(ss, "Label1")->text(), QStringLiteral("Loading..."));
@@ -337,7 +335,7 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
         QCOMPARE(aboutTitle, QStringLiteral("Tradeloom maker"));
-        QVERIFY(aboutText.startsWith(QStringLiteral("Tradeloom maker v%1\n").arg(version::text())));
+        QVERIFY(aboutText.startsWith(QStringLiteral("Tradeloom maker v1.2\n")));
         QVERIFY(aboutText.contains(contact::kMail));
         QVERIFY(aboutText.contains(contact::kSite));
         QCOMPARE(catcher.urls.size(), 2);
