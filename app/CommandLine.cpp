@@ -1,11 +1,11 @@
 #include "app/CommandLine.h"
 
-#include "core/Catalog.h"
-#include "core/CatalogLocation.h"
-#include "core/MultisellReader.h"
-#include "core/Version.h"
-#include "core/ShopCheck.h"
-#include "core/ShopFolder.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/CatalogLocation.h"
+#include "core/format/MultisellReader.h"
+#include "core/base/Version.h"
+#include "core/check/ShopCheck.h"
+#include "core/folder/ShopFolder.h"
 #include "gui/ErrorBox.h"
 
 #include <QCommandLineOption>

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
-#include "core/Language.h"
-#include "core/Translations.h"
+#include "core/base/Language.h"
+#include "core/base/Translations.h"
 #include "gui/AppWindows.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/Catalog.h"
+#include "core/catalog/Catalog.h"
 #include "gui/CatalogModel.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/ShopDraft.h"
+#include "core/drafts/ShopDraft.h"
 #include "gui/DraftKeeper.h"
 
 #include <benchmark/benchmark.h>

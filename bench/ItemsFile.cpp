@@ -1,7 +1,7 @@
 #include "bench/ItemsFile.h"
 
-#include "core/EntryComposer.h"
-#include "core/TextCodec.h"
+#include "core/shop/EntryComposer.h"
+#include "core/io/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/Catalog.h"
-#include "core/NameSearch.h"
-#include "core/TextCodec.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/NameSearch.h"
+#include "core/io/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

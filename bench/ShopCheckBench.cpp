@@ -5,10 +5,10 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/Catalog.h"
-#include "core/EntryComposer.h"
-#include "core/MultisellDocument.h"
-#include "core/ShopCheck.h"
+#include "core/catalog/Catalog.h"
+#include "core/shop/EntryComposer.h"
+#include "core/format/MultisellDocument.h"
+#include "core/check/ShopCheck.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/Catalog.h"
-#include "core/MultisellDocument.h"
-#include "core/ShopFolder.h"
+#include "core/catalog/Catalog.h"
+#include "core/format/MultisellDocument.h"
+#include "core/folder/ShopFolder.h"
 #include "gui/Unit5.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/Catalog.h"
-#include "core/EntryComposer.h"
-#include "core/MultisellDocument.h"
+#include "core/catalog/Catalog.h"
+#include "core/shop/EntryComposer.h"
+#include "core/format/MultisellDocument.h"
 #include "gui/About.h"
 #include "gui/AppWindows.h"
 #include "gui/Fonts.h"
@@ -15,7 +15,7 @@
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/Unit4.h"
-#include "tests/WindowParts.h"
+#include "tests/support/WindowParts.h"
 // The layouts alone, for the start-up's reference.
 #include "ui_Unit1.h"
 #include "ui_Unit2.h"

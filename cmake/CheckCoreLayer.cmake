@@ -1,6 +1,6 @@
-# Fails when a file in DIR includes a header of QtGui, QtWidgets or a class
+# Fails when a file under DIR includes a header of QtGui, QtWidgets or a class
 # of theirs. Run with cmake -DDIR=<folder> -P CheckCoreLayer.cmake.
-file(GLOB sources "${DIR}/*.h" "${DIR}/*.cpp")
+file(GLOB_RECURSE sources "${DIR}/*.h" "${DIR}/*.cpp")
 set(forbidden "")
 foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

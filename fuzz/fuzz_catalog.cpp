@@ -8,9 +8,9 @@
 // each load the rows must keep their invariants, and the catalog must agree
 // with plain lookups through the INI reader.
 
-#include "core/Catalog.h"
-#include "core/IniFile.h"
-#include "core/TextCodec.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/IniFile.h"
+#include "core/io/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>

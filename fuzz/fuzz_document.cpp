@@ -5,9 +5,9 @@
 // a line-by-line model of the rule; the document built from the result must
 // be the header, the shop text's lines and the footer, in that order.
 
-#include "core/EntryComposer.h"
-#include "core/MultisellDocument.h"
-#include "core/Version.h"
+#include "core/shop/EntryComposer.h"
+#include "core/format/MultisellDocument.h"
+#include "core/base/Version.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,10 +4,10 @@
 // UTF-8 (invalid sequences become U+FFFD) and as raw UTF-16 code units, so
 // that non-ASCII digits, lone surrogates and NULs all reach the parser.
 
-#include "core/AppError.h"
-#include "core/Language.h"
-#include "core/Translations.h"
-#include "core/IntConv.h"
+#include "core/base/AppError.h"
+#include "core/base/Language.h"
+#include "core/base/Translations.h"
+#include "core/base/IntConv.h"
 
 #include <QCoreApplication>
 #include <QString>

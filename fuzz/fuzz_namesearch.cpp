@@ -15,10 +15,10 @@
 //   bit 5     names in double quotes
 //   bits 6-7  rows without a key after the last name
 
-#include "core/Catalog.h"
-#include "core/IniFile.h"
-#include "core/NameSearch.h"
-#include "core/TextCodec.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/IniFile.h"
+#include "core/catalog/NameSearch.h"
+#include "core/io/TextCodec.h"
 
 #include <QByteArray>
 #include <QChar>

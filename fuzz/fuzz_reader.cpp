@@ -11,13 +11,13 @@
 //      When the document is well-formed and its description holds no "--",
 //      that reads as the file itself.
 
-#include "core/AppError.h"
-#include "core/Language.h"
-#include "core/Translations.h"
-#include "core/EntryComposer.h"
-#include "core/MultisellDocument.h"
-#include "core/MultisellReader.h"
-#include "core/XmlCheck.h"
+#include "core/base/AppError.h"
+#include "core/base/Language.h"
+#include "core/base/Translations.h"
+#include "core/shop/EntryComposer.h"
+#include "core/format/MultisellDocument.h"
+#include "core/format/MultisellReader.h"
+#include "core/xml/XmlCheck.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

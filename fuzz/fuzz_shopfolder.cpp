@@ -8,12 +8,12 @@
 //   1: one of a few sound documents with edits the input chooses, as UTF-8;
 //   2: the same as UTF-16 behind a byte-order mark.
 
-#include "core/Catalog.h"
-#include "core/IniFile.h"
-#include "core/ShopFolder.h"
-#include "fuzz/DocumentMaker.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/IniFile.h"
+#include "core/folder/ShopFolder.h"
+#include "tests/support/DocumentMaker.h"
 #include "fuzz/FuzzChoices.h"
-#include "fuzz/ShopRows.h"
+#include "tests/support/ShopRows.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -11,10 +11,10 @@
 // front-end's answer must not depend on which of them read it, nor on
 // whether the handler can start over (read in one pass).
 
-#include "core/ShopXml.h"
-#include "fuzz/DocumentMaker.h"
+#include "core/xml/ShopXml.h"
+#include "tests/support/DocumentMaker.h"
 #include "fuzz/FuzzChoices.h"
-#include "fuzz/XmlParts.h"
+#include "tests/support/XmlParts.h"
 
 #include <QString>
 #include <QStringList>

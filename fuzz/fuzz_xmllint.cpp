@@ -8,9 +8,9 @@
 //   2, 3: one of a few sound documents with edits the input chooses, in
 //         UTF-8 or in UTF-16.
 
-#include "fuzz/DocumentMaker.h"
+#include "tests/support/DocumentMaker.h"
 #include "fuzz/FuzzChoices.h"
-#include "fuzz/XmlAgreement.h"
+#include "tests/support/XmlAgreement.h"
 
 #include <cstddef>
 #include <cstdint>

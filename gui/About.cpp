@@ -1,6 +1,6 @@
 #include "gui/About.h"
 
-#include "core/Version.h"
+#include "core/base/Version.h"
 #include "gui/Contact.h"
 #include "gui/ErrorBox.h"
 

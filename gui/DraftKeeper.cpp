@@ -1,6 +1,6 @@
 #include "gui/DraftKeeper.h"
 
-#include "core/AppError.h"
+#include "core/base/AppError.h"
 
 #include <condition_variable>
 #include <mutex>

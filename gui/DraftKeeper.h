@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ShopDraft.h"
+#include "core/drafts/ShopDraft.h"
 
 #include <QObject>
 #include <QTimer>

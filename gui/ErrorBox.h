@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppError.h"
+#include "core/base/AppError.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "gui/ShopScanner.h"
 
-#include "core/Catalog.h"
+#include "core/catalog/Catalog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "gui/Unit1.h"
 
-#include "core/EntryComposer.h"
-#include "core/EntryEdit.h"
-#include "core/IntConv.h"
-#include "core/Version.h"
+#include "core/shop/EntryComposer.h"
+#include "core/shop/EntryEdit.h"
+#include "core/base/IntConv.h"
+#include "core/base/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ShopDraft.h"
-#include "core/ShopState.h"
+#include "core/drafts/ShopDraft.h"
+#include "core/shop/ShopState.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "gui/Unit2.h"
 
-#include "core/MultisellDocument.h"
-#include "core/Translations.h"
-#include "core/XmlCheck.h"
+#include "core/format/MultisellDocument.h"
+#include "core/base/Translations.h"
+#include "core/xml/XmlCheck.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/PlainText.h"

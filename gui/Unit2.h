@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ShopCheck.h"
+#include "core/check/ShopCheck.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "gui/Unit3.h"
 
-#include "core/AppError.h"
-#include "core/IntConv.h"
-#include "core/NameSearch.h"
+#include "core/base/AppError.h"
+#include "core/base/IntConv.h"
+#include "core/catalog/NameSearch.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/Highlight.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/CatalogModel.h"
-#include "core/ShopState.h"
+#include "core/shop/ShopState.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "gui/Unit4.h"
 
-#include "core/CatalogLocation.h"
-#include "core/Version.h"
+#include "core/catalog/CatalogLocation.h"
+#include "core/base/Version.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/Pictures.h"

@@ -1,6 +1,6 @@
 #include "gui/Unit5.h"
 
-#include "core/Catalog.h"
+#include "core/catalog/Catalog.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/ShopScanner.h"

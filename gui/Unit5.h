@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ShopFolder.h"
+#include "core/folder/ShopFolder.h"
 
 #include <QSet>
 #include <QWidget>

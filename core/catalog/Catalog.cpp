@@ -1,0 +1,271 @@
+#include "core/catalog/Catalog.h"
+
+#include "core/base/IntConv.h"
+#include "core/io/Prefault.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Item keys are the IDs in plain decimal: "7" is item 7, "07" or "+7" is no item.
+bool parseItemKey(QByteArrayView key, std::int32_t count, std::uint32_t &id) noexcept
+{
+    if (key.isEmpty() || key.size() > 10 || key[0] == '0')
+        return false;
+    std::uint64_t value = 0;
+    for (const char c : key) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(c)) - unsigned('0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    if (value > std::uint64_t(count))
+        return false;
+    id = std::uint32_t(value);
+    return true;
+}
+
+} // namespace
+
+Catalog Catalog::load(const QString &path, const Progress &progress, const std::atomic_bool *stop)
+{
+    const auto report = [&](const char *text) {
+        if (progress)
+            progress(QString::fromLatin1(text));
+    };
+    report("Preloading");
+    report("Handle file");
+    IniFile::ReadResult read;
+    IniFile ini = IniFile::open(path, &read, stop);
+    report("Loading items");
+    Catalog catalog;
+    try {
+        catalog = fromIni(std::move(ini), stop);
+    } catch (const std::bad_alloc &) {
+        // What was built so far is freed by now: go on as without a file.
+        read = {IniFile::ReadFault::OutOfMemory, {}, read.size};
+        catalog = fromIni(IniFile());
+    }
+    if (catalog.m_read.fault == IniFile::ReadFault::Stopped)
+        read.fault = IniFile::ReadFault::Stopped;
+    if (read.fault != IniFile::ReadFault::None) {
+        catalog.m_countFault = CountFault::None; // the file's fault says it all
+        catalog.m_countText.clear();
+    }
+    catalog.m_read = std::move(read);
+    catalog.m_path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return catalog;
+}
+
+Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
+{
+    Catalog catalog;
+    catalog.m_ini = std::move(ini);
+    catalog.m_loaded = true;
+    // Missing or not an integer: one item, as the reading rules say.
+    catalog.m_requested = 1;
+    if (const std::optional<QString> text = catalog.m_ini.value("system", "itemscount")) {
+        if (const auto value = tryStrToInt(*text)) {
+            catalog.m_requested = *value;
+        } else {
+            catalog.m_countFault = CountFault::NotInteger;
+            catalog.m_countText = *text;
+        }
+    } else {
+        catalog.m_countFault = CountFault::Missing;
+    }
+    const std::int32_t count = std::min(catalog.m_requested, kMaxCount);
+    catalog.m_rows = count > 0 ? count + 1 : 1;
+    if (count <= 0)
+        return catalog;
+
+    // Room for every item at once, not grown (and copied) as it goes: the
+    // stated count, bounded by the text, as an item line takes at least
+    // three bytes ("1=" and a line end).
+    auto &entries = catalog.m_entries;
+    entries.reserve(size_t(std::min<qsizetype>(count, catalog.m_ini.text().size() / 3 + 1)));
+    // The part the file is likely to fill: an item line seldom takes fewer
+    // than 16 bytes, and a count far above the file's keys must not make the
+    // whole reservation resident.
+    const size_t likely = std::min(entries.capacity(), size_t(catalog.m_ini.text().size() / 16));
+    const size_t table = entries.capacity() * sizeof(Entry);
+    prefault::forWriting(entries.data(), table >= prefault::kMinBytes
+                                             ? std::min(prefault::wholeHugePages(likely * sizeof(Entry)),
+                                                        prefault::wholeHugePages(table))
+                                             : likely * sizeof(Entry));
+    bool ascending = true;
+    // How many keys pass between looks at `stop`.
+    constexpr unsigned kStopCheckKeys = 1u << 16;
+    unsigned untilStopCheck = kStopCheckKeys;
+    catalog.m_ini.forEachKey("items", [&](QByteArrayView key, IniFile::Span value) {
+        if (--untilStopCheck == 0) {
+            untilStopCheck = kStopCheckKeys;
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                catalog.m_read.fault = IniFile::ReadFault::Stopped;
+                return false;
+            }
+        }
+        std::uint32_t id;
+        if (!parseItemKey(key, count, id))
+            return true;
+        if (!entries.empty() && entries.back().id >= id)
+            ascending = false;
+        const auto offset = std::uint64_t(value.offset);
+        entries.push_back({id, std::uint32_t(offset), std::uint16_t(offset >> 32),
+                           std::uint16_t(value.length)});
+        return true;
+    });
+    catalog.m_inFileOrder = ascending;
+    if (!ascending) {
+        // Keys out of order or repeated: sort, keeping the first of equal keys.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry &a, const Entry &b) { return a.id < b.id; });
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const Entry &a, const Entry &b) { return a.id == b.id; }),
+                      entries.end());
+    }
+    entries.shrink_to_fit(); // only copies when the file held fewer items than it said
+    return catalog;
+}
+
+const Catalog::Entry *Catalog::find(int row) const noexcept
+{
+    if (row <= 0 || m_entries.empty())
+        return nullptr;
+    const auto id = std::uint32_t(row);
+    // Gapless files hold item r at index r - 1.
+    const size_t guess = size_t(row) - 1;
+    if (guess < m_entries.size() && m_entries[guess].id == id)
+        return &m_entries[guess];
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                     [](const Entry &e, std::uint32_t v) { return e.id < v; });
+    return it != m_entries.end() && it->id == id ? &*it : nullptr;
+}
+
+bool Catalog::nameSpan(int row, IniFile::Span &span) const noexcept
+{
+    const Entry *entry = find(row);
+    if (!entry)
+        return false;
+    span = {entry->offset(), qsizetype(entry->length)};
+    return true;
+}
+
+QString Catalog::idText(int row) const
+{
+    if (!m_loaded || row <= 0 || row >= m_rows)
+        return {};
+    return QString::number(row);
+}
+
+QString Catalog::name(int row) const
+{
+    if (!m_loaded || row <= 0 || row >= m_rows)
+        return {};
+    IniFile::Span span;
+    if (!nameSpan(row, span))
+        return QStringLiteral("Error!");
+    return m_ini.decode(span);
+}
+
+int Catalog::firstRowWithName(int row) const noexcept
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::uint32_t(std::max(row, 1)),
+                                     [](const Entry &e, std::uint32_t v) { return e.id < v; });
+    return it != m_entries.end() && int(it->id) < m_rows ? int(it->id) : 0;
+}
+
+int Catalog::rowAtTextOffset(qsizetype offset) const noexcept
+{
+    // In file order the entries are sorted by offset too: the last one
+    // starting at or before `offset`.
+    const auto it = std::upper_bound(m_entries.begin(), m_entries.end(), offset,
+                                     [](qsizetype v, const Entry &e) { return v < e.offset(); });
+    if (it == m_entries.begin())
+        return 0;
+    const Entry &entry = *(it - 1);
+    return offset < entry.offset() + qsizetype(entry.length) ? int(entry.id) : 0;
+}
+
+// The notice states the file's bound in whole GiB.
+static_assert(IniFile::kMaxFileBytes % (qint64(1) << 30) == 0);
+
+QString Catalog::readFaultReason() const
+{
+    using F = IniFile::ReadFault;
+    switch (m_read.fault) {
+    case F::None:
+        break;
+    case F::Missing:
+        return QCoreApplication::translate("Catalog", "файла нет");
+    case F::DanglingLink:
+        return QCoreApplication::translate("Catalog", "это ссылка на файл, которого нет");
+    case F::Unreadable:
+        return QCoreApplication::translate("Catalog", "файл не читается (%1)").arg(m_read.reason);
+    case F::Link:
+    case F::Folder:
+    case F::NotAFile:
+        return QCoreApplication::translate("Catalog", "это не обычный файл, а папка, канал или устройство");
+    case F::TooLarge:
+        return QCoreApplication::translate("Catalog", "файл больше %1 ГиБ (%2 байт)")
+            .arg(QString::number(IniFile::kMaxFileBytes >> 30), QString::number(m_read.size));
+    case F::OutOfMemory:
+        return QCoreApplication::translate("Catalog", "не хватило памяти, чтобы его загрузить");
+    case F::Stopped:
+        return QCoreApplication::translate("Catalog", "чтение прервано");
+    }
+    return {};
+}
+
+QString Catalog::countFaultReason() const
+{
+    switch (m_countFault) {
+    case CountFault::None:
+        break;
+    case CountFault::Missing:
+        return QStringLiteral("it has no itemscount key in its [system] section");
+    case CountFault::NotInteger:
+        return QStringLiteral("itemscount=%1 is not an integer").arg(m_countText);
+    }
+    if (isCapped())
+        return QStringLiteral("itemscount=%1 is more than the %2 items the program loads")
+            .arg(QString::number(m_requested), QString::number(kMaxCount));
+    return {};
+}
+
+QString Catalog::notice() const
+{
+    const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;
+    if (m_read.fault != IniFile::ReadFault::None) {
+        return QCoreApplication::translate("Catalog", "Каталог предметов не загружен: %1.\n%2\n"
+                                                      "В списке предметов только предмет 1, «Error!».")
+            .arg(readFaultReason(), where);
+    }
+    switch (m_countFault) {
+    case CountFault::None:
+        break;
+    case CountFault::Missing:
+        return QCoreApplication::translate("Catalog", "В файле %1 нет ключа itemscount в разделе [system]. "
+                                                      "Загружен только предмет 1.")
+            .arg(where);
+    case CountFault::NotInteger: {
+        // A line of garbage is not quoted whole.
+        constexpr qsizetype kShown = 40;
+        const QString shown = m_countText.size() > kShown ? m_countText.left(kShown) + u'\u2026' : m_countText;
+        return QCoreApplication::translate("Catalog", "В файле %1 указано itemscount=%2, а это не целое число. "
+                                                      "Загружен только предмет 1.")
+            .arg(where, shown);
+    }
+    }
+    if (isCapped()) {
+        return QCoreApplication::translate("Catalog", "В файле %1 указано itemscount=%2, а программа загружает "
+                                                      "не больше %3 предметов. Загружены предметы с 1 по %3.")
+            .arg(where, QString::number(m_requested), QString::number(kMaxCount));
+    }
+    return {};
+}

@@ -1,0 +1,240 @@
+#include "core/io/BoundedFile.h"
+
+#include "core/base/AppError.h"
+#include "core/io/FileDescriptor.h"
+#include "core/io/Prefault.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace boundedfile {
+
+namespace {
+
+ssize_t realWrite(int fd, const void *data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+detail::WriteFn g_write = &realWrite;
+
+constexpr qsizetype kPrefaultStretch = qsizetype(8) << 20;
+
+Result failed(Fault fault, int error = 0)
+{
+    Result result;
+    result.fault = fault;
+    result.error = error;
+    if (error != 0)
+        result.reason = systemReason(error);
+    return result;
+}
+
+} // namespace
+
+Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisitor &visit, Placement placement)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // fstat tells what was opened before any read.
+    int flags = O_RDONLY;
+    if (links == Links::Refuse)
+        flags |= O_NOFOLLOW;
+    const Fd file(openNoWait(native, flags));
+    const int fd = file.get();
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link{};
+        const bool isLink = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+        if (error == ENOENT)
+            return failed(isLink ? Fault::DanglingLink : Fault::Missing);
+        if (error == ELOOP && links == Links::Refuse && isLink)
+            return failed(Fault::Link);
+        return failed(Fault::Unreadable, error);
+    }
+    struct stat st{};
+    int statResult;
+    do {
+        statResult = ::fstat(fd, &st);
+    } while (statResult != 0 && errno == EINTR);
+    if (statResult != 0)
+        return failed(Fault::Unreadable, errno);
+    if (S_ISDIR(st.st_mode))
+        return failed(Fault::Folder);
+    if (!S_ISREG(st.st_mode))
+        return failed(Fault::NotAFile);
+    Result result;
+    result.size = qint64(st.st_size);
+    result.modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (result.size > maxBytes) {
+        result.fault = Fault::TooLarge;
+        return result;
+    }
+
+    try {
+        // A buffer of the file's size and one byte more, which shows whether
+        // the file grew while we read: readAll() would round it up to the next
+        // power of two, and a catalog keeps its text for the whole run.
+        QByteArray &bytes = result.bytes;
+        const qsizetype wanted = qsizetype(result.size) + 1;
+        char *data = nullptr;
+        qsizetype room = wanted; // what may be made resident from data on
+        if (placement == Placement::HugePages && size_t(wanted) >= prefault::kMinBytes) {
+            result.storage = std::shared_ptr<void>(prefault::allocate(size_t(wanted)), &prefault::release);
+            data = static_cast<char *>(result.storage.get());
+            room = qsizetype(prefault::wholeHugePages(size_t(wanted)));
+        } else {
+            bytes = QByteArray(wanted, Qt::Uninitialized);
+            data = bytes.data();
+        }
+        qsizetype capacity = wanted;
+        qsizetype got = 0;
+        qsizetype prefaulted = 0;
+        for (;;) {
+            // A stretch at a time, so that a read told to stop has not made
+            // the whole of a large buffer resident first.
+            if (got >= prefaulted && prefaulted < room) {
+                // The last stretch takes a rest too small to be prefaulted alone.
+                const qsizetype rest = room - prefaulted;
+                const qsizetype stretch = rest < kPrefaultStretch + qsizetype(prefault::kMinBytes) ? rest
+                                                                                                    : kPrefaultStretch;
+                prefault::forWriting(data + prefaulted, size_t(stretch));
+                prefaulted += stretch;
+            }
+            if (got == capacity) { // it grew: on in steps, up to the bound
+                if (got > maxBytes) {
+                    Result tooLarge = failed(Fault::TooLarge);
+                    tooLarge.size = got;
+                    return tooLarge;
+                }
+                if (result.storage) { // on in a plain buffer
+                    bytes = QByteArray(data, got);
+                    result.storage.reset();
+                }
+                const qsizetype step = std::max<qsizetype>(got / 2, qsizetype(1) << 20);
+                capacity = qsizetype(std::min<qint64>(qint64(got) + step, maxBytes + 1));
+                bytes.resize(capacity);
+                data = bytes.data();
+                room = capacity;
+            }
+            const ssize_t n = ::read(fd, data + got, size_t(std::min(capacity - got, kPieceBytes)));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failed(Fault::Unreadable, errno);
+            }
+            if (n == 0)
+                break;
+            if (visit && !visit(data, got, got + qsizetype(n)))
+                return failed(Fault::Stopped);
+            got += qsizetype(n);
+        }
+        if (got > maxBytes) {
+            Result tooLarge = failed(Fault::TooLarge);
+            tooLarge.size = got;
+            return tooLarge;
+        }
+        if (result.storage) {
+            data[got] = '\0';
+            bytes = QByteArray::fromRawData(data, got);
+        } else {
+            bytes.resize(got);
+        }
+        result.size = got;
+        return result;
+    } catch (const std::bad_alloc &) {
+        return failed(Fault::OutOfMemory);
+    }
+}
+
+int replace(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray temp = native + ".new";
+    // Left by a program that died while writing, or planted: only its name goes.
+    if (::unlink(temp.constData()) != 0 && errno != ENOENT)
+        return errno;
+    Fd file(openNoWait(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    if (!file.valid())
+        return errno;
+    const auto fail = [&](int error) {
+        file.reset();
+        ::unlink(temp.constData());
+        return error;
+    };
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = g_write(file.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(ENOSPC); // nothing written and no reason given: no room
+        done += qsizetype(n);
+    }
+    if (::fsync(file.get()) != 0)
+        return fail(errno);
+    if (!file.reset())
+        return fail(errno);
+    if (::rename(temp.constData(), native.constData()) != 0)
+        return fail(errno);
+    return 0;
+}
+
+QString putAside(const QString &path)
+{
+    const auto standsAt = [](const QString &p) {
+        struct stat st{};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
+    };
+    const QString base = path + QStringLiteral(".bad-")
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; standsAt(target) && n < 1000; ++n)
+        target = base + u'-' + QString::number(n);
+    // rename(2) moves the name itself: a link is not followed, a FIFO not opened.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target
+                                                                                                      : QString();
+}
+
+void detail::setWriteFunction(WriteFn fn) noexcept
+{
+    g_write = fn ? fn : &realWrite;
+}
+
+QString faultReason(const Result &result, qint64 maxBytes)
+{
+    switch (result.fault) {
+    case Fault::None:
+        return QString();
+    case Fault::Missing:
+    case Fault::DanglingLink:
+        return systemReason(ENOENT);
+    case Fault::Link:
+        return systemReason(ELOOP);
+    case Fault::Folder:
+        return systemReason(EISDIR);
+    case Fault::NotAFile:
+        return QCoreApplication::translate("BoundedFile", "Это не обычный файл");
+    case Fault::Unreadable:
+        return result.reason;
+    case Fault::TooLarge:
+        return QCoreApplication::translate("BoundedFile", "Файл больше %1 МБ").arg(maxBytes >> 20);
+    case Fault::OutOfMemory:
+        return systemReason(ENOMEM);
+    case Fault::Stopped:
+        return systemReason(ECANCELED);
+    }
+    return QString();
+}
+
+} // namespace boundedfile

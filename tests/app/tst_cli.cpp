@@ -1,0 +1,373 @@
+// The command line of the real program: run with no display at all, on
+// small fixtures, its output and exit codes.
+
+#include "core/base/Version.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/ShopFolderFixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using filetest::writeBytes;
+
+namespace {
+
+const QString kProgram = QStringLiteral(TRADELOOM_MAKER);
+
+const QByteArray kCatalog = "[system]\nitemscount=5\n[items]\n1=Iron Sword\n2=Лёгкий щит\n4=Кусок руды\n5=Bow\n";
+
+const QByteArray kClean = "<?xml version='1.0' encoding='utf-8'?>\r\n"
+                          "" + filetest::creditLine().toUtf8() + "\r\n\r\n<list>\r\n\r\n"
+                          "  <!-- Sword -->\r\n  <item id=\"1\">\r\n"
+                          "    <ingredient id=\"2\" count=\"100\" enchant=\"0\"/>\r\n"
+                          "    <production id=\"1\" count=\"1\" enchant=\"0\"/>\r\n  </item>\r\n\r\n</list>\r\n";
+
+const QByteArray kFaulty = "<list>\n"
+                           "  <item id=\"1\">\n"
+                           "    <ingredient id=\"3\" count=\"1\" enchant=\"0\"/>\n"
+                           "    <production id=\"2\" count=\"0\" enchant=\"0\"/>\n"
+                           "  </item>\n"
+                           "  <item id=\"1\"/>\n"
+                           "</list>\n";
+
+const QByteArray kBroken = "<list>\n  <item id=\"1\">\n  </itm>\n</list>\n";
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program in `folder` with no display: a window it opened would
+// fail to start.
+Run run(const QString &program, const QString &folder, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = QStringLiteral("<did not finish>");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+const QString kTry = QStringLiteral("Try 'tradeloom-maker --help' for more information.\n");
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exitCodesAndOutput_data();
+    void exitCodesAndOutput();
+    void catalogBesideTheProgram();
+    void help();
+    void outputErrors_data();
+    void outputErrors();
+    void manyFindingsInLittleMemory();
+    void fileSizeLimit();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("items.ini")), kCatalog));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("clean.xml")), kClean));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("clean-bom.xml")), "\xEF\xBB\xBF" + kClean));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("faulty.xml")), kFaulty));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("broken.xml")), kBroken));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("other-root.xml")), "<shop>\n  <item id=\"1\"/>\n</shop>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("not-utf8.xml")), "<list>\n  <item id=\"\xFF\"/>\n</list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("empty.xml")), QByteArray()));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad-name.xml")),
+                       "<list><item id=\"1\"><production id=\"1\" count=\"1\" enchant=\"0\" $x=\"y\"/></item></list>\n"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shops")));
+    QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
+                       "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
+    // The byte-order mark decides the encoding, but the one named must exist.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bom-unknown-encoding.xml")),
+                       "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-9'?>\n<list/>\n"));
+    // A processing instruction whose name starts with "xml" declares nothing.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("xml-pi.xml")),
+                       "<?xml-note encoding='UTF-16'?><list/>\n"));
+    // Windows-1251, as its declaration says: "Щит" before the fault, "Щ" in it.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("cp1251.xml")),
+                       "<?xml version='1.0' encoding='windows-1251'?>\n<list><!-- \xD9\xE8\xF2 --><item id=\"\xD9\">"
+                       "<production id=\"1\" count=\"1\" enchant=\"0\"/></item></list>\n"));
+}
+
+void TestCli::exitCodesAndOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString catalog = QStringLiteral("--catalog=items.ini");
+    const QString check = QStringLiteral("--check");
+    const QString faultyFindings = QStringLiteral(
+        "faulty.xml:3:17: warning: ingredient id \"3\" is not an item of the catalog (item 3 is listed as \"Error!\")\n"
+        "faulty.xml:4:24: warning: production 2 (Лёгкий щит): count \"0\" is not a whole number above 0\n"
+        "faulty.xml:6:3: warning: item 1 has no production\n"
+        "faulty.xml:6:9: warning: item id \"1\" is already used on line 2\n");
+
+    QTest::newRow("clean files") << QStringList{catalog, check, QStringLiteral("clean.xml"),
+                                                QStringLiteral("clean-bom.xml")}
+                                 << 0 << QString() << QString();
+    QTest::newRow("findings, after a clean file")
+        << QStringList{check, QStringLiteral("clean.xml"), QStringLiteral("faulty.xml"), catalog} << 1
+        << faultyFindings << QString();
+    QTest::newRow("not well-formed")
+        << QStringList{catalog, check, QStringLiteral("broken.xml")} << 1
+        << QStringLiteral("broken.xml:3:8: error: not well-formed XML: Opening and ending tag mismatch.\n")
+        << QString();
+    QTest::newRow("a root other than list")
+        << QStringList{catalog, check, QStringLiteral("other-root.xml")} << 1
+        << QStringLiteral("other-root.xml:1:1: error: not a multisell list: the root element is <shop>, not <list>\n")
+        << QString();
+    QTest::newRow("text that cannot be decoded, named with its file")
+        << QStringList{catalog, check, QStringLiteral("not-utf8.xml")} << 1
+        << QStringLiteral("not-utf8.xml:2:13: error: cannot decode the text: The text is not valid UTF-8.\n")
+        << QString();
+    QTest::newRow("an encoding that does not exist, behind a byte-order mark")
+        << QStringList{catalog, check, QStringLiteral("bom-unknown-encoding.xml")} << 1
+        << QStringLiteral("bom-unknown-encoding.xml:1:1: error: cannot decode the text: Unknown encoding utf-9.\n")
+        << QString();
+    QTest::newRow("an encoding named in a processing instruction, not a declaration")
+        << QStringList{catalog, check, QStringLiteral("xml-pi.xml")} << 0 << QString() << QString();
+    QTest::newRow("an empty file")
+        << QStringList{catalog, check, QStringLiteral("empty.xml")} << 1
+        << QStringLiteral("empty.xml:1:1: error: not well-formed XML: Premature end of document.\n") << QString();
+    QTest::newRow("an attribute name XML refuses")
+        << QStringList{catalog, check, QStringLiteral("bad-name.xml")} << 1
+        << QStringLiteral("bad-name.xml:1:61: error: not well-formed XML: Invalid XML name.\n") << QString();
+    QTest::newRow("a catalog loaded with a notice stops the check")
+        << QStringList{QStringLiteral("--catalog=count-comment.ini"), check, QStringLiteral("clean.xml")} << 2
+        << QString()
+        << QStringLiteral("tradeloom-maker: cannot use the catalog \"%1\": itemscount=300 ; comment is not an integer\n")
+               .arg(m_dir.filePath(QStringLiteral("count-comment.ini")));
+    QTest::newRow("Windows-1251 document")
+        << QStringList{catalog, check, QStringLiteral("cp1251.xml")} << 1
+        << QStringLiteral("cp1251.xml:2:25: warning: item id \"Щ\" is not a number\n") << QString();
+    QTest::newRow("a file that cannot be read, the others still checked")
+        << QStringList{catalog, check, QStringLiteral("missing.xml"), QStringLiteral("faulty.xml")} << 2
+        << faultyFindings
+        << QStringLiteral("tradeloom-maker: Cannot open file \"%1\". No such file or directory\n")
+               .arg(m_dir.filePath(QStringLiteral("missing.xml")));
+    // A folder: every *.xml file under it; what cannot be read as a file is noted.
+    const QString skippedNotes = QStringLiteral(
+        "tradeloom-maker: shops/pipe.xml: note: Skipped: not a regular file (a FIFO, a socket or a device)\n"
+        "tradeloom-maker: shops/self.xml: note: Skipped: a link that loops\n"
+        "tradeloom-maker: shops/loop: note: Skipped: a link that loops back to a folder already read\n");
+    const QString shops = QStringLiteral("--catalog=shops.ini");
+    QTest::newRow("a folder") << QStringList{shops, check, QStringLiteral("shops")} << 1
+                              << QStringLiteral("shops/broken.xml:3:7: error: not well-formed XML: Opening and ending tag mismatch.\n"
+                                                "shops/other.xml:1:1: error: not a multisell list: the root element is <config>, not <list>\n"
+                                                "shops/sub/3002.xml:5:17: warning: ingredient id \"9000\" is not an item of the catalog (IDs 1 to 60)\n")
+                              << skippedNotes;
+    const QString where = QStringLiteral("--where");
+    const QString ore = QStringLiteral("shops/3001.xml:8:2: ingredient 57 count 5 enchant 0\n"
+                                       "shops/sub/3002.xml:4:16: production 57 count 10 enchant 0\n");
+    QTest::newRow("where: by ID, a file and a folder")
+        << QStringList{where, QStringLiteral("57"), QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub")} << 0
+        << ore << QString();
+    QTest::newRow("where: by a part of the name")
+        << QStringList{shops, QStringLiteral("--where=РУДЫ"), QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub/")}
+        << 0 << ore << QString();
+    QTest::newRow("where: used nowhere")
+        << QStringList{where, QStringLiteral("60"), QStringLiteral("shops/3001.xml")} << 1 << QString() << QString();
+    QTest::newRow("where: no name holds it")
+        << QStringList{shops, where, QStringLiteral("zzz"), QStringLiteral("shops/sub")} << 1 << QString() << QString();
+    QTest::newRow("where: found, but a file is no shop")
+        << QStringList{where, QStringLiteral("57"), QStringLiteral("shops")} << 2 << ore
+        << QStringLiteral("tradeloom-maker: shops/broken.xml: Not a multisell list: line 3, column 7: Opening and ending tag mismatch.\n"
+                          "tradeloom-maker: shops/other.xml: Not a multisell list: line 1, column 1: The root element is <config>, not <list>.\n")
+               + skippedNotes;
+    QTest::newRow("where: a file that cannot be read")
+        << QStringList{where, QStringLiteral("57"), QStringLiteral("missing.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: missing.xml: Cannot open file \"%1\". No such file or directory\n")
+               .arg(m_dir.filePath(QStringLiteral("missing.xml")));
+    QTest::newRow("where: without a file")
+        << QStringList{where, QStringLiteral("57")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --where needs at least one FILE.\n") + kTry;
+    QTest::newRow("where and check together")
+        << QStringList{check, where, QStringLiteral("57"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --check and --where cannot be used together.\n") + kTry;
+    QTest::newRow("a catalog that cannot be read")
+        << QStringList{QStringLiteral("--catalog"), QStringLiteral("none.ini"), check, QStringLiteral("clean.xml")}
+        << 2 << QString()
+        << QStringLiteral("tradeloom-maker: cannot read the catalog \"%1\": there is no such file\n")
+               .arg(m_dir.filePath(QStringLiteral("none.ini")));
+    QTest::newRow("unknown option") << QStringList{check, QStringLiteral("--chek"), QStringLiteral("clean.xml")}
+                                    << 2 << QString()
+                                    << QStringLiteral("tradeloom-maker: Unknown option 'chek'.\n") + kTry;
+    QTest::newRow("unknown option, no --check") << QStringList{QStringLiteral("-x")} << 2 << QString()
+                                                << QStringLiteral("tradeloom-maker: Unknown option 'x'.\n") + kTry;
+    QTest::newRow("--check without files")
+        << QStringList{catalog, check} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --check needs at least one FILE.\n") + kTry;
+    QTest::newRow("--catalog without a path")
+        << QStringList{check, QStringLiteral("clean.xml"), QStringLiteral("--catalog")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: Missing value after '--catalog'.\n") + kTry;
+    QTest::newRow("--lang other than ru or en")
+        << QStringList{QStringLiteral("--lang"), QStringLiteral("de")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --lang must be ru or en, not 'de'.\n") + kTry;
+    QTest::newRow("two files to open")
+        << QStringList{QStringLiteral("clean.xml"), QStringLiteral("faulty.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: Only one FILE can be opened (to check several, use --check).\n") + kTry;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+                               << QStringLiteral("Tradeloom maker " TRADELOOM_VERSION "\n") << QString();
+    QTest::newRow("-v, among other options")
+        << QStringList{QStringLiteral("-v"), check, QStringLiteral("faulty.xml")} << 0
+        << QStringLiteral("Tradeloom maker " TRADELOOM_VERSION "\n") << QString();
+    // The editor asked for with no display: one line, not Qt's abort.
+    const QString noDisplay =
+        QStringLiteral("tradeloom-maker: no display to open a window on; --check checks files without one\n");
+    QTest::newRow("a shop file to open") << QStringList{QStringLiteral("clean.xml")} << 2 << QString() << noDisplay;
+    QTest::newRow("the editor alone") << QStringList() << 2 << QString() << noDisplay;
+}
+
+void TestCli::exitCodesAndOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run result = run(kProgram, m_dir.path(), arguments);
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+// Without --catalog the program reads items.ini from its own folder, not
+// the current one.
+void TestCli::catalogBesideTheProgram()
+{
+    QTemporaryDir programDir;
+    QVERIFY(programDir.isValid());
+    const QString copy = programDir.filePath(QStringLiteral("tradeloom-maker"));
+    QVERIFY(QFile::copy(kProgram, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
+
+    const QStringList arguments{QStringLiteral("--check"), m_dir.filePath(QStringLiteral("clean.xml"))};
+    Run result = run(copy, m_dir.path(), arguments); // items.ini only in the current folder
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith(QStringLiteral("tradeloom-maker: cannot read the catalog \"")
+                                   + programDir.filePath(QStringLiteral("items.ini"))),
+             qPrintable(result.err));
+
+    QVERIFY(writeBytes(programDir.filePath(QStringLiteral("items.ini")), kCatalog));
+    result = run(copy, m_dir.path(), arguments);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+}
+
+void TestCli::help()
+{
+    const Run result = run(kProgram, m_dir.path(), {QStringLiteral("--help")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
+        QVERIFY2(result.out.contains(QLatin1String(option)), option);
+    // The catalogs in the order they are looked for: the user's, then the
+    // one beside the program.
+    const QString text = result.out.simplified();
+    const qsizetype user = text.indexOf(QStringLiteral("tradeloom-maker/items.ini, then "));
+    const qsizetype beside = text.indexOf(QFileInfo(kProgram).absolutePath() + QStringLiteral("/items.ini"));
+    QVERIFY2(user >= 0 && beside > user, qPrintable(result.out));
+}
+
+// Output that cannot be written is said on the standard error, exit 2.
+void TestCli::outputErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("closed"); // the output closed, else /dev/full
+    QTest::addColumn<QString>("reason");
+
+    const QString noSpace = QStringLiteral("No space left on device");
+    const QString closed = QStringLiteral("Bad file descriptor");
+    const QStringList check{QStringLiteral("--catalog=items.ini"), QStringLiteral("--check"), QStringLiteral("faulty.xml")};
+    QTest::newRow("--help, /dev/full") << QStringList{QStringLiteral("--help")} << false << noSpace;
+    QTest::newRow("--version, /dev/full") << QStringList{QStringLiteral("--version")} << false << noSpace;
+    QTest::newRow("--check, /dev/full") << check << false << noSpace;
+    QTest::newRow("--help, closed") << QStringList{QStringLiteral("--help")} << true << closed;
+    QTest::newRow("--version, closed") << QStringList{QStringLiteral("--version")} << true << closed;
+    QTest::newRow("--check, closed") << check << true << closed;
+}
+
+void TestCli::outputErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
+    QFETCH(QString, reason);
+    if (!closed && !QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    const QString shell = closed ? QStringLiteral("exec \"$0\" \"$@\" >&-") : QStringLiteral("exec \"$0\" \"$@\" >/dev/full");
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(), QStringList{QStringLiteral("-c"), shell, kProgram} + arguments);
+    QCOMPARE(result.err, QStringLiteral("tradeloom-maker: cannot write the output: %1\n").arg(reason));
+    QCOMPARE(result.exitCode, 2);
+}
+
+// A document with a fault in every element, some 5 MB, checked with the
+// address space held to a few times what Qt needs to start: the findings are
+// reported up to the limit and counted beyond it, not gathered.
+void TestCli::manyFindingsInLittleMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space: no memory limit can be set under it");
+#endif
+    constexpr int kItems = 600'000;
+    QByteArray document = "<list>\n";
+    document.reserve(kItems * 8 + 16);
+    for (int i = 0; i < kItems; ++i)
+        document += "<item/>\n";
+    document += "</list>\n";
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("many.xml")), document));
+
+    const QString shell = QStringLiteral("ulimit -v 400000 && exec \"$0\" \"$@\"");
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(),
+                           {QStringLiteral("-c"), shell, kProgram, QStringLiteral("--catalog=items.ini"),
+                            QStringLiteral("--check"), QStringLiteral("many.xml")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 1);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1001);
+    QCOMPARE(lines.first(), QStringLiteral("many.xml:2:1: warning: item: attribute \"id\" is missing"));
+    QCOMPARE(lines.last(), QStringLiteral("many.xml: note: … and %1 more warnings").arg(2 * kItems - 1000));
+}
+
+void TestCli::fileSizeLimit()
+{
+    // Output to a file past `ulimit -f`: the write fails, the program is not
+    // killed by SIGXFSZ but says so, as for any output it cannot write.
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(),
+                           {QStringLiteral("-c"), QStringLiteral("ulimit -f 0; exec \"$0\" \"$@\" > limited.txt"), kProgram,
+                            QStringLiteral("--catalog=items.ini"), QStringLiteral("--check"),
+                            QStringLiteral("faulty.xml")});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(QStringLiteral("File too large")), qPrintable(result.err));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,511 @@
+// Saving when the system says no: real read-only mounts, real full disks
+// (a small tmpfs), a file size limit, names too long in bytes, targets that
+// are no regular file. Each fault gives its message, keeps an existing file
+// as it was, leaves nothing behind in the folder, and the next save goes
+// through. Where the system allows the save after all (no room for a
+// temporary file, hard links, long names, another owner) it goes through and
+// keeps what it replaces. Many saves in a row onto one file leave one
+// complete document.
+
+#include "tests/support/FileTestSupport.h"
+#include "core/base/AppError.h"
+#include "core/format/MultisellDocument.h"
+#include "core/base/Translations.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using filetest::readAll;
+using filetest::writeBytes;
+using filetest::entries;
+using filetest::saveError;
+using filetest::creationDenied;
+
+namespace {
+
+enum class Fault {
+    ParentIsFile,       // a file where the folder should be
+    ReadOnlyFolder,     // no write permission on the folder (not for root)
+    SystemFolder,       // a folder the kernel refuses to everyone
+    ReadOnlyMount,      // a folder on a file system mounted read-only
+    PathIsFolder,       // a folder of the file's name, with a file in it
+    NameTooLongInBytes, // 128 Cyrillic letters: 256 bytes
+    DiskFull,           // a 64 KiB tmpfs and a larger document
+    DiskAlreadyFull,    // a 64 KiB tmpfs filled up before the save
+    NoInodes,           // a tmpfs with room for a single file
+    FileSizeLimit,      // RLIMIT_FSIZE far below the document's size
+    FileSizeLimitSmall, // the same for a document that fits the file's write buffer
+    NameOf249Bytes,     // a legal name that leaves no room for a suffix of 7 bytes
+    NameOf254Bytes,
+    NameAt255Bytes,     // the longest name there is
+    Fifo,               // a FIFO no one reads
+    FifoWithReader,     // a FIFO someone reads
+    Socket,             // a listening Unix socket
+    Device,             // a character device (the null device's numbers)
+    OtherOwner,         // a file of nobody:nogroup, saved by root
+    HardLink,           // a file with a second name
+    HardLinkShortWrite, // the same, and the write stops half-way
+    HardLinkDiskFull,   // the same on a 64 KiB tmpfs, a larger document
+    HardLinkSizeLimit,  // the same under RLIMIT_FSIZE: the write fails part-way
+    NoInodesDiskFull,   // no inode for a temporary file, no room for the document
+    FlushFails,         // the disk reports an error on fsync
+    HardLinkFlushFails,
+};
+
+// A document of about `entries` * 200 bytes.
+QString documentOf(int entries, const QString &description)
+{
+    QString shopText;
+    for (int i = 1; i <= entries; ++i) {
+        shopText += QStringLiteral("\n  <!-- Предмет %1 -->\n").arg(i) + QStringLiteral("  <item id=\"%1\">\n").arg(i)
+                    + QStringLiteral("    <ingredient id=\"57\" count=\"%1\" enchant=\"0\"/>\n").arg(i * 10)
+                    + QStringLiteral("    <production id=\"%1\" count=\"1\" enchant=\"0\"/>\n").arg(i)
+                    + QStringLiteral("  </item>\n");
+    }
+    return multisell::documentText(description, shopText);
+}
+
+bool mountTmpfs(const QString &at, const QByteArray &options)
+{
+    return ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+// `folder` over itself, read-only.
+bool mountReadOnly(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    if (::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        ::umount2(native.constData(), MNT_DETACH);
+        return false;
+    }
+    return true;
+}
+
+void unmount(const QString &at)
+{
+    ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
+}
+
+// The kind of file at `path` (S_IFREG, S_IFIFO...), without following a link; 0 when there is none.
+mode_t fileType(const QString &path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+qint64 shortWrite(QIODevice &device, const char *data, qint64 size)
+{
+    return device.write(data, size / 2);
+}
+
+int failingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// Runs the save beside the test, so that a save stuck opening a FIFO fails
+// the test instead of hanging it: a reader that comes and goes frees it.
+QString saveErrorUnblocked(const QString &text, const QString &path)
+{
+    QString message;
+    std::unique_ptr<QThread> saver(QThread::create([&] { message = saveError(text, path); }));
+    saver->start();
+    if (saver->wait(QDeadlineTimer(10'000)))
+        return message;
+    ::close(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!saver->wait(QDeadlineTimer(10'000)))
+        qFatal("the save is still blocked");
+    return QStringLiteral("<the save blocked> ") + message;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestSaveFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
+    void fault_data();
+    void fault();
+    void manySavesInARow();
+};
+
+void TestSaveFaults::fault_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("existing"); // an earlier document is at the path
+    QTest::addColumn<QString>("expected"); // the message, %1 for the path; empty: the save goes through
+
+    const auto cannot = [](const char *reason) {
+        return QStringLiteral("Cannot create file \"%1\". ") + QString::fromLatin1(reason);
+    };
+    const QString writeError = QStringLiteral("Stream write error");
+    const QString diskFull = QStringLiteral("Stream write error. No space left on device");
+    const QString tooLarge = QStringLiteral("Stream write error. File too large");
+    const QString saved;
+
+    QTest::newRow("a file where the folder should be") << Fault::ParentIsFile << false << cannot("Not a directory");
+    QTest::newRow("read-only folder, new file") << Fault::ReadOnlyFolder << false << cannot("Permission denied");
+    // No temporary file beside it: written in place.
+    QTest::newRow("read-only folder, existing file") << Fault::ReadOnlyFolder << true << saved;
+    QTest::newRow("system folder") << Fault::SystemFolder << false << cannot("Permission denied");
+    QTest::newRow("read-only mount, new file") << Fault::ReadOnlyMount << false << cannot("Read-only file system");
+    QTest::newRow("read-only mount, existing file") << Fault::ReadOnlyMount << true << cannot("Read-only file system");
+    QTest::newRow("path is a folder") << Fault::PathIsFolder << false << cannot("Is a directory");
+    QTest::newRow("name too long in bytes") << Fault::NameTooLongInBytes << false << cannot("File name too long");
+    QTest::newRow("disk full, new file") << Fault::DiskFull << false << diskFull;
+    QTest::newRow("disk full, existing file") << Fault::DiskFull << true << diskFull;
+    QTest::newRow("disk already full, new file") << Fault::DiskAlreadyFull << false << diskFull;
+    QTest::newRow("disk already full, existing file") << Fault::DiskAlreadyFull << true << diskFull;
+    QTest::newRow("no inodes left, new file") << Fault::NoInodes << false << cannot("No space left on device");
+    // No inode for a temporary file, room for the document: written in place.
+    QTest::newRow("no inodes left, existing file") << Fault::NoInodes << true << saved;
+    QTest::newRow("no inodes left, no room either") << Fault::NoInodesDiskFull << true << diskFull;
+    QTest::newRow("file size limit, new file") << Fault::FileSizeLimit << false << tooLarge;
+    QTest::newRow("file size limit, existing file") << Fault::FileSizeLimit << true << tooLarge;
+    QTest::newRow("file size limit, small document, new file") << Fault::FileSizeLimitSmall << false << tooLarge;
+    QTest::newRow("file size limit, small document, existing file") << Fault::FileSizeLimitSmall << true << tooLarge;
+    // Legal names up to the longest: the temporary name is never longer.
+    QTest::newRow("name of 249 bytes, new file") << Fault::NameOf249Bytes << false << saved;
+    QTest::newRow("name of 254 bytes, existing file") << Fault::NameOf254Bytes << true << saved;
+    QTest::newRow("name of 255 bytes, new file") << Fault::NameAt255Bytes << false << saved;
+    QTest::newRow("name of 255 bytes, existing file") << Fault::NameAt255Bytes << true << saved;
+    // No regular file: refused without waiting, and left as it is.
+    QTest::newRow("a FIFO") << Fault::Fifo << false << cannot("Not a regular file");
+    QTest::newRow("a FIFO someone reads") << Fault::FifoWithReader << false << cannot("Not a regular file");
+    QTest::newRow("a socket") << Fault::Socket << false << cannot("Not a regular file");
+    QTest::newRow("a device") << Fault::Device << false << cannot("Not a regular file");
+    // What the replaced file had, it keeps.
+    QTest::newRow("another owner") << Fault::OtherOwner << true << saved;
+    QTest::newRow("hard link") << Fault::HardLink << true << saved;
+    // Written in place and failing part-way: the old bytes come back.
+    QTest::newRow("hard link, write stops half-way") << Fault::HardLinkShortWrite << true << writeError;
+    QTest::newRow("hard link, disk full") << Fault::HardLinkDiskFull << true << diskFull;
+    QTest::newRow("hard link, file size limit") << Fault::HardLinkSizeLimit << true << tooLarge;
+    // Nothing counts as saved until it is on the disk.
+    QTest::newRow("flush fails, new file") << Fault::FlushFails << false << "Stream write error. Input/output error";
+    QTest::newRow("flush fails, existing file") << Fault::FlushFails << true
+                                                << "Stream write error. Input/output error";
+    QTest::newRow("flush fails, hard link") << Fault::HardLinkFlushFails << true
+                                            << "Stream write error. Input/output error";
+}
+
+void TestSaveFaults::fault()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, existing);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    QString folder = root; // the folder whose listing must not change
+    QString path = root + QStringLiteral("/12345.xml");
+    QString link;          // a second name of the file, when it has one
+    const QByteArray old = multisell::fileBytes(documentOf(2, QStringLiteral("Old shop")));
+    QString text = documentOf(3, QStringLiteral("New shop")); // well under 4 KiB
+    const QString big = documentOf(1000, QStringLiteral("Big shop")); // about 200 KiB
+    std::function<void()> arm;      // just before the save
+    std::function<void()> disarm;   // just after it
+    std::function<void()> tearDown; // at the end, however the test ends
+    const auto cleanUp = qScopeGuard([&] {
+        if (disarm)
+            disarm();
+        if (tearDown)
+            tearDown();
+    });
+    const bool runningAsRoot = ::geteuid() == 0;
+    const auto mountDisk = [&](const QByteArray &options) {
+        folder = root + QStringLiteral("/disk");
+        path = folder + QStringLiteral("/12345.xml");
+        if (!QDir(root).mkdir(QStringLiteral("disk")) || !mountTmpfs(folder, options))
+            return false;
+        tearDown = [folder] { unmount(folder); };
+        return true;
+    };
+    const auto limitFileSize = [&] {
+        // Writes past the limit fail with EFBIG once SIGXFSZ no longer kills.
+        auto saved = std::make_shared<rlimit>();
+        ::getrlimit(RLIMIT_FSIZE, saved.get());
+        arm = [saved] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lower = *saved;
+            lower.rlim_cur = 4 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &lower);
+        };
+        disarm = [saved] {
+            ::setrlimit(RLIMIT_FSIZE, saved.get());
+            std::signal(SIGXFSZ, SIG_DFL);
+        };
+    };
+    const QString noMount = QStringLiteral("cannot mount a 64 KiB tmpfs here (needs root and mount permission); "
+                                           "tst_document injects the write failure instead");
+
+    switch (fault) {
+    case Fault::ParentIsFile:
+        QVERIFY(writeBytes(root + QStringLiteral("/export"), "not a folder\n"));
+        path = root + QStringLiteral("/export/12345.xml");
+        break;
+    case Fault::ReadOnlyFolder: {
+        if (runningAsRoot)
+            QSKIP("root writes into folders without write permission; the read-only mount and system folder "
+                  "rows cover this for root");
+        folder = root + QStringLiteral("/locked");
+        path = folder + QStringLiteral("/12345.xml");
+        QVERIFY(QDir(root).mkdir(QStringLiteral("locked")));
+        if (existing)
+            QVERIFY(writeBytes(path, old));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        tearDown = [folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        break;
+    }
+    case Fault::SystemFolder:
+        folder = QStringLiteral("/sys");
+        path = QStringLiteral("/sys/tradeloom-test-%1.xml").arg(QCoreApplication::applicationPid());
+        if (!creationDenied(path))
+            QSKIP("/sys does not refuse file creation here");
+        break;
+    case Fault::ReadOnlyMount:
+        folder = root + QStringLiteral("/readonly");
+        path = folder + QStringLiteral("/12345.xml");
+        QVERIFY(QDir(root).mkdir(QStringLiteral("readonly")));
+        if (existing)
+            QVERIFY(writeBytes(path, old));
+        if (!mountReadOnly(folder))
+            QSKIP("cannot bind-mount a folder read-only here (needs root and mount permission)");
+        tearDown = [folder] { unmount(folder); };
+        break;
+    case Fault::PathIsFolder:
+        QVERIFY(QDir(root).mkdir(QStringLiteral("12345.xml")));
+        QVERIFY(writeBytes(path + QStringLiteral("/inside.txt"), old));
+        break;
+    case Fault::NameTooLongInBytes:
+        path = root + u'/' + QString(128, QChar(0x0416)) + QStringLiteral(".xml");
+        break;
+    case Fault::DiskFull:
+    case Fault::DiskAlreadyFull:
+    case Fault::NoInodes:
+    case Fault::NoInodesDiskFull: {
+        const bool noInodes = fault == Fault::NoInodes || fault == Fault::NoInodesDiskFull;
+        if (!mountDisk(noInodes ? "size=64k,nr_inodes=2" : "size=64k"))
+            QSKIP(qPrintable(noMount));
+        if (existing)
+            QVERIFY(writeBytes(path, old));
+        if (fault == Fault::DiskFull || fault == Fault::NoInodesDiskFull)
+            text = big;
+        if (fault == Fault::DiskAlreadyFull) {
+            QFile filler(folder + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        if (noInodes && !existing)
+            QVERIFY(writeBytes(folder + QStringLiteral("/other.xml"), old)); // takes the last inode
+        break;
+    }
+    case Fault::NameOf249Bytes:
+    case Fault::NameOf254Bytes:
+    case Fault::NameAt255Bytes: {
+        const int bytes = fault == Fault::NameOf249Bytes ? 249 : fault == Fault::NameOf254Bytes ? 254 : 255;
+        path = root + u'/' + QString(bytes - 4, u'n') + QStringLiteral(".xml");
+        if (existing)
+            QVERIFY(writeBytes(path, old));
+        break;
+    }
+    case Fault::FileSizeLimit:
+    case Fault::FileSizeLimitSmall:
+        text = fault == Fault::FileSizeLimit ? big : documentOf(40, QStringLiteral("Small shop"));
+        if (fault == Fault::FileSizeLimitSmall) // more than the limit, less than Qt's 16 KiB buffer
+            QVERIFY(multisell::fileBytes(text).size() > 6 * 1024 && multisell::fileBytes(text).size() < 16 * 1024);
+        if (existing)
+            QVERIFY(writeBytes(path, old));
+        limitFileSize();
+        break;
+    case Fault::Fifo:
+    case Fault::FifoWithReader: {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        if (fault == Fault::FifoWithReader) {
+            const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+            tearDown = [reader] {
+                char byte;
+                const bool nothingCame = ::read(reader, &byte, 1) <= 0;
+                ::close(reader);
+                QVERIFY2(nothingCame, "the FIFO's reader got bytes");
+            };
+        }
+        break;
+    }
+    case Fault::Socket: {
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        tearDown = [listener] { ::close(listener); };
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 1), 0);
+        break;
+    }
+    case Fault::Device:
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("cannot make a device node here (needs CAP_MKNOD)");
+        break;
+    case Fault::OtherOwner:
+        if (!runningAsRoot)
+            QSKIP("only root can give a file to another user");
+        QVERIFY(writeBytes(path, old));
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        break;
+    case Fault::HardLink:
+    case Fault::HardLinkShortWrite:
+    case Fault::HardLinkDiskFull:
+    case Fault::HardLinkSizeLimit:
+    case Fault::HardLinkFlushFails:
+        if (fault == Fault::HardLinkDiskFull) {
+            if (!mountDisk("size=64k"))
+                QSKIP(qPrintable(noMount));
+            text = big;
+        }
+        QVERIFY(writeBytes(path, old));
+        link = folder + QStringLiteral("/also.xml");
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+        if (fault == Fault::HardLinkShortWrite) {
+            arm = [] { multisell::detail::setWriteFunction(&shortWrite); };
+            disarm = [] { multisell::detail::setWriteFunction(nullptr); };
+        }
+        if (fault == Fault::HardLinkSizeLimit) {
+            text = big;
+            limitFileSize();
+        }
+        break;
+    case Fault::FlushFails:
+        if (existing)
+            QVERIFY(writeBytes(path, old));
+        break;
+    }
+    if (fault == Fault::FlushFails || fault == Fault::HardLinkFlushFails) {
+        arm = [] { multisell::detail::setSyncFunction(&failingSync); };
+        disarm = [] { multisell::detail::setSyncFunction(nullptr); };
+    }
+
+    const QStringList before = entries(folder);
+    const QByteArray inside = fault == Fault::PathIsFolder ? readAll(path + QStringLiteral("/inside.txt")) : QByteArray();
+    const mode_t typeBefore = fileType(path);
+    const struct stat statBefore = statOf(path);
+    if (arm)
+        arm();
+    const QString message = saveErrorUnblocked(text, path);
+    if (disarm) {
+        disarm();
+        disarm = nullptr;
+    }
+
+    QCOMPARE(message, expected.arg(path));
+    QCOMPARE(fileType(path), typeBefore ? typeBefore : expected.isEmpty() ? S_IFREG : 0);
+    if (expected.isEmpty()) {
+        QCOMPARE(readAll(path), multisell::fileBytes(text));
+        QStringList after = before;
+        if (!existing)
+            after << QFileInfo(path).fileName();
+        after.sort();
+        QCOMPARE(entries(folder), after);
+        if (existing) { // what it had, it keeps
+            const struct stat st = statOf(path);
+            QCOMPARE(st.st_uid, statBefore.st_uid);
+            QCOMPARE(st.st_gid, statBefore.st_gid);
+            QCOMPARE(st.st_mode, statBefore.st_mode);
+        }
+    } else {
+        if (existing)
+            QCOMPARE(readAll(path), old);
+        if (fault == Fault::PathIsFolder)
+            QCOMPARE(readAll(path + QStringLiteral("/inside.txt")), inside);
+        QCOMPARE(entries(folder), before);
+    }
+    if (!link.isEmpty()) { // still one file by two names
+        QCOMPARE(statOf(link).st_ino, statBefore.st_ino);
+        QCOMPARE(statOf(path).st_ino, statBefore.st_ino);
+        QCOMPARE(readAll(link), readAll(path));
+    }
+
+    // The program carries on: the next save, to a folder that takes it, goes through.
+    const QString next = root + QStringLiteral("/next.xml");
+    QCOMPARE(saveError(text, next), QString());
+    QCOMPARE(readAll(next), multisell::fileBytes(text));
+}
+
+// Saving onto the same file again and again, the documents growing and
+// shrinking, one in every ten failing half-way: after each save the folder
+// holds the one file and it is the last document that was saved in full.
+void TestSaveFaults::manySavesInARow()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("12345.xml"));
+    const QStringList only{QStringLiteral("12345.xml")};
+
+    QByteArray saved;
+    for (int i = 1; i <= 200; ++i) {
+        const int size = i % 2 ? i : 201 - i; // long, short, long...
+        const QString text = documentOf(size, QStringLiteral("Save %1").arg(i));
+        const bool fails = i % 10 == 0;
+        if (fails) {
+            multisell::detail::setWriteFunction([](QIODevice &device, const char *data, qint64 n) -> qint64 {
+                return device.write(data, n / 2);
+            });
+        }
+        const QString message = saveError(text, path);
+        multisell::detail::setWriteFunction(nullptr);
+
+        if (fails) {
+            QCOMPARE(message, QStringLiteral("Stream write error"));
+        } else {
+            QCOMPARE(message, QString());
+            saved = multisell::fileBytes(text);
+        }
+        const QByteArray onDisk = readAll(path);
+        if (onDisk != saved)
+            QFAIL(qPrintable(QStringLiteral("save %1: the file holds %2 bytes, not the %3 of the last document")
+                                 .arg(i)
+                                 .arg(onDisk.size())
+                                 .arg(saved.size())));
+        if (entries(dir.path()) != only)
+            QFAIL(qPrintable(QStringLiteral("save %1: the folder holds %2").arg(i).arg(entries(dir.path()).join(u' '))));
+    }
+    QCOMPARE(saved.count("<?xml"), 1);
+    QVERIFY(saved.endsWith("</list>\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSaveFaults)
+#include "tst_savefaults.moc"

@@ -1,0 +1,357 @@
+// The shops window driven as a user would: opened from the editor on a
+// made-up folder, its rows, the filter, where an item is used, opening a use
+// in the editor on its line, files changed on disk while it is open, a shop
+// saved from the editor, and the open button's menu.
+
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ShopFolderFixture.h"
+
+#include "gui/PlainText.h"
+#include "gui/Unit5.h"
+
+#include <QFileSystemWatcher>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace guitest;
+
+namespace {
+
+QTableView *view(const char *name)
+{
+    return child<QTableView>(Form5, name);
+}
+
+// The rows of a view as "cell|cell|…", the first `columns` columns.
+QStringList rowsOf(QTableView *table, int columns)
+{
+    QStringList out;
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < columns; ++column)
+            cells << model->index(row, column).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// The editor up on the fixture's catalog, the made-up folder in the
+// session's folder, and the shops window opened on it with Ctrl+Shift+O.
+QString openShops(Session &s)
+{
+    writeCatalog(s.dir.filePath(QStringLiteral("items.ini")), 60,
+                 {{1, QStringLiteral("Iron Sword")},
+                  {2, QStringLiteral("Лёгкий щит")},
+                  {57, QStringLiteral("Кусок руды")},
+                  {58, QStringLiteral("Bow")}});
+    s.startWithFile(s.dir.filePath(QStringLiteral("items.ini")));
+    const QString folder = s.dir.filePath(QStringLiteral("shops"));
+    if (!QDir().mkpath(folder) || !shopfixture::make(folder))
+        qFatal("cannot make the folder of shops");
+    QApplication::setActiveWindow(Form1);
+    setNextFileName(folder);
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    return folder;
+}
+
+bool scanned()
+{
+    return Form5 && !Form5->folder().isEmpty() && !Form5->isScanning();
+}
+
+// The rows of the shops view that are shops, with their ID.
+QStringList shopRows()
+{
+    QStringList rows;
+    for (const QString &row : rowsOf(view("shops"), 5)) {
+        if (!row.section(u'|', 1, 1).isEmpty())
+            rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TstShops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void theFolderRowsAndFilter()
+    {
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(Form5->folder(), folder);
+        // File, shop ID, description or why it is no shop, entries, warnings;
+        // sorted by file.
+        QStringList rows;
+        for (QString row : rowsOf(view("shops"), 5)) {
+            QStringList cells = row.split(u'|');
+            cells[2] = cells[2].left(12);
+            rows << cells.join(u'|');
+        }
+        QCOMPARE(rows, QStringList({
+                           QStringLiteral("3001.xml|3001|Weapons|2|0"),
+                           QStringLiteral("broken.xml||Не список му||"),
+                           QStringLiteral("loop||Пропущено: с||"),
+                           QStringLiteral("other.xml||Не список му||"),
+                           QStringLiteral("pipe.xml||Пропущено: н||"),
+                           QStringLiteral("self.xml||Пропущено: с||"),
+                           QStringLiteral("sub/3002.xml|3002|Ore trader|1|1"),
+                       }));
+        // Sorted by warnings, most first, with a click on the header.
+        QTableView *shops = view("shops");
+        shops->sortByColumn(4, Qt::DescendingOrder);
+        QCOMPARE(shops->model()->index(0, 0).data().toString(), QStringLiteral("sub/3002.xml"));
+        QTest::keyClicks(child<QLineEdit>(Form5, "filter"), QStringLiteral("ore"));
+        QCOMPARE(rowsOf(shops, 2), QStringList{QStringLiteral("sub/3002.xml|3002")});
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    // The last change is read in UTC on the workers and shown in local time
+    // (ctest runs this with a time zone three hours east of UTC).
+    void lastChangeShownInLocalTime()
+    {
+        if (QDateTime::currentDateTime().offsetFromUtc() == 0)
+            QSKIP("needs a local time other than UTC, as ctest gives it (TZ=MSK-3)");
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        const QDateTime changed = QFileInfo(QDir(folder).filePath(QStringLiteral("3001.xml"))).lastModified();
+        QCOMPARE(view("shops")->model()->index(0, 0).data().toString(), QStringLiteral("3001.xml"));
+        const QString shown = view("shops")->model()->index(0, 5).data().toString();
+        QCOMPARE(shown, QLocale().toString(changed, QLocale::ShortFormat));
+        QVERIFY(shown != QLocale().toString(changed.toUTC(), QLocale::ShortFormat));
+    }
+
+    void whereUsed_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("uses"); // file|line|entry|item|role|count|enchant
+
+        const QStringList ore{QStringLiteral("3001.xml|8|1|57|ингредиент|5|0"),
+                              QStringLiteral("sub/3002.xml|4|7|57|продукт|10|0")};
+        QTest::newRow("by ID") << "57" << ore;
+        QTest::newRow("by a part of the name") << "РУДЫ" << ore;
+        QTest::newRow("an ID not in the catalog")
+            << "9000" << QStringList{QStringLiteral("sub/3002.xml|5|7|9000|ингредиент|1|0")};
+        QTest::newRow("nothing") << "zzz" << QStringList();
+    }
+
+    void whereUsed()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, uses);
+        Session s;
+        openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        QLineEdit *where = child<QLineEdit>(Form5, "where");
+        where->insert(search); // as pasted: the test's keys are Latin only
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 7), uses, 5000);
+    }
+
+    void aUseOpensInTheEditorOnItsLine()
+    {
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        Form5->findUses(QStringLiteral("57"));
+        QTableView *uses = view("uses");
+        QCOMPARE(uses->model()->rowCount(), 2);
+        const QRect cell = uses->visualRect(uses->model()->index(0, 0));
+        // A double click as the system gives it: the first click, then the second.
+        QTest::mouseClick(uses->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(uses->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Form1->shopFile(), QDir(folder).filePath(QStringLiteral("3001.xml")));
+        QCOMPARE(box("opt_shop_desc")->text(), QStringLiteral("Weapons"));
+        // File line 8 is the shop text's line 2, where item 57 is taken.
+        QCOMPARE(shopText()->textCursor().blockNumber(), 1);
+        QVERIFY(shopText()->textCursor().block().text().contains(QStringLiteral("id=\"57\"")));
+
+        // Enter on a shop's row opens it too.
+        QTableView *shops = view("shops");
+        shops->setFocus();
+        shops->setCurrentIndex(shops->model()->index(6, 0)); // sub/3002.xml
+        QTest::keyClick(shops, Qt::Key_Return);
+        QCOMPARE(Form1->shopFile(), QDir(folder).filePath(QStringLiteral("sub/3002.xml")));
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    void filesChangedOnDiskAreReadAgain()
+    {
+        Session s;
+        const QString folder = openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        Form5->findUses(QStringLiteral("57"));
+        const auto shopsRows = [] { return rowsOf(view("shops"), 5); };
+        // A shop rewritten: three entries now, item 57 nowhere.
+        QVERIFY(shopfixture::write(QDir(folder).filePath(QStringLiteral("sub/3002.xml")),
+                                   "<list>\n"
+                                   "<item id=\"1\"><production id=\"58\" count=\"1\" enchant=\"0\"/></item>\n"
+                                   "<item id=\"2\"><production id=\"58\" count=\"2\" enchant=\"0\"/></item>\n"
+                                   "<item id=\"3\"><production id=\"58\" count=\"3\" enchant=\"0\"/></item>\n"
+                                   "</list>\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(shopsRows().contains(QStringLiteral("sub/3002.xml|3002||3|0")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 2), QStringList{QStringLiteral("3001.xml|8")}, 5000);
+        // A shop added, and a file removed.
+        QVERIFY(shopfixture::write(QDir(folder).filePath(QStringLiteral("sub/3003.xml")),
+                                   "<list><item id=\"1\"><production id=\"57\" count=\"4\" enchant=\"1\"/></item></list>"));
+        QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("broken.xml"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shopsRows().contains(QStringLiteral("sub/3003.xml|3003||1|0")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shopsRows().join(u'\n').contains(QStringLiteral("broken.xml")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 2),
+                                  QStringList({QStringLiteral("3001.xml|8"), QStringLiteral("sub/3003.xml|1")}), 5000);
+    }
+
+    void aSaveFromTheEditorShowsInItsRow_data()
+    {
+        QTest::addColumn<QString>("saveAs"); // in the session's folder
+        QTest::addColumn<QStringList>("shops");
+        QTest::addColumn<QStringList>("usesOf58"); // the files
+
+        const QString weapons = QStringLiteral("3001.xml|3001|Weapons|2|0");
+        const QString ore = QStringLiteral("sub/3002.xml|3002|Ore trader|1|1");
+        QTest::newRow("over the shop opened")
+            << "shops/sub/3002.xml" << QStringList{weapons, QStringLiteral("sub/3002.xml|3002|Ore and bows|2|1")}
+            << QStringList{QStringLiteral("3001.xml"), QStringLiteral("sub/3002.xml")};
+        QTest::newRow("as a new shop of the folder")
+            << "shops/sub/3004.xml" << QStringList{weapons, ore, QStringLiteral("sub/3004.xml|3004|Ore and bows|2|1")}
+            << QStringList{QStringLiteral("3001.xml"), QStringLiteral("sub/3004.xml")};
+        QTest::newRow("outside the folder")
+            << "elsewhere/3002.xml" << QStringList{weapons, ore} << QStringList{QStringLiteral("3001.xml")};
+    }
+
+    // The editor's save tells the shops window itself: the system may refuse
+    // to watch a large folder, so the watcher is silenced here.
+    void aSaveFromTheEditorShowsInItsRow()
+    {
+        QFETCH(QString, saveAs);
+        QFETCH(QStringList, shops);
+        QFETCH(QStringList, usesOf58);
+        Session s;
+        openShops(s);
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        const QList<QFileSystemWatcher *> watchers = Form5->findChildren<QFileSystemWatcher *>();
+        QCOMPARE(watchers.size(), 1);
+        watchers.first()->blockSignals(true);
+        Form5->findUses(QStringLiteral("58"));
+        QCOMPARE(rowsOf(view("uses"), 1), QStringList{QStringLiteral("3001.xml")});
+
+        // The shop opened from its row with Enter; a new description and an entry.
+        QTableView *table = view("shops");
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(6, 0));
+        QCOMPARE(table->currentIndex().data().toString(), QStringLiteral("sub/3002.xml"));
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(box("opt_shop_desc")->text(), QStringLiteral("Ore trader"));
+        box("opt_shop_desc")->setText(QStringLiteral("Ore and bows"));
+        box("prod_id")->setText(QStringLiteral("58"));
+        box("prod_count")->setText(QStringLiteral("1"));
+        inId(1)->setText(QStringLiteral("57"));
+        inCount(1)->setText(QStringLiteral("3"));
+        QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+        QVERIFY(plainText(shopText()).contains(QStringLiteral("<production id=\"58\"")));
+
+        // Saved with Ctrl+S, the final check's Done pressed.
+        const QString path = s.dir.filePath(saveAs);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        setNextFileName(path);
+        whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton); });
+        QApplication::setActiveWindow(Form1);
+        QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(s.errors, QStringList());
+        QCOMPARE(Form1->shopFile(), path);
+        // The window is told before the save returns: a file of the folder
+        // is being read again, one elsewhere is not looked at.
+        QCOMPARE(Form5->isScanning(), saveAs.startsWith(QLatin1String("shops/")));
+        QTRY_COMPARE_WITH_TIMEOUT(shopRows(), shops, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 1), usesOf58, 5000);
+        QVERIFY(scanned());
+    }
+
+    // A folder of many shops fills in batches as its files are read; the
+    // cancel button stops the reading at once, keeping the rows read, and
+    // no batch comes after it. Read again, every file is there.
+    void aLargeFolderFillsAsReadAndStopsOnCancel()
+    {
+        QTemporaryDir dir;
+        constexpr int kFiles = 1500;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString sub = dir.filePath(QStringLiteral("%1").arg(i % 3));
+            QVERIFY(QDir().mkpath(sub));
+            const QByteArray bytes = "<list>\n<item id=\"1\"><production id=\"" + QByteArray::number(1 + i % 58)
+                                     + "\" count=\"1\" enchant=\"0\"/></item>\n</list>\n";
+            QVERIFY(shopfixture::write(QStringLiteral("%1/%2.xml").arg(sub).arg(i), bytes));
+        }
+        TForm5 window;
+        window.setCatalog(std::make_shared<const Catalog>(shopfixture::catalog()));
+        window.show();
+        QAbstractItemModel *rows = child<QTableView>(&window, "shops")->model();
+        int batches = 0;
+        int rowsAtCancel = -1;
+        QPushButton *cancel = child<QPushButton>(&window, "cancelScan");
+        // A click once the first batch is in, as the user's comes: between
+        // two events of the loop.
+        const QMetaObject::Connection first = connect(rows, &QAbstractItemModel::rowsInserted, &window, [&] {
+            if (++batches == 1) {
+                QTimer::singleShot(0, &window, [&] {
+                    QVERIFY(cancel->isVisible());
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    rowsAtCancel = rows->rowCount();
+                });
+            }
+        });
+        window.showFolder(dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(rowsAtCancel >= 0, 10000);
+        QVERIFY(!window.isScanning());
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(child<QLabel>(&window, "status")->text().endsWith(QStringLiteral("(чтение остановлено)")));
+        QTest::qWait(300);
+        QCOMPARE(rows->rowCount(), rowsAtCancel);
+        QVERIFY(rowsAtCancel < kFiles);
+        disconnect(first);
+
+        QSignalSpy finished(&window, &TForm5::scanFinished);
+        window.showFolder(dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+        QCOMPARE(rows->rowCount(), kFiles);
+        QCOMPARE(window.index().fileCount(), kFiles);
+        QCOMPARE(window.index().find({58}).size(), size_t(kFiles / 58));
+        QVERIFY(!child<QProgressBar>(&window, "progress")->isVisible());
+    }
+
+    void theOpenButtonsMenu()
+    {
+        Session s;
+        s.startWith(10);
+        QMenu *menu = Form1->openMenu();
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, QStringList({QStringLiteral("Открыть магазин…"), QStringLiteral("Все магазины папки…")}));
+        // Opened shops come next, the latest first, at most eight.
+        for (int i = 1; i <= 9; ++i) {
+            const QString path = s.dir.filePath(QStringLiteral("%1.xml").arg(i));
+            QVERIFY(shopfixture::write(path, "<list/>"));
+            Files->openFile(path);
+        }
+        texts.clear();
+        for (const QAction *action : Form1->openMenu()->actions())
+            texts << action->text();
+        QCOMPARE(texts.size(), 2 + 1 + 8);
+        QCOMPARE(texts.at(3), s.dir.filePath(QStringLiteral("9.xml")));
+        QCOMPARE(texts.last(), s.dir.filePath(QStringLiteral("2.xml")));
+        // Choosing one opens it.
+        Form1->openMenu()->actions().last()->trigger();
+        QCOMPARE(Form1->shopFile(), s.dir.filePath(QStringLiteral("2.xml")));
+    }
+};
+
+QTEST_MAIN(TstShops)
+#include "tst_shops.moc"
