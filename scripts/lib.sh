@@ -113,9 +113,11 @@ wait_window() {
     return 1
 }
 
-# editor_caption_regex: the editor window's caption, as a regex.
+# editor_caption_regex: the editor window's caption, as a regex. It names the
+# series (major.minor), not the whole version.
 editor_caption_regex() {
     local v
     v=$(tradeloom_version)
+    v=$(printf %s "$v" | cut -d. -f1,2)
     echo "^Tradeloom maker v${v//./\\.}\$"
 }
