@@ -6,6 +6,7 @@
 #include "core/catalog/Catalog.h"
 #include "core/catalog/CatalogLocation.h"
 #include "core/check/ShopCheck.h"
+#include "core/format/DocumentEncoding.h"
 #include "core/format/MultisellReader.h"
 
 #include <QByteArray>
