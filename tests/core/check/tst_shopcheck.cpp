@@ -8,6 +8,7 @@
 #include "core/check/ShopCheck.h"
 #include "core/xml/ShopXml.h"
 #include "core/base/Translations.h"
+#include "tests/support/CheckCatalog.h"
 #include "tests/support/XmlParts.h"
 
 #include <QRandomGenerator>
@@ -19,12 +20,9 @@
 
 namespace {
 
-// Items 1, 2, 4 and 5; item 3 has no key and is listed as "Error!".
 Catalog testCatalog()
 {
-    return Catalog::fromIni(IniFile::fromBytes(QStringLiteral("[system]\nitemscount=5\n[items]\n"
-                                                              "1=Iron Sword\n2=Лёгкий щит\n4=Кусок руды\n5=Bow\n")
-                                                   .toUtf8()));
+    return Catalog::fromIni(IniFile::fromBytes(checktest::kCatalog));
 }
 
 QString lines(const QStringList &list)
