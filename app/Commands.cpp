@@ -8,6 +8,22 @@
 
 #include <new>
 
+namespace {
+
+// The command's exit code, its output flushed; running out of memory is said
+// on stderr.
+int finishCommand(int (*run)(const CommandLine &), const CommandLine &commandLine)
+{
+    try {
+        return finish(run(commandLine));
+    } catch (const std::bad_alloc &) {
+        print(stderr, programName() + QStringLiteral(": out of memory\n"));
+        return finish(kExitUsage);
+    }
+}
+
+} // namespace
+
 int runWithoutWindow(const CommandLine &commandLine)
 {
     QCoreApplication::setApplicationName(kApplicationTitle);
@@ -22,19 +38,9 @@ int runWithoutWindow(const CommandLine &commandLine)
         print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
         return finish(kExitClean);
     case CommandLine::Mode::Check:
-        try {
-            return finish(command::check(commandLine));
-        } catch (const std::bad_alloc &) {
-            print(stderr, programName() + QStringLiteral(": out of memory\n"));
-            return finish(kExitUsage);
-        }
+        return finishCommand(command::check, commandLine);
     case CommandLine::Mode::Where:
-        try {
-            return finish(command::where(commandLine));
-        } catch (const std::bad_alloc &) {
-            print(stderr, programName() + QStringLiteral(": out of memory\n"));
-            return finish(kExitUsage);
-        }
+        return finishCommand(command::where, commandLine);
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Window:
