@@ -27,17 +27,6 @@ struct CommandLine
     bool operator==(const CommandLine &) const = default;
 };
 
-// The exit codes of a run without a window.
-enum ExitCode : int {
-    kExitClean = 0,    // every document clean; the item found; help or version shown
-    kExitFindings = 1, // a document has a finding; the item is used nowhere
-    kExitUsage = 2,    // a usage error, or a file that cannot be read
-};
-
-// Called first in main(): notes a closed standard output (reported, exit 2,
-// by a run without a window) and keeps its number from files opened later.
-void guardStandardOutput();
-
 // The program's arguments (argv[0] first) as Qt decodes them, before any
 // application object exists.
 QStringList argumentsOf(int argc, char **argv);
@@ -46,16 +35,5 @@ QStringList argumentsOf(int argc, char **argv);
 // (-platform, -style...) are accepted and left to QApplication.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-
-// Runs a mode other than Window on a QCoreApplication: prints the findings,
-// the help, the version or the usage error and returns the exit code.
-int runWithoutWindow(const CommandLine &commandLine);
-
-// Qt ends the program (a fatal message, then abort) when the windows' platform
-// cannot start, as with no display. From this call until the next, its
-// messages are held back and a fatal one becomes one line on stderr naming
-// the way out (--check needs no display), and exit status kExitUsage.
-// `program` names the program in that line (argv[0]).
-void holdWindowStartMessages(const QString &program);
-// The application object is made: the messages held are shown after all.
-void releaseWindowStartMessages();
+// The options' help, as -h and --help print it; needs the application object.
+QString helpText();

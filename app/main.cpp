@@ -1,4 +1,7 @@
 #include "app/CommandLine.h"
+#include "app/Commands.h"
+#include "app/ConsoleOutput.h"
+#include "app/StartupMessages.h"
 #include "core/base/Language.h"
 #include "core/base/Translations.h"
 #include "gui/AppWindows.h"

@@ -12,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
+#include <utility>
+
 namespace {
 
 void checkShop(benchmark::State &state)
@@ -22,7 +25,9 @@ void checkShop(benchmark::State &state)
     const QString document = multisell::documentText(QStringLiteral("New multisell shop"), benchdata::shopText(entries));
     std::int64_t findings = 0;
     for (auto _ : state) {
-        const QList<shopcheck::Finding> found = shopcheck::check(document, catalog);
+        QList<shopcheck::Finding> found;
+        shopcheck::check(document, catalog, std::numeric_limits<qsizetype>::max(),
+                         [&found](shopcheck::Finding &&f) { found.append(std::move(f)); });
         findings = found.size();
         benchmark::DoNotOptimize(found.constData());
     }

@@ -8,6 +8,7 @@
 // each load the rows must keep their invariants, and the catalog must agree
 // with plain lookups through the INI reader.
 
+#include "core/base/IntConv.h"
 #include "core/catalog/Catalog.h"
 #include "core/catalog/IniFile.h"
 #include "core/io/TextCodec.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -40,7 +42,7 @@ void checkRow(const Catalog &catalog, int row)
         fail("name longer than 2047 characters", row);
     // The catalog's name is what a direct lookup of the key returns.
     const QString direct =
-        catalog.ini().readString("items", QByteArray::number(row), QStringLiteral("Error!"));
+        catalog.ini().value("items", QByteArray::number(row)).value_or(QStringLiteral("Error!"));
     if (name != direct)
         fail("name differs from the INI reader's value", row);
 }
@@ -112,14 +114,20 @@ void checkCatalog(const QByteArray &bytes)
     const IniFile ini = IniFile::fromBytes(bytes);
     if (ini.encoding() == IniFile::Encoding::Utf8 && !referenceValidUtf8(ini.text()))
         fail("text read as UTF-8 is not valid UTF-8");
-    const std::int32_t count = ini.readInteger("system", "itemscount", 1);
-    (void)ini.readString("system", "itemscount", QString());
-    (void)ini.readInteger("items", "1", -7);
+    // "itemscount" as a plain lookup gives it: missing or not an integer, one item.
+    const std::optional<QString> countText = ini.value("system", "itemscount");
+    const std::optional<std::int32_t> countValue = countText ? tryStrToInt(*countText) : std::nullopt;
+    const std::int32_t count = countValue.value_or(1);
 
     const Catalog catalog = Catalog::fromIni(ini);
     const int rows = catalog.rowCount();
     if (catalog.requestedCount() != count)
-        fail("requested count differs from readInteger");
+        fail("requested count differs from the INI reader's value");
+    const Catalog::CountFault countFault = !countText    ? Catalog::CountFault::Missing
+                                           : !countValue ? Catalog::CountFault::NotInteger
+                                                         : Catalog::CountFault::None;
+    if (catalog.countFault() != countFault)
+        fail("count fault differs from the INI reader's value");
     if (rows < 1)
         fail("fewer than one row");
     if (rows > Catalog::kMaxCount + 1)

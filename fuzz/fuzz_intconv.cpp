@@ -5,11 +5,9 @@
 // that non-ASCII digits, lone surrogates and NULs all reach the parser.
 
 #include "core/base/AppError.h"
-#include "core/base/Language.h"
-#include "core/base/Translations.h"
 #include "core/base/IntConv.h"
+#include "fuzz/FuzzStart.h"
 
-#include <QCoreApplication>
 #include <QString>
 
 #include <cstddef>
@@ -150,14 +148,6 @@ void check(const QString &text)
 }
 
 } // namespace
-
-// The messages are checked in English, as --check prints them.
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    installTranslations(app, Language::English);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -12,15 +12,13 @@
 //      that reads as the file itself.
 
 #include "core/base/AppError.h"
-#include "core/base/Language.h"
-#include "core/base/Translations.h"
 #include "core/shop/EntryComposer.h"
 #include "core/format/MultisellDocument.h"
 #include "core/format/MultisellReader.h"
 #include "core/xml/XmlCheck.h"
+#include "fuzz/FuzzStart.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -117,14 +115,6 @@ bool sameState(const multisell::OpenedShop &a, const multisell::OpenedShop &b)
 }
 
 } // namespace
-
-// The messages are checked in English, as --check prints them.
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    installTranslations(app, Language::English);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

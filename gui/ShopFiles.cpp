@@ -366,7 +366,6 @@ void ShopFiles::openFile(const QString &path)
     rememberFolder(next.filePath);
     rememberRecent(next.filePath);
     m_drafts->saved();
-    emit fileOpened(next.filePath);
     const QString notice = droppedNotice(next.filePath, shop.dropped);
     if (!notice.isEmpty())
         showNotice(m_window, notice);

@@ -83,8 +83,7 @@ public:
     QString chooseShopsFolder();
 
 signals:
-    // A shop file was opened in the editor, or the shop written to it.
-    void fileOpened(const QString &path);
+    // The shop was written to a shop file.
     void fileSaved(const QString &path);
 
 private:

@@ -3,7 +3,6 @@
 #include "core/base/AppError.h"
 #include "core/io/BoundedFile.h"
 #include "core/io/ByteScan.h"
-#include "core/base/IntConv.h"
 #include "core/io/TextCodec.h"
 
 #include <QFile>
@@ -320,17 +319,4 @@ std::optional<QString> IniFile::value(QByteArrayView section, QByteArrayView key
         return false;
     });
     return result;
-}
-
-QString IniFile::readString(QByteArrayView section, QByteArrayView key, const QString &defaultValue) const
-{
-    return value(section, key).value_or(defaultValue);
-}
-
-std::int32_t IniFile::readInteger(QByteArrayView section, QByteArrayView key, std::int32_t defaultValue) const
-{
-    const std::optional<QString> text = value(section, key);
-    if (!text)
-        return defaultValue;
-    return tryStrToInt(*text).value_or(defaultValue);
 }

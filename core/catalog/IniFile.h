@@ -63,10 +63,8 @@ public:
     // copy of it is good while this object (or a copy of it) lives.
     const QByteArray &text() const noexcept { return m_text; }
 
-    // Section and key names are plain ASCII here (as every name the program asks for).
-    QString readString(QByteArrayView section, QByteArrayView key, const QString &defaultValue) const;
-    std::int32_t readInteger(QByteArrayView section, QByteArrayView key, std::int32_t defaultValue) const;
-    // The key's value, or nothing when the section or key is missing.
+    // The key's value, or nothing when the section or key is missing. Section
+    // and key names are plain ASCII here (as every name the program asks for).
     std::optional<QString> value(QByteArrayView section, QByteArrayView key) const;
 
     // Calls visit(keyBytes, valueSpan) for every key line of the first section

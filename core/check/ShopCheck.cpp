@@ -455,12 +455,4 @@ Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
     return checker.finish(shopxml::read(document, checker));
 }
 
-QList<Finding> check(const QString &document, const Catalog &catalog)
-{
-    QList<Finding> findings;
-    check(document, catalog, std::numeric_limits<qsizetype>::max(),
-          [&findings](Finding &&f) { findings.append(std::move(f)); });
-    return findings;
-}
-
 } // namespace shopcheck

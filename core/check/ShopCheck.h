@@ -2,7 +2,6 @@
 
 #include "core/xml/ShopXml.h"
 
-#include <QList>
 #include <QString>
 
 #include <QStringView>
@@ -100,9 +99,6 @@ struct Counts
 // `list`, is an error and ends the check.
 Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
              const std::function<void(Finding &&finding)> &report);
-
-// All the findings, for documents known to be small.
-QList<Finding> check(const QString &document, const Catalog &catalog);
 
 // The same checks as a handler of the shop XML reader, for a caller that
 // reads a document once for several ends: feed it every part of `document`,

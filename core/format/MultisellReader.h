@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/DocumentEncoding.h"
 #include "core/xml/ShopXml.h"
 
 #include <QByteArray>
@@ -78,22 +79,12 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName);
 // "Cannot open file \"<absolute path>\". <reason>" when it cannot be read.
 OpenedShop openDocument(const QString &path);
 
-// Why and where a document's bytes are not text.
-struct TextFault
-{
-    qint64 line = 1;   // 1-based
-    qint64 column = 1; // 1-based, in characters
-    QString reason;
-};
-
-// The two steps of openDocument that the command line's check shares: the
-// file's bytes (same rules and messages), and a document's text by its
-// byte-order mark or declared encoding, else UTF-8 (nothing, with `fault`
-// naming the place of the first byte that does not decode, when it fails).
+// The first step of openDocument, which the command line's check shares: the
+// file's bytes (same rules and messages). The next, the bytes' text, is
+// decodeDocument (core/format/DocumentEncoding.h).
 QByteArray readDocumentFile(const QString &path);
 // The same, and when the file read was last changed (ms since the epoch, UTC).
 QByteArray readDocumentFile(const QString &path, qint64 &modified);
-std::optional<QString> decodeDocument(const QByteArray &bytes, TextFault &fault);
 
 // The ID and description the editor would show for a document, taken from a
 // pass of the shop XML reader that the caller makes for its own ends too, so

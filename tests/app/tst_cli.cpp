@@ -2,6 +2,7 @@
 // small fixtures, its output and exit codes.
 
 #include "core/base/Version.h"
+#include "tests/support/CheckCatalog.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ShopFolderFixture.h"
 
@@ -9,13 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using checktest::kCatalog;
 using filetest::writeBytes;
 
 namespace {
 
 const QString kProgram = QStringLiteral(TRADELOOM_MAKER);
-
-const QByteArray kCatalog = "[system]\nitemscount=5\n[items]\n1=Iron Sword\n2=Лёгкий щит\n4=Кусок руды\n5=Bow\n";
 
 const QByteArray kClean = "<?xml version='1.0' encoding='utf-8'?>\r\n"
                           "" + filetest::creditLine().toUtf8() + "\r\n\r\n<list>\r\n\r\n"

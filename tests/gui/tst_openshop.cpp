@@ -2,6 +2,7 @@
 // file named on the command line, a dropped file, undo of an opening, and a
 // file that is no multisell list.
 
+#include "tests/support/DragAndDrop.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -159,14 +160,7 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl(QStringLiteral("https://example.org/a.xml")), QUrl::fromLocalFile(path),
                       QUrl::fromLocalFile(s.dir.filePath(QStringLiteral("other.xml")))});
-        const QPoint at = on->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &enter);
-        QVERIFY(enter.isAccepted());
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &drop);
+        QVERIFY(dropOn(on, data));
         checkOpened(path);
         QCOMPARE(inEnch(1)->text(), QStringLiteral("0"));
         QVERIFY(s.errors.isEmpty());
@@ -180,13 +174,7 @@ private slots:
         field->clear();
         QMimeData data;
         data.setText(QStringLiteral("Меч"));
-        const QPoint at = field->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(field, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(field, &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(field, &drop);
+        dropOn(field, data);
         QCOMPARE(field->text(), QStringLiteral("Меч"));
         QVERIFY(Form1->shopFile().isEmpty());
     }

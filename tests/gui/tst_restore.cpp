@@ -5,6 +5,7 @@
 // start, a bad draft put aside, the slot claimed while the splash shows, and
 // a killed program leaving a waiting draft as it found it.
 
+#include "tests/support/DragAndDrop.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -55,13 +56,7 @@ void dropFile(QWidget *target, const QString &path)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    dropOn(target, data);
 }
 
 // Starts again as the program does (editor up, drafts taken over), with the

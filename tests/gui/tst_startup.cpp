@@ -16,6 +16,21 @@
 
 using namespace guitest;
 
+namespace {
+
+// Runs the program's event loop until it quits by itself; one that would
+// not is ended after 5 s with exit code 42, so the test fails, not hangs.
+int execUntilQuit()
+{
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
+    safety.start(5000);
+    return QApplication::exec();
+}
+
+} // namespace
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT
@@ -142,11 +157,7 @@ private Q_SLOTS:
         Session s;
         s.startWith(2);
         QTimer::singleShot(0, Form1, [] { Form1->close(); });
-        QTimer safety;
-        safety.setSingleShot(true);
-        connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
-        safety.start(5000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(execUntilQuit(), 0);
         QVERIFY(!Form1->isVisible());
     }
 
@@ -155,11 +166,7 @@ private Q_SLOTS:
         Session s;
         ss->start();
         QTimer::singleShot(0, ss, [] { ss->close(); });
-        QTimer safety;
-        safety.setSingleShot(true);
-        connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
-        safety.start(5000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(execUntilQuit(), 0);
         QVERIFY(!Form1->isVisible()); // the tick never ran
         QVERIFY(!ss->Timer1.isActive());
     }
@@ -246,11 +253,7 @@ private Q_SLOTS:
             ss->setCatalogPath(path);
             ss->start();
             QTimer::singleShot(0, ss, [] { ss->close(); });
-            QTimer safety;
-            safety.setSingleShot(true);
-            connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
-            safety.start(5000);
-            QCOMPARE(QApplication::exec(), 0);
+            QCOMPARE(execUntilQuit(), 0);
             clock.start();
             QVERIFY(!Form1->isVisible());
         }

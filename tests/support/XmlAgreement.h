@@ -16,7 +16,7 @@
 // reader is known to refuse what XML takes, so be it for now. namedDifference()
 // names such cases when undoing just those things makes the verdicts agree.
 
-#include "core/format/MultisellReader.h"
+#include "core/format/DocumentEncoding.h"
 #include "core/xml/ShopXml.h"
 #include "tests/support/DocumentMaker.h"
 

@@ -8,27 +8,35 @@
 #include "core/check/ShopCheck.h"
 #include "core/xml/ShopXml.h"
 #include "core/base/Translations.h"
+#include "tests/support/CheckCatalog.h"
 #include "tests/support/XmlParts.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Items 1, 2, 4 and 5; item 3 has no key and is listed as "Error!".
 Catalog testCatalog()
 {
-    return Catalog::fromIni(IniFile::fromBytes(QStringLiteral("[system]\nitemscount=5\n[items]\n"
-                                                              "1=Iron Sword\n2=Лёгкий щит\n4=Кусок руды\n5=Bow\n")
-                                                   .toUtf8()));
+    return Catalog::fromIni(IniFile::fromBytes(checktest::kCatalog));
 }
 
 QString lines(const QStringList &list)
 {
     return list.join(u'\n');
+}
+
+// Every finding of `document`, as the check reports them.
+QList<shopcheck::Finding> findingsOf(const QString &document, const Catalog &catalog)
+{
+    QList<shopcheck::Finding> findings;
+    shopcheck::check(document, catalog, std::numeric_limits<qsizetype>::max(),
+                     [&findings](shopcheck::Finding &&f) { findings.append(std::move(f)); });
+    return findings;
 }
 
 QStringList shown(const QList<shopcheck::Finding> &findings, bool russian = false)
@@ -215,7 +223,7 @@ void TestShopCheck::findings()
     QFETCH(QString, document);
     QFETCH(QStringList, expected);
     const Catalog catalog = testCatalog();
-    QCOMPARE(shown(shopcheck::check(document, catalog)), expected);
+    QCOMPARE(shown(findingsOf(document, catalog)), expected);
 }
 
 // Documents on which QXmlStreamReader alone, or our checks around it, once
@@ -292,7 +300,7 @@ void TestShopCheck::wellFormedAsXmlIs()
 {
     QFETCH(QString, document);
     QFETCH(QStringList, expected);
-    QCOMPARE(shown(shopcheck::check(document, testCatalog())), expected);
+    QCOMPARE(shown(findingsOf(document, testCatalog())), expected);
     // The front-end's verdict alone says the same.
     const bool refused = !expected.filter(QStringLiteral(": error: not well-formed XML: ")).isEmpty();
     QCOMPARE(shopxml::check(document).has_value(), refused);
@@ -326,7 +334,7 @@ void TestShopCheck::russianTexts()
         QStringLiteral("9:45: warning: production 1 (Iron Sword): пустой атрибут \"enchant\""),
         QStringLiteral("10:6: error: Ошибка XML: Premature end of document."),
     };
-    QCOMPARE(shown(shopcheck::check(document, testCatalog()), true), expected);
+    QCOMPARE(shown(findingsOf(document, testCatalog()), true), expected);
 }
 
 // A fault Qt's reader lets through is told in the installed language too, so
@@ -336,7 +344,7 @@ void TestShopCheck::ourXmlFaultInTheWindowsLanguage()
     installTranslations(*QCoreApplication::instance(), Language::Russian);
     const auto english = qScopeGuard([] { installTranslations(*QCoreApplication::instance(), Language::English); });
     const QString document = QStringLiteral("<list>\n  <item id=\"1\" $x=\"y\"/>\n</list>\n");
-    QCOMPARE(shown(shopcheck::check(document, testCatalog()), true),
+    QCOMPARE(shown(findingsOf(document, testCatalog()), true),
              QStringList{QStringLiteral(u"2:16: error: Ошибка XML: Недопустимое имя XML.")});
 }
 
@@ -443,7 +451,7 @@ void TestShopCheck::itemIdOfReplacedReferencesOutlivesItsTag()
 {
     const QString document = QStringLiteral("<list>\n<item id=\"&#120;&#121;\">\n<ingredient id=\"1\" count=\"1\" enchant=\"0\"/>\n"
                                             "<ingredient id=\"1\" count=\"1\" enchant=\"0\"/>\n</item>\n</list>\n");
-    QCOMPARE(shown(shopcheck::check(document, testCatalog())),
+    QCOMPARE(shown(findingsOf(document, testCatalog())),
              (QStringList{QStringLiteral("2:1: warning: item \"xy\" has no production"),
                           QStringLiteral("2:7: warning: item id \"xy\" is not a number")}));
 }

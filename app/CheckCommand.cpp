@@ -1,0 +1,80 @@
+#include "app/Commands.h"
+
+#include "app/ConsoleOutput.h"
+#include "app/FoundFiles.h"
+#include "core/base/AppError.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/CatalogLocation.h"
+#include "core/check/ShopCheck.h"
+#include "core/format/DocumentEncoding.h"
+#include "core/format/MultisellReader.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+namespace {
+
+// One document: its findings printed as they are found, at most
+// kMaxReported warnings of them. Tells whether it had any.
+bool checkDocument(const QString &path, const QString &text, const Catalog &catalog)
+{
+    constexpr qsizetype kMaxReported = 1000;
+    const auto report = [&path](shopcheck::Finding &&f) {
+        print(stdout, QStringLiteral("%1:%2:%3: %4: %5\n")
+                          .arg(path, QString::number(f.line), QString::number(f.column),
+                               shopcheck::severityName(f.severity), f.message));
+    };
+    const shopcheck::Counts counts = shopcheck::check(text, catalog, kMaxReported, report);
+    if (counts.unreported > 0)
+        print(stdout, QStringLiteral("%1: note: … and %2 more warnings\n").arg(path, QString::number(counts.unreported)));
+    return counts.error || counts.warnings > 0;
+}
+
+} // namespace
+
+namespace command {
+
+int check(const CommandLine &commandLine)
+{
+    const QString catalogFile = catalogPath(commandLine.catalogPath);
+    // The editor makes do without its catalog; a check against none, or
+    // against a catalog that does not hold what its file says, would flag
+    // IDs wrongly, so either is an error here.
+    const Catalog catalog = Catalog::load(catalogFile);
+    if (catalog.readFault() != IniFile::ReadFault::None)
+        return cannotRead(QStringLiteral("the catalog"), catalogFile, catalog.readFaultReason());
+    if (const QString reason = catalog.countFaultReason(); !reason.isEmpty()) {
+        print(stderr, programName() + QStringLiteral(": cannot use the catalog \"%1\": %2\n").arg(catalogFile, reason));
+        return kExitUsage;
+    }
+
+    int status = kExitClean;
+    forEachDocument(commandLine.files, [&](const QString &path) {
+        try {
+            const QByteArray bytes = multisell::readDocumentFile(path);
+            multisell::TextFault fault;
+            const std::optional<QString> text = multisell::decodeDocument(bytes, fault);
+            if (!text) {
+                print(stdout, QStringLiteral("%1:%2:%3: error: cannot decode the text: %4\n")
+                                  .arg(path, QString::number(fault.line), QString::number(fault.column), fault.reason));
+                status = std::max<int>(status, kExitFindings);
+            } else if (checkDocument(path, *text, catalog)) {
+                status = std::max<int>(status, kExitFindings);
+            }
+        } catch (const AppError &error) {
+            // The message names the file and the reason, as in the window.
+            print(stderr, programName() + QStringLiteral(": ") + error.message() + u'\n');
+            status = kExitUsage;
+        } catch (const std::bad_alloc &) {
+            print(stderr, programName() + QStringLiteral(": %1: out of memory\n").arg(path));
+            status = kExitUsage;
+        }
+    });
+    return status;
+}
+
+} // namespace command

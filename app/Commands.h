@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+// The runs without a window, each on a QCoreApplication; each returns the
+// exit code (app/ConsoleOutput.h).
+namespace command {
+
+// --check: the findings of each document, on stdout.
+int check(const CommandLine &commandLine);
+// --where: every use of the item in the documents, on stdout.
+int where(const CommandLine &commandLine);
+
+} // namespace command
+
+// Runs a mode other than Window: prints the findings, the help, the version
+// or the usage error and returns the exit code.
+int runWithoutWindow(const CommandLine &commandLine);
