@@ -266,6 +266,8 @@ private slots:
     void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void fault_data();
     void fault();
+    void linkAtThePath_data();
+    void linkAtThePath();
     void manySavesInARow();
 };
 
@@ -618,6 +620,51 @@ void TestAtomicFile::fault()
     const QString next = root + QStringLiteral("/next.xml");
     QCOMPARE(writeAs(caller, text, next), QString());
     QVERIFY(holds(caller, next, text));
+}
+
+void TestAtomicFile::linkAtThePath_data()
+{
+    QTest::addColumn<Caller>("caller");
+    QTest::addColumn<bool>("dangling"); // the link points at nothing yet
+    // The settings put a link aside before they write (tst_draft's plantedSettings).
+    QTest::newRow("document: a link to a file") << Caller::Document << false;
+    QTest::newRow("document: a dangling link") << Caller::Document << true;
+    QTest::newRow("draft: a link to a file") << Caller::Draft << false;
+    QTest::newRow("draft: a dangling link") << Caller::Draft << true;
+}
+
+// A document is written where a link at its path points, the link kept; a
+// draft replaces the link and writes nothing where it points.
+void TestAtomicFile::linkAtThePath()
+{
+    QFETCH(Caller, caller);
+    QFETCH(bool, dangling);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString path = root + QStringLiteral("/12345.xml");
+    const QString pointed = root + QStringLiteral("/elsewhere.xml");
+    const QByteArray old = oldBytes(caller);
+    if (!dangling)
+        QVERIFY(writeBytes(pointed, old));
+    QCOMPARE(::symlink("elsewhere.xml", QFile::encodeName(path).constData()), 0);
+    const QString text = documentOf(3, QStringLiteral("New shop"));
+
+    QCOMPARE(writeAs(caller, text, path), QString());
+
+    if (caller == Caller::Document) {
+        QCOMPARE(fileType(path), mode_t(S_IFLNK));
+        QCOMPARE(readAll(pointed), bytesOf(caller, text));
+    } else {
+        QCOMPARE(fileType(path), mode_t(S_IFREG));
+        QCOMPARE(readAll(path), bytesOf(caller, text));
+        QCOMPARE(fileType(pointed), dangling ? mode_t(0) : mode_t(S_IFREG));
+        if (!dangling)
+            QCOMPARE(readAll(pointed), old);
+    }
+    QCOMPARE(entries(root), QStringList({QStringLiteral("12345.xml"), QStringLiteral("elsewhere.xml")})
+                                .first(caller == Caller::Draft && dangling ? 1 : 2));
 }
 
 // Saving onto the same file again and again, the documents growing and
