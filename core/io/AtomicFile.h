@@ -23,6 +23,10 @@ class QIODevice;
 // Only regular files are written: a folder, FIFO, socket or device in the
 // file's place is refused without being opened, and so is a file without
 // write bits, whoever asks.
+// (Not QSaveFile: its temporary name is longer than the file's, so the
+// longest names cannot be saved; it neither flushes the folder nor keeps the
+// owner, splits hard links, has no in-place write that puts the old bytes
+// back, and gives Qt's reasons in the system's language.)
 namespace atomicfile {
 
 enum class Links {
