@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в поток</source>
+        <translation>Stream write error</translation>
+    </message>
+</context>
+<context>
     <name>BoundedFile</name>
     <message>
         <source>Это не обычный файл</source>
@@ -150,21 +165,6 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>«%1» — не целое число</source>
         <translation>&apos;%1&apos; is not a valid integer value</translation>
-    </message>
-</context>
-<context>
-    <name>MultisellDocument</name>
-    <message>
-        <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
-        <translation>Cannot create file &quot;%1&quot;. %2</translation>
-    </message>
-    <message>
-        <source>Это не обычный файл</source>
-        <translation>Not a regular file</translation>
-    </message>
-    <message>
-        <source>Ошибка записи в поток</source>
-        <translation>Stream write error</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "core/drafts/ShopDraft.h"
 
 #include "core/base/AppError.h"
+#include "core/io/AtomicFile.h"
 #include "core/io/BoundedFile.h"
 #include "core/format/MultisellReader.h"
 
@@ -179,8 +180,8 @@ void writeDraft(const ShopDraft &draft, const QString &path)
     if (bytes.size() > kMaxBytes)
         throw cannotWrite(QCoreApplication::translate("ShopDraft", "Магазин больше, чем вмещает черновик (%1 МБ)").arg(kMaxBytes >> 20));
 
-    if (const int error = boundedfile::replace(path, bytes))
-        throw cannotWrite(systemReason(error));
+    if (const auto failed = atomicfile::write(path, bytes, atomicfile::kOwnFile))
+        throw cannotWrite(failed->reasonOrNoRoom());
 }
 
 ShopDraft readDraft(const QString &path)

@@ -51,8 +51,9 @@ ShopDraft fromJson(const QByteArray &json);
 // past that in the editor is not kept in a draft, and the user is told.
 qint64 maxBytes() noexcept;
 
-// Writes `draft` to `path` as boundedfile::replace() does: when anything
-// fails the old draft stays and AppError says why, in the system's words.
+// Writes `draft` to `path` as our own files are written (atomicfile::write,
+// kOwnFile): when anything fails the old draft stays and AppError says why,
+// in the system's words.
 void writeDraft(const ShopDraft &draft, const QString &path);
 // Reads the draft at `path` as any file we are given is read: only a regular
 // file, not through a link, opened without waiting, at most maxBytes().

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QIODevice;
-
 namespace multisell {
 
 // The document the game server loads: the XML header and our credit line, the
@@ -28,29 +26,12 @@ QString defaultFileName(const QString &shopId);
 // line break written as CR LF.
 QByteArray fileBytes(const QString &documentText);
 
-// Creates or replaces `path` with `documentText`, flushed to the disk before
-// it returns. An existing file is replaced atomically: the text goes to a
-// temporary file of a short name beside it, which takes the file's owner,
-// group and permissions and replaces it once everything is written and
-// flushed, so a failed save leaves the file as it was. A file with more than
-// one name (hard links), or one in a folder where no temporary file can be
-// made, is written in place instead, once the room for it is known to be
-// there; if that fails part-way its old bytes are put back.
-// Only regular files are written: a FIFO, socket or device is refused
-// without being opened.
+// Creates or replaces `path` with fileBytes(documentText), on the disk
+// before it returns, through the program's one writer (core/io/AtomicFile.h,
+// which tells how, and whose test seams a save's tests use).
 // Throws AppError "Cannot create file \"<absolute path>\". <reason>" when the
 // file cannot be created and "Stream write error" when writing or flushing
 // fails, followed by ". <the system's reason>" when the system gave one.
 void writeDocument(const QString &documentText, const QString &path);
-
-namespace detail {
-// Test seam: the function that writes the bytes to the open file.
-// Returns the number of bytes written, or -1.
-using WriteFn = qint64 (*)(QIODevice &device, const char *data, qint64 size);
-void setWriteFunction(WriteFn fn) noexcept; // nullptr restores the real one
-// Test seam: the function that flushes a file or folder to the disk (fsync's contract).
-using SyncFn = int (*)(int fd);
-void setSyncFunction(SyncFn fn) noexcept; // nullptr restores the real one
-} // namespace detail
 
 } // namespace multisell

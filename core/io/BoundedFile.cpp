@@ -20,13 +20,6 @@ namespace boundedfile {
 
 namespace {
 
-ssize_t realWrite(int fd, const void *data, size_t size)
-{
-    return ::write(fd, data, size);
-}
-
-detail::WriteFn g_write = &realWrite;
-
 constexpr qsizetype kPrefaultStretch = qsizetype(8) << 20;
 
 Result failed(Fault fault, int error = 0)
@@ -155,41 +148,6 @@ Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisito
     }
 }
 
-int replace(const QString &path, const QByteArray &bytes)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const QByteArray temp = native + ".new";
-    // Left by a program that died while writing, or planted: only its name goes.
-    if (::unlink(temp.constData()) != 0 && errno != ENOENT)
-        return errno;
-    Fd file(openNoWait(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
-    if (!file.valid())
-        return errno;
-    const auto fail = [&](int error) {
-        file.reset();
-        ::unlink(temp.constData());
-        return error;
-    };
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = g_write(file.get(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(errno);
-        if (n == 0)
-            return fail(ENOSPC); // nothing written and no reason given: no room
-        done += qsizetype(n);
-    }
-    if (::fsync(file.get()) != 0)
-        return fail(errno);
-    if (!file.reset())
-        return fail(errno);
-    if (::rename(temp.constData(), native.constData()) != 0)
-        return fail(errno);
-    return 0;
-}
-
 QString putAside(const QString &path)
 {
     const auto standsAt = [](const QString &p) {
@@ -204,11 +162,6 @@ QString putAside(const QString &path)
     // rename(2) moves the name itself: a link is not followed, a FIFO not opened.
     return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target
                                                                                                       : QString();
-}
-
-void detail::setWriteFunction(WriteFn fn) noexcept
-{
-    g_write = fn ? fn : &realWrite;
 }
 
 QString faultReason(const Result &result, qint64 maxBytes)

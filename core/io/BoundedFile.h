@@ -12,7 +12,8 @@
 // drafts, lock files and settings alike. Only a regular file is read; it is
 // opened without blocking, so a FIFO or a device in its place is refused at
 // once instead of waited on or read forever, and no more than a bound is ever
-// held in memory. Interrupted system calls are retried.
+// held in memory. Interrupted system calls are retried. (The one way it
+// writes a file is core/io/AtomicFile.h.)
 namespace boundedfile {
 
 enum class Fault {
@@ -66,26 +67,11 @@ inline constexpr qsizetype kPieceBytes = qsizetype(256) << 10;
 Result read(const QString &path, qint64 maxBytes, Links links = Links::Follow, const PieceVisitor &visit = {},
             Placement placement = Placement::Plain);
 
-// Our own small files (drafts, settings) are replaced the same careful way:
-// the bytes go unbuffered to "<path>.new", made afresh (whatever stood at
-// that name is removed, never followed or opened), are flushed to the disk
-// and renamed over `path`, which replaces a link standing there instead of
-// writing where it points. Every write error is seen before the replace, so
-// when anything fails the old file stays. Returns 0, or the system's error
-// number.
-int replace(const QString &path, const QByteArray &bytes);
-
 // Moves whatever stands at `path` (a file that cannot be read, a FIFO, a
 // link) out of the way, to "<path>.bad-<yyyyMMdd-HHmmss>" (with "-2",
 // "-3"... when that exists), without opening it, and returns the new path;
 // an empty string when it could not be moved.
 QString putAside(const QString &path);
-
-namespace detail {
-// Test seam: the function replace() writes with (write(2)'s contract).
-using WriteFn = ssize_t (*)(int fd, const void *data, size_t size);
-void setWriteFunction(WriteFn fn) noexcept; // nullptr restores the real one
-} // namespace detail
 
 // The user-facing reason for a fault, as the messages quote it ("Not a regular
 // file", the system's words, "The file is larger than 64 MB").

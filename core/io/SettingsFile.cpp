@@ -1,6 +1,7 @@
 #include "core/io/SettingsFile.h"
 
 #include "core/base/AppError.h"
+#include "core/io/AtomicFile.h"
 #include "core/io/BoundedFile.h"
 
 #include <QCoreApplication>
@@ -92,8 +93,8 @@ Access write(const QString &path, const QString &key, const QString &value)
         return access;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (const int error = boundedfile::replace(path, written.readAll()))
-        access.problem = systemReason(error);
+    if (const auto failed = atomicfile::write(path, written.readAll(), atomicfile::kOwnFile))
+        access.problem = failed->reasonOrNoRoom();
     return access;
 }
 

@@ -23,7 +23,7 @@ struct Access
 // The value of `key` ("group/name").
 Access read(const QString &path, const QString &key);
 // Sets `key` to `value`, keeping the file's other settings; the file is
-// replaced whole (boundedfile::replace), its folder made when missing.
+// replaced whole (atomicfile::write, kOwnFile), its folder made when missing.
 Access write(const QString &path, const QString &key, const QString &value);
 
 } // namespace settingsfile

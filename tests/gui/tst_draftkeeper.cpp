@@ -3,7 +3,7 @@
 // closing waits for the last draft, within a time limit.
 
 #include "tests/support/FileTestSupport.h"
-#include "core/io/BoundedFile.h"
+#include "core/io/AtomicFile.h"
 #include "gui/DraftKeeper.h"
 
 #include <QSemaphore>
@@ -22,14 +22,14 @@ QSemaphore g_release;
 std::atomic<bool> g_waitedInVain{false};
 
 // A disk that answers only when the test says so (or after 10 s, noted).
-ssize_t heldWrite(int fd, const void *data, size_t size)
+qint64 heldWrite(QIODevice &device, const char *data, qint64 size)
 {
     if (!g_release.tryAcquire(1, 10'000))
         g_waitedInVain = true;
-    return ::write(fd, data, size);
+    return device.write(data, size);
 }
 
-ssize_t diskFull(int, const void *, size_t)
+qint64 diskFull(QIODevice &, const char *, qint64)
 {
     errno = ENOSPC;
     return -1;
@@ -49,7 +49,7 @@ class TestDraftKeeper : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { boundedfile::detail::setWriteFunction(nullptr); }
+    void cleanup() { atomicfile::detail::setWriteFunction(nullptr); }
     void writtenOffTheEditorsThread();
     void failureToldOnceOldDraftKept();
 };
@@ -64,7 +64,7 @@ void TestDraftKeeper::writtenOffTheEditorsThread()
     const QString path = store->path();
     keeper.adopt(std::move(store));
 
-    boundedfile::detail::setWriteFunction(&heldWrite);
+    atomicfile::detail::setWriteFunction(&heldWrite);
     g_waitedInVain = false;
     keeper.flush(); // returns while the disk holds the write
     state.shopText = QStringLiteral("typed on");
@@ -75,7 +75,7 @@ void TestDraftKeeper::writtenOffTheEditorsThread()
     QCOMPARE(draft::readDraft(path).shopText, QStringLiteral("typed on"));
 
     // The last draft is written when the keeper goes, even just handed over.
-    boundedfile::detail::setWriteFunction(nullptr);
+    atomicfile::detail::setWriteFunction(nullptr);
     state.shopText = QStringLiteral("at closing");
     keeper.flush();
     QVERIFY(keeper.finish(DraftKeeper::kExitWait));
@@ -96,7 +96,7 @@ void TestDraftKeeper::failureToldOnceOldDraftKept()
     QVERIFY(keeper.finish(DraftKeeper::kExitWait));
     const QByteArray old = readAll(path);
 
-    boundedfile::detail::setWriteFunction(&diskFull);
+    atomicfile::detail::setWriteFunction(&diskFull);
     for (const QString &text : {QStringLiteral("one"), QStringLiteral("two")}) {
         state.shopText = text;
         keeper.flush();

@@ -6,7 +6,7 @@
 
 #include "tests/support/FileTestSupport.h"
 #include "core/base/AppError.h"
-#include "core/io/BoundedFile.h"
+#include "core/io/AtomicFile.h"
 #include "core/io/SettingsFile.h"
 #include "core/drafts/ShopDraft.h"
 #include "core/base/Translations.h"
@@ -123,16 +123,14 @@ bool plant(Plant kind, const QString &path, const QString &outside)
 }
 
 // A short write, then the disk full.
-ssize_t fullAfterAFew(int fd, const void *data, size_t size)
+qint64 fullAfterAFew(QIODevice &device, const char *data, qint64 size)
 {
-    static int calls = 0;
-    if (++calls % 2 == 1)
-        return ::write(fd, data, std::min<size_t>(size, 7));
+    device.write(data, std::min<qint64>(size, 7));
     errno = ENOSPC;
     return -1;
 }
 
-ssize_t writesNothing(int, const void *, size_t)
+qint64 writesNothing(QIODevice &, const char *, qint64)
 {
     return 0;
 }
@@ -155,7 +153,7 @@ struct Unmount
 } // namespace
 
 Q_DECLARE_METATYPE(Plant)
-Q_DECLARE_METATYPE(boundedfile::detail::WriteFn)
+Q_DECLARE_METATYPE(atomicfile::detail::WriteFn)
 
 class TestDraft : public QObject
 {
@@ -514,21 +512,21 @@ void TestDraft::tooLargeToKeep()
 
 void TestDraft::failedWriteKeepsOldDraft_data()
 {
-    QTest::addColumn<boundedfile::detail::WriteFn>("write");
+    QTest::addColumn<atomicfile::detail::WriteFn>("write");
     QTest::newRow("a short write, then the disk full") << &fullAfterAFew;
     QTest::newRow("nothing written, no reason given") << &writesNothing;
 }
 
 void TestDraft::failedWriteKeepsOldDraft()
 {
-    QFETCH(boundedfile::detail::WriteFn, write);
+    QFETCH(atomicfile::detail::WriteFn, write);
     DraftStore store;
     store.open(folder());
     store.save(withText(QStringLiteral("the last good draft")));
     const QByteArray old = readAll(store.path());
 
-    boundedfile::detail::setWriteFunction(write);
-    const auto restore = qScopeGuard([] { boundedfile::detail::setWriteFunction(nullptr); });
+    atomicfile::detail::setWriteFunction(write);
+    const auto restore = qScopeGuard([] { atomicfile::detail::setWriteFunction(nullptr); });
     try {
         store.save(fullState());
         QFAIL("a failed write reported success");

@@ -4,6 +4,7 @@
 #include "core/base/AppError.h"
 #include "core/shop/EntryComposer.h"
 #include "core/format/MultisellDocument.h"
+#include "core/io/AtomicFile.h"
 #include "core/base/Translations.h"
 
 #include <QtTest>
@@ -51,8 +52,8 @@ QString cannotCreateMessage(const QString &absolutePath, const QString &reason)
 // Restores the real writer however the test ends.
 struct WriteFunctionGuard
 {
-    WriteFunctionGuard(multisell::detail::WriteFn fn) { multisell::detail::setWriteFunction(fn); }
-    ~WriteFunctionGuard() { multisell::detail::setWriteFunction(nullptr); }
+    WriteFunctionGuard(atomicfile::detail::WriteFn fn) { atomicfile::detail::setWriteFunction(fn); }
+    ~WriteFunctionGuard() { atomicfile::detail::setWriteFunction(nullptr); }
     WriteFunctionGuard(const WriteFunctionGuard &) = delete;
     WriteFunctionGuard &operator=(const WriteFunctionGuard &) = delete;
 };

@@ -1,16 +1,20 @@
-// Saving when the system says no: real read-only mounts, real full disks
-// (a small tmpfs), a file size limit, names too long in bytes, targets that
-// are no regular file. Each fault gives its message, keeps an existing file
-// as it was, leaves nothing behind in the folder, and the next save goes
-// through. Where the system allows the save after all (no room for a
-// temporary file, hard links, long names, another owner) it goes through and
-// keeps what it replaces. Many saves in a row onto one file leave one
-// complete document.
+// The program's one writer when the system says no: real read-only mounts,
+// real full disks (a small tmpfs), a file size limit, names too long in
+// bytes, targets that are no regular file; each through every caller that
+// writes (a saved document, a draft, the settings). Each fault gives its
+// message, keeps an existing file as it was, leaves nothing behind in the
+// folder, and the next write goes through. Where the system allows the write
+// after all (no room for a temporary file, hard links, long names, another
+// owner) it goes through, keeps what it replaces and is on the disk, its
+// folder too. Many saves in a row onto one file leave one complete document.
 
 #include "tests/support/FileTestSupport.h"
 #include "core/base/AppError.h"
-#include "core/format/MultisellDocument.h"
 #include "core/base/Translations.h"
+#include "core/drafts/ShopDraft.h"
+#include "core/format/MultisellDocument.h"
+#include "core/io/AtomicFile.h"
+#include "core/io/SettingsFile.h"
 
 #include <QtTest>
 
@@ -18,6 +22,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <vector>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -33,6 +39,12 @@ using filetest::saveError;
 using filetest::creationDenied;
 
 namespace {
+
+using atomicfile::Step;
+
+// Who writes: each hands the writer its own bytes and tells a failure in its
+// own words.
+enum class Caller { Document, Draft, Settings };
 
 enum class Fault {
     ParentIsFile,       // a file where the folder should be
@@ -54,6 +66,7 @@ enum class Fault {
     Socket,             // a listening Unix socket
     Device,             // a character device (the null device's numbers)
     OtherOwner,         // a file of nobody:nogroup, saved by root
+    OwnPermissions,     // a file readable by others but not its group
     HardLink,           // a file with a second name
     HardLinkShortWrite, // the same, and the write stops half-way
     HardLinkDiskFull,   // the same on a 64 KiB tmpfs, a larger document
@@ -124,26 +137,127 @@ int failingSync(int)
     return -1;
 }
 
-// Runs the save beside the test, so that a save stuck opening a FIFO fails
+// What the sync seam flushed, by file: the real fsync, noted.
+std::mutex g_syncedLock;
+std::vector<std::pair<dev_t, ino_t>> g_synced;
+
+int notedSync(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) == 0) {
+        const std::lock_guard lock(g_syncedLock);
+        g_synced.emplace_back(st.st_dev, st.st_ino);
+    }
+    return ::fsync(fd);
+}
+
+bool wasSynced(const QString &path)
+{
+    const struct stat st = statOf(path);
+    const std::lock_guard lock(g_syncedLock);
+    return std::find(g_synced.begin(), g_synced.end(), std::pair(st.st_dev, st.st_ino)) != g_synced.end();
+}
+
+const QString kSettingsKey = QStringLiteral("shops/folder");
+
+ShopDraft draftOf(const QString &text)
+{
+    ShopDraft d;
+    d.shopText = text;
+    return d;
+}
+
+// What stands at the path before the write, as the caller wrote it earlier.
+QByteArray oldBytes(Caller caller)
+{
+    const QString text = documentOf(2, QStringLiteral("Old shop"));
+    switch (caller) {
+    case Caller::Document:
+        return multisell::fileBytes(text);
+    case Caller::Draft:
+        return draft::toJson(draftOf(text));
+    case Caller::Settings:
+        break;
+    }
+    return QByteArray("[shops]\nfolder=old\n");
+}
+
+// The bytes `caller` writes for a document text: the document, a draft of
+// the shop holding it; the settings' (the text as a value) are QSettings'.
+QByteArray bytesOf(Caller caller, const QString &text)
+{
+    return caller == Caller::Document ? multisell::fileBytes(text) : draft::toJson(draftOf(text));
+}
+
+// Writes `text` to `path` as `caller` does; what the user is told, "" when nothing.
+QString writeAs(Caller caller, const QString &text, const QString &path)
+{
+    switch (caller) {
+    case Caller::Document:
+        return saveError(text, path);
+    case Caller::Draft:
+        try {
+            draft::writeDraft(draftOf(text), path);
+        } catch (const AppError &e) {
+            return e.message();
+        }
+        return QString();
+    case Caller::Settings:
+        break;
+    }
+    return settingsfile::write(path, kSettingsKey, text).problem;
+}
+
+// Whether `path` holds what `caller` writes for `text`.
+bool holds(Caller caller, const QString &path, const QString &text)
+{
+    if (caller != Caller::Settings)
+        return readAll(path) == bytesOf(caller, text);
+    const settingsfile::Access back = settingsfile::read(path, kSettingsKey);
+    return back.problem.isEmpty() && back.movedTo.isEmpty() && back.value == text;
+}
+
+// What `caller` tells the user when the writer fails at `step` for
+// `reason`, %1 for the path.
+QString messageOf(Caller caller, Step step, const QString &reason)
+{
+    // A write that stopped short for no reason given: no room, say our own files.
+    const QString orNoRoom = reason.isEmpty() ? QStringLiteral("No space left on device") : reason;
+    switch (caller) {
+    case Caller::Document:
+        if (step == Step::Create)
+            return QStringLiteral("Cannot create file \"%1\". ") + reason;
+        return reason.isEmpty() ? QStringLiteral("Stream write error") : QStringLiteral("Stream write error. ") + reason;
+    case Caller::Draft:
+        return QStringLiteral("Cannot write the draft \"%1\": ") + orNoRoom;
+    case Caller::Settings:
+        break;
+    }
+    return orNoRoom;
+}
+
+// Runs the write beside the test, so that a write stuck opening a FIFO fails
 // the test instead of hanging it: a reader that comes and goes frees it.
-QString saveErrorUnblocked(const QString &text, const QString &path)
+QString writeUnblocked(Caller caller, const QString &text, const QString &path)
 {
     QString message;
-    std::unique_ptr<QThread> saver(QThread::create([&] { message = saveError(text, path); }));
-    saver->start();
-    if (saver->wait(QDeadlineTimer(10'000)))
+    std::unique_ptr<QThread> writer(QThread::create([&] { message = writeAs(caller, text, path); }));
+    writer->start();
+    if (writer->wait(QDeadlineTimer(10'000)))
         return message;
     ::close(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!saver->wait(QDeadlineTimer(10'000)))
-        qFatal("the save is still blocked");
-    return QStringLiteral("<the save blocked> ") + message;
+    if (!writer->wait(QDeadlineTimer(10'000)))
+        qFatal("the write is still blocked");
+    return QStringLiteral("<the write blocked> ") + message;
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Caller)
+Q_DECLARE_METATYPE(atomicfile::Step)
 
-class TestSaveFaults : public QObject
+class TestAtomicFile : public QObject
 {
     Q_OBJECT
 
@@ -152,74 +266,97 @@ private slots:
     void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
     void fault_data();
     void fault();
+    void linkAtThePath_data();
+    void linkAtThePath();
     void manySavesInARow();
 };
 
-void TestSaveFaults::fault_data()
+void TestAtomicFile::fault_data()
 {
+    QTest::addColumn<Caller>("caller");
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<bool>("existing"); // an earlier document is at the path
-    QTest::addColumn<QString>("expected"); // the message, %1 for the path; empty: the save goes through
+    QTest::addColumn<bool>("existing"); // an earlier file is at the path
+    QTest::addColumn<bool>("fails");    // false: the write goes through
+    QTest::addColumn<Step>("step");     // where it fails
+    QTest::addColumn<QString>("reason"); // the system's reason or ours; empty: none given
 
-    const auto cannot = [](const char *reason) {
-        return QStringLiteral("Cannot create file \"%1\". ") + QString::fromLatin1(reason);
+    const QList<Caller> everyone{Caller::Document, Caller::Draft, Caller::Settings};
+    // The settings put aside what is no regular file before they write
+    // (tst_draft's plantedSettings), and their copy for QSettings in the
+    // temporary folder meets a file size limit before the writer does.
+    const QList<Caller> notSettings{Caller::Document, Caller::Draft};
+    const auto add = [](const char *name, Fault fault, bool existing, bool fails, Step step, const char *reason,
+                        const QList<Caller> &callers) {
+        for (const Caller caller : callers) {
+            const char *who = caller == Caller::Document ? "document" : caller == Caller::Draft ? "draft" : "settings";
+            QTest::addRow("%s: %s", who, name) << caller << fault << existing << fails << step << QString::fromLatin1(reason);
+        }
     };
-    const QString writeError = QStringLiteral("Stream write error");
-    const QString diskFull = QStringLiteral("Stream write error. No space left on device");
-    const QString tooLarge = QStringLiteral("Stream write error. File too large");
-    const QString saved;
+    const auto cannot = [&](const char *name, Fault fault, bool existing, const char *reason,
+                            const QList<Caller> &callers) { add(name, fault, existing, true, Step::Create, reason, callers); };
+    const auto writeError = [&](const char *name, Fault fault, bool existing, const char *reason,
+                                const QList<Caller> &callers) { add(name, fault, existing, true, Step::Write, reason, callers); };
+    const auto saved = [&](const char *name, Fault fault, bool existing, const QList<Caller> &callers) {
+        add(name, fault, existing, false, Step::Write, "", callers);
+    };
+    const char *noRoom = "No space left on device";
+    const char *tooLarge = "File too large";
 
-    QTest::newRow("a file where the folder should be") << Fault::ParentIsFile << false << cannot("Not a directory");
-    QTest::newRow("read-only folder, new file") << Fault::ReadOnlyFolder << false << cannot("Permission denied");
+    cannot("a file where the folder should be", Fault::ParentIsFile, false, "Not a directory", everyone);
+    cannot("read-only folder, new file", Fault::ReadOnlyFolder, false, "Permission denied", everyone);
     // No temporary file beside it: written in place.
-    QTest::newRow("read-only folder, existing file") << Fault::ReadOnlyFolder << true << saved;
-    QTest::newRow("system folder") << Fault::SystemFolder << false << cannot("Permission denied");
-    QTest::newRow("read-only mount, new file") << Fault::ReadOnlyMount << false << cannot("Read-only file system");
-    QTest::newRow("read-only mount, existing file") << Fault::ReadOnlyMount << true << cannot("Read-only file system");
-    QTest::newRow("path is a folder") << Fault::PathIsFolder << false << cannot("Is a directory");
-    QTest::newRow("name too long in bytes") << Fault::NameTooLongInBytes << false << cannot("File name too long");
-    QTest::newRow("disk full, new file") << Fault::DiskFull << false << diskFull;
-    QTest::newRow("disk full, existing file") << Fault::DiskFull << true << diskFull;
-    QTest::newRow("disk already full, new file") << Fault::DiskAlreadyFull << false << diskFull;
-    QTest::newRow("disk already full, existing file") << Fault::DiskAlreadyFull << true << diskFull;
-    QTest::newRow("no inodes left, new file") << Fault::NoInodes << false << cannot("No space left on device");
+    saved("read-only folder, existing file", Fault::ReadOnlyFolder, true, everyone);
+    cannot("system folder", Fault::SystemFolder, false, "Permission denied", everyone);
+    cannot("read-only mount, new file", Fault::ReadOnlyMount, false, "Read-only file system", everyone);
+    cannot("read-only mount, existing file", Fault::ReadOnlyMount, true, "Read-only file system", everyone);
+    cannot("path is a folder", Fault::PathIsFolder, false, "Is a directory", notSettings);
+    cannot("name too long in bytes", Fault::NameTooLongInBytes, false, "File name too long", everyone);
+    writeError("disk full, new file", Fault::DiskFull, false, noRoom, everyone);
+    writeError("disk full, existing file", Fault::DiskFull, true, noRoom, everyone);
+    writeError("disk already full, new file", Fault::DiskAlreadyFull, false, noRoom, everyone);
+    writeError("disk already full, existing file", Fault::DiskAlreadyFull, true, noRoom, everyone);
+    cannot("no inodes left, new file", Fault::NoInodes, false, noRoom, everyone);
     // No inode for a temporary file, room for the document: written in place.
-    QTest::newRow("no inodes left, existing file") << Fault::NoInodes << true << saved;
-    QTest::newRow("no inodes left, no room either") << Fault::NoInodesDiskFull << true << diskFull;
-    QTest::newRow("file size limit, new file") << Fault::FileSizeLimit << false << tooLarge;
-    QTest::newRow("file size limit, existing file") << Fault::FileSizeLimit << true << tooLarge;
-    QTest::newRow("file size limit, small document, new file") << Fault::FileSizeLimitSmall << false << tooLarge;
-    QTest::newRow("file size limit, small document, existing file") << Fault::FileSizeLimitSmall << true << tooLarge;
+    saved("no inodes left, existing file", Fault::NoInodes, true, everyone);
+    writeError("no inodes left, no room either", Fault::NoInodesDiskFull, true, noRoom, everyone);
+    writeError("file size limit, new file", Fault::FileSizeLimit, false, tooLarge, notSettings);
+    writeError("file size limit, existing file", Fault::FileSizeLimit, true, tooLarge, notSettings);
+    writeError("file size limit, small document, new file", Fault::FileSizeLimitSmall, false, tooLarge, notSettings);
+    writeError("file size limit, small document, existing file", Fault::FileSizeLimitSmall, true, tooLarge,
+               notSettings);
     // Legal names up to the longest: the temporary name is never longer.
-    QTest::newRow("name of 249 bytes, new file") << Fault::NameOf249Bytes << false << saved;
-    QTest::newRow("name of 254 bytes, existing file") << Fault::NameOf254Bytes << true << saved;
-    QTest::newRow("name of 255 bytes, new file") << Fault::NameAt255Bytes << false << saved;
-    QTest::newRow("name of 255 bytes, existing file") << Fault::NameAt255Bytes << true << saved;
+    saved("name of 249 bytes, new file", Fault::NameOf249Bytes, false, everyone);
+    saved("name of 254 bytes, existing file", Fault::NameOf254Bytes, true, everyone);
+    saved("name of 255 bytes, new file", Fault::NameAt255Bytes, false, everyone);
+    saved("name of 255 bytes, existing file", Fault::NameAt255Bytes, true, everyone);
     // No regular file: refused without waiting, and left as it is.
-    QTest::newRow("a FIFO") << Fault::Fifo << false << cannot("Not a regular file");
-    QTest::newRow("a FIFO someone reads") << Fault::FifoWithReader << false << cannot("Not a regular file");
-    QTest::newRow("a socket") << Fault::Socket << false << cannot("Not a regular file");
-    QTest::newRow("a device") << Fault::Device << false << cannot("Not a regular file");
+    cannot("a FIFO", Fault::Fifo, false, "Not a regular file", notSettings);
+    cannot("a FIFO someone reads", Fault::FifoWithReader, false, "Not a regular file", notSettings);
+    cannot("a socket", Fault::Socket, false, "Not a regular file", notSettings);
+    cannot("a device", Fault::Device, false, "Not a regular file", notSettings);
     // What the replaced file had, it keeps.
-    QTest::newRow("another owner") << Fault::OtherOwner << true << saved;
-    QTest::newRow("hard link") << Fault::HardLink << true << saved;
+    saved("another owner", Fault::OtherOwner, true, everyone);
+    saved("permissions of its own", Fault::OwnPermissions, true, everyone);
+    saved("hard link", Fault::HardLink, true, everyone);
     // Written in place and failing part-way: the old bytes come back.
-    QTest::newRow("hard link, write stops half-way") << Fault::HardLinkShortWrite << true << writeError;
-    QTest::newRow("hard link, disk full") << Fault::HardLinkDiskFull << true << diskFull;
-    QTest::newRow("hard link, file size limit") << Fault::HardLinkSizeLimit << true << tooLarge;
-    // Nothing counts as saved until it is on the disk.
-    QTest::newRow("flush fails, new file") << Fault::FlushFails << false << "Stream write error. Input/output error";
-    QTest::newRow("flush fails, existing file") << Fault::FlushFails << true
-                                                << "Stream write error. Input/output error";
-    QTest::newRow("flush fails, hard link") << Fault::HardLinkFlushFails << true
-                                            << "Stream write error. Input/output error";
+    writeError("hard link, write stops half-way", Fault::HardLinkShortWrite, true, "", everyone);
+    writeError("hard link, disk full", Fault::HardLinkDiskFull, true, noRoom, everyone);
+    writeError("hard link, file size limit", Fault::HardLinkSizeLimit, true, tooLarge, notSettings);
+    // Nothing counts as written until it is on the disk.
+    writeError("flush fails, new file", Fault::FlushFails, false, "Input/output error", everyone);
+    writeError("flush fails, existing file", Fault::FlushFails, true, "Input/output error", everyone);
+    writeError("flush fails, hard link", Fault::HardLinkFlushFails, true, "Input/output error", everyone);
 }
 
-void TestSaveFaults::fault()
+void TestAtomicFile::fault()
 {
+    QFETCH(Caller, caller);
     QFETCH(Fault, fault);
     QFETCH(bool, existing);
-    QFETCH(QString, expected);
+    QFETCH(bool, fails);
+    QFETCH(Step, step);
+    QFETCH(QString, reason);
+    const QString expected = fails ? messageOf(caller, step, reason) : QString();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -227,7 +364,7 @@ void TestSaveFaults::fault()
     QString folder = root; // the folder whose listing must not change
     QString path = root + QStringLiteral("/12345.xml");
     QString link;          // a second name of the file, when it has one
-    const QByteArray old = multisell::fileBytes(documentOf(2, QStringLiteral("Old shop")));
+    const QByteArray old = oldBytes(caller);
     QString text = documentOf(3, QStringLiteral("New shop")); // well under 4 KiB
     const QString big = documentOf(1000, QStringLiteral("Big shop")); // about 200 KiB
     std::function<void()> arm;      // just before the save
@@ -236,9 +373,13 @@ void TestSaveFaults::fault()
     const auto cleanUp = qScopeGuard([&] {
         if (disarm)
             disarm();
+        atomicfile::detail::setWriteFunction(nullptr);
+        atomicfile::detail::setSyncFunction(nullptr);
         if (tearDown)
             tearDown();
     });
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
     const bool runningAsRoot = ::geteuid() == 0;
     const auto mountDisk = [&](const QByteArray &options) {
         folder = root + QStringLiteral("/disk");
@@ -344,7 +485,7 @@ void TestSaveFaults::fault()
     case Fault::FileSizeLimitSmall:
         text = fault == Fault::FileSizeLimit ? big : documentOf(40, QStringLiteral("Small shop"));
         if (fault == Fault::FileSizeLimitSmall) // more than the limit, less than Qt's 16 KiB buffer
-            QVERIFY(multisell::fileBytes(text).size() > 6 * 1024 && multisell::fileBytes(text).size() < 16 * 1024);
+            QVERIFY(bytesOf(caller, text).size() > 6 * 1024 && bytesOf(caller, text).size() < 16 * 1024);
         if (existing)
             QVERIFY(writeBytes(path, old));
         limitFileSize();
@@ -387,6 +528,10 @@ void TestSaveFaults::fault()
         QVERIFY(writeBytes(path, old));
         QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         break;
+    case Fault::OwnPermissions:
+        QVERIFY(writeBytes(path, old));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        break;
     case Fault::HardLink:
     case Fault::HardLinkShortWrite:
     case Fault::HardLinkDiskFull:
@@ -401,8 +546,8 @@ void TestSaveFaults::fault()
         link = folder + QStringLiteral("/also.xml");
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
         if (fault == Fault::HardLinkShortWrite) {
-            arm = [] { multisell::detail::setWriteFunction(&shortWrite); };
-            disarm = [] { multisell::detail::setWriteFunction(nullptr); };
+            arm = [] { atomicfile::detail::setWriteFunction(&shortWrite); };
+            disarm = [] { atomicfile::detail::setWriteFunction(nullptr); };
         }
         if (fault == Fault::HardLinkSizeLimit) {
             text = big;
@@ -415,37 +560,49 @@ void TestSaveFaults::fault()
         break;
     }
     if (fault == Fault::FlushFails || fault == Fault::HardLinkFlushFails) {
-        arm = [] { multisell::detail::setSyncFunction(&failingSync); };
-        disarm = [] { multisell::detail::setSyncFunction(nullptr); };
+        arm = [] { atomicfile::detail::setSyncFunction(&failingSync); };
+        disarm = [] { atomicfile::detail::setSyncFunction(nullptr); };
     }
 
     const QStringList before = entries(folder);
     const QByteArray inside = fault == Fault::PathIsFolder ? readAll(path + QStringLiteral("/inside.txt")) : QByteArray();
     const mode_t typeBefore = fileType(path);
     const struct stat statBefore = statOf(path);
+    {
+        const std::lock_guard lock(g_syncedLock);
+        g_synced.clear();
+    }
+    atomicfile::detail::setSyncFunction(&notedSync); // unless the row's own seam takes its place
     if (arm)
         arm();
-    const QString message = saveErrorUnblocked(text, path);
+    const QString message = writeUnblocked(caller, text, path);
     if (disarm) {
         disarm();
         disarm = nullptr;
     }
+    atomicfile::detail::setSyncFunction(nullptr);
 
-    QCOMPARE(message, expected.arg(path));
+    QCOMPARE(message, expected.contains(QStringLiteral("%1")) ? expected.arg(path) : expected);
     QCOMPARE(fileType(path), typeBefore ? typeBefore : expected.isEmpty() ? S_IFREG : 0);
     if (expected.isEmpty()) {
-        QCOMPARE(readAll(path), multisell::fileBytes(text));
+        QVERIFY(holds(caller, path, text));
         QStringList after = before;
         if (!existing)
             after << QFileInfo(path).fileName();
         after.sort();
         QCOMPARE(entries(folder), after);
+        const struct stat st = statOf(path);
         if (existing) { // what it had, it keeps
-            const struct stat st = statOf(path);
             QCOMPARE(st.st_uid, statBefore.st_uid);
             QCOMPARE(st.st_gid, statBefore.st_gid);
             QCOMPARE(st.st_mode, statBefore.st_mode);
+        } else { // a document for everyone to read, our own files for the user alone
+            QCOMPARE(st.st_mode & 07777, (caller == Caller::Document ? 0666 : 0600) & ~umask);
         }
+        // On the disk: the file, and the folder whenever a name in it changed.
+        QVERIFY2(wasSynced(path), "the file was not flushed");
+        if (!existing || st.st_ino != statBefore.st_ino)
+            QVERIFY2(wasSynced(QFileInfo(path).absolutePath()), "the folder was not flushed");
     } else {
         if (existing)
             QCOMPARE(readAll(path), old);
@@ -459,16 +616,61 @@ void TestSaveFaults::fault()
         QCOMPARE(readAll(link), readAll(path));
     }
 
-    // The program carries on: the next save, to a folder that takes it, goes through.
+    // The program carries on: the next write, to a folder that takes it, goes through.
     const QString next = root + QStringLiteral("/next.xml");
-    QCOMPARE(saveError(text, next), QString());
-    QCOMPARE(readAll(next), multisell::fileBytes(text));
+    QCOMPARE(writeAs(caller, text, next), QString());
+    QVERIFY(holds(caller, next, text));
+}
+
+void TestAtomicFile::linkAtThePath_data()
+{
+    QTest::addColumn<Caller>("caller");
+    QTest::addColumn<bool>("dangling"); // the link points at nothing yet
+    // The settings put a link aside before they write (tst_draft's plantedSettings).
+    QTest::newRow("document: a link to a file") << Caller::Document << false;
+    QTest::newRow("document: a dangling link") << Caller::Document << true;
+    QTest::newRow("draft: a link to a file") << Caller::Draft << false;
+    QTest::newRow("draft: a dangling link") << Caller::Draft << true;
+}
+
+// A document is written where a link at its path points, the link kept; a
+// draft replaces the link and writes nothing where it points.
+void TestAtomicFile::linkAtThePath()
+{
+    QFETCH(Caller, caller);
+    QFETCH(bool, dangling);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString path = root + QStringLiteral("/12345.xml");
+    const QString pointed = root + QStringLiteral("/elsewhere.xml");
+    const QByteArray old = oldBytes(caller);
+    if (!dangling)
+        QVERIFY(writeBytes(pointed, old));
+    QCOMPARE(::symlink("elsewhere.xml", QFile::encodeName(path).constData()), 0);
+    const QString text = documentOf(3, QStringLiteral("New shop"));
+
+    QCOMPARE(writeAs(caller, text, path), QString());
+
+    if (caller == Caller::Document) {
+        QCOMPARE(fileType(path), mode_t(S_IFLNK));
+        QCOMPARE(readAll(pointed), bytesOf(caller, text));
+    } else {
+        QCOMPARE(fileType(path), mode_t(S_IFREG));
+        QCOMPARE(readAll(path), bytesOf(caller, text));
+        QCOMPARE(fileType(pointed), dangling ? mode_t(0) : mode_t(S_IFREG));
+        if (!dangling)
+            QCOMPARE(readAll(pointed), old);
+    }
+    QCOMPARE(entries(root), QStringList({QStringLiteral("12345.xml"), QStringLiteral("elsewhere.xml")})
+                                .first(caller == Caller::Draft && dangling ? 1 : 2));
 }
 
 // Saving onto the same file again and again, the documents growing and
 // shrinking, one in every ten failing half-way: after each save the folder
 // holds the one file and it is the last document that was saved in full.
-void TestSaveFaults::manySavesInARow()
+void TestAtomicFile::manySavesInARow()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -481,12 +683,12 @@ void TestSaveFaults::manySavesInARow()
         const QString text = documentOf(size, QStringLiteral("Save %1").arg(i));
         const bool fails = i % 10 == 0;
         if (fails) {
-            multisell::detail::setWriteFunction([](QIODevice &device, const char *data, qint64 n) -> qint64 {
+            atomicfile::detail::setWriteFunction([](QIODevice &device, const char *data, qint64 n) -> qint64 {
                 return device.write(data, n / 2);
             });
         }
         const QString message = saveError(text, path);
-        multisell::detail::setWriteFunction(nullptr);
+        atomicfile::detail::setWriteFunction(nullptr);
 
         if (fails) {
             QCOMPARE(message, QStringLiteral("Stream write error"));
@@ -507,5 +709,5 @@ void TestSaveFaults::manySavesInARow()
     QVERIFY(saved.endsWith("</list>\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TestSaveFaults)
-#include "tst_savefaults.moc"
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_atomicfile.moc"
