@@ -212,38 +212,35 @@ QString ShopFiles::startFolder()
     return QDir::homePath();
 }
 
-void ShopFiles::rememberFolder(const QString &filePath)
+void ShopFiles::remember(const QString &filePath, Recent recent)
 {
-    // The chosen folder becomes the current one, and is kept for later runs.
     const QString folder = QFileInfo(filePath).absolutePath();
     QDir::setCurrent(folder);
-    // A folder that cannot be remembered is no reason to interrupt; something
-    // set aside in the settings' place is.
-    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kFolderKey, folder);
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    // A folder or shop that cannot be remembered is no reason to interrupt;
+    // something set aside in the settings' place is.
+    const settingsfile::Access written = settingsfile::update(userSettingsPath(), [&](QSettings &settings) {
+        settings.setValue(kFolderKey, folder);
+        if (recent == Recent::No)
+            return;
+        // One path a line: a file name holds no line break that matters here.
+        QStringList paths = settings.value(kRecentKey).toString().split(u'\n', Qt::SkipEmptyParts);
+        paths.removeAll(path);
+        paths.prepend(path);
+        if (paths.size() > kRecentShops)
+            paths.resize(kRecentShops);
+        settings.setValue(kRecentKey, paths.join(u'\n'));
+    });
     if (!written.movedTo.isEmpty())
         tellSettingsProblem(m_window, written);
 }
 
 QStringList ShopFiles::recentShops() const
 {
-    // One path a line: a file name holds no line break that matters here.
     QStringList paths = settingsfile::read(userSettingsPath(), kRecentKey).value.split(u'\n', Qt::SkipEmptyParts);
     if (paths.size() > kRecentShops)
         paths.resize(kRecentShops);
     return paths;
-}
-
-void ShopFiles::rememberRecent(const QString &filePath)
-{
-    QStringList paths = recentShops();
-    const QString path = QFileInfo(filePath).absoluteFilePath();
-    paths.removeAll(path);
-    paths.prepend(path);
-    if (paths.size() > kRecentShops)
-        paths.resize(kRecentShops);
-    const settingsfile::Access written = settingsfile::write(userSettingsPath(), kRecentKey, paths.join(u'\n'));
-    if (!written.movedTo.isEmpty())
-        tellSettingsProblem(m_window, written);
 }
 
 QString ShopFiles::shopsFolder() const
@@ -326,13 +323,16 @@ void ShopFiles::save()
     const QString path = chooseFile(*dialog);
     if (path.isEmpty())
         return;
-    rememberFolder(path);
+    // The chosen folder is the current one from here on, saved or not.
+    QDir::setCurrent(QFileInfo(path).absolutePath());
     const QString text = multisell::documentText(current.shopDescription, current.shopText, current.listTag);
     if (m_finalCheck && m_finalCheck(text, path)) {
         m_setFile(path);
         m_drafts->saved();
-        rememberRecent(path);
+        remember(path, Recent::Yes);
         emit fileSaved(QFileInfo(path).absoluteFilePath());
+    } else {
+        remember(path, Recent::No);
     }
 }
 
@@ -363,8 +363,7 @@ void ShopFiles::openFile(const QString &path)
     next.entry.counter = std::max(next.entry.counter, shop.maxItemId);
     next.filePath = QFileInfo(path).absoluteFilePath();
     m_show(next);
-    rememberFolder(next.filePath);
-    rememberRecent(next.filePath);
+    remember(next.filePath, Recent::Yes);
     m_drafts->saved();
     const QString notice = droppedNotice(next.filePath, shop.dropped);
     if (!notice.isEmpty())

@@ -97,8 +97,10 @@ private:
     void offerDraft();
     // Where the save and open dialogs start, and remembering the user's choice.
     QString startFolder();
-    void rememberFolder(const QString &filePath);
-    void rememberRecent(const QString &filePath);
+    // The file's folder becomes the current one; it is remembered for later
+    // runs, with the file among the recent shops when `recent` (one write).
+    enum class Recent { No, Yes };
+    void remember(const QString &filePath, Recent recent);
 
     QWidget *m_window;
     State m_state;

@@ -63,7 +63,7 @@ Access read(const QString &path, const QString &key)
     return access;
 }
 
-Access write(const QString &path, const QString &key, const QString &value)
+Access update(const QString &path, const std::function<void(QSettings &)> &edit)
 {
     Access access;
     const QByteArray bytes = load(path, access);
@@ -76,7 +76,7 @@ Access write(const QString &path, const QString &key, const QString &value)
     }
     {
         QSettings settings(scratch.path(), QSettings::IniFormat);
-        settings.setValue(key, value);
+        edit(settings);
         settings.sync();
         if (settings.status() == QSettings::FormatError) {
             access.problem = QCoreApplication::translate("SettingsFile", "Это не файл настроек");
@@ -96,6 +96,11 @@ Access write(const QString &path, const QString &key, const QString &value)
     if (const auto failed = atomicfile::write(path, written.readAll(), atomicfile::kOwnFile))
         access.problem = failed->reasonOrNoRoom();
     return access;
+}
+
+Access write(const QString &path, const QString &key, const QString &value)
+{
+    return update(path, [&](QSettings &settings) { settings.setValue(key, value); });
 }
 
 } // namespace settingsfile

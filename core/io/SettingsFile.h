@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
+
+#include <functional>
 
 // The user's settings file (INI, as QSettings writes it), read and written as
 // our other files are: only a regular file, opened without waiting or
@@ -22,8 +25,12 @@ struct Access
 
 // The value of `key` ("group/name").
 Access read(const QString &path, const QString &key);
-// Sets `key` to `value`, keeping the file's other settings; the file is
-// replaced whole (atomicfile::write, kOwnFile), its folder made when missing.
+// Changes the settings in one read and one write: `edit` gets them as they
+// stand (empty when there were none) and may read and set any keys; the
+// file's other settings are kept and it is replaced whole by the one atomic
+// writer (atomicfile::write, kOwnFile), its folder made when missing.
+Access update(const QString &path, const std::function<void(QSettings &)> &edit);
+// Sets `key` to `value`: an update of that one key.
 Access write(const QString &path, const QString &key, const QString &value);
 
 } // namespace settingsfile
