@@ -7,6 +7,12 @@ tradeloom_version() {
     sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$TRADELOOM_ROOT/CMakeLists.txt"
 }
 
+# The package's version: debian/changelog's latest, the project's with its
+# Debian revision (1.2.1-1). Needs dpkg-dev.
+tradeloom_debian_version() {
+    dpkg-parsechangelog -l "$TRADELOOM_ROOT/debian/changelog" -SVersion
+}
+
 # A build folder configured with another compiler once cannot be reused:
 # start it over. Usage: fresh_build_dir DIR COMPILER-PATTERN (e.g. clang, g\+\+)
 fresh_build_dir() {
@@ -113,9 +119,10 @@ wait_window() {
     return 1
 }
 
-# editor_caption_regex: the editor window's caption, as a regex.
+# editor_caption_regex: the editor window's caption, as a regex: it names the
+# series, the major.minor of the version (core/Version.h.in).
 editor_caption_regex() {
     local v
-    v=$(tradeloom_version)
+    v=$(tradeloom_version | cut -d. -f1,2)
     echo "^Tradeloom maker v${v//./\\.}\$"
 }
