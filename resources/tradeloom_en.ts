@@ -166,6 +166,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Ошибка записи в поток</source>
         <translation>Stream write error</translation>
     </message>
+    <message>
+        <source>Прежнее содержимое файла восстановить не удалось</source>
+        <translation>The file&apos;s former content could not be restored</translation>
+    </message>
 </context>
 <context>
     <name>MultisellReader</name>

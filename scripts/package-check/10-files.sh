@@ -69,6 +69,14 @@ check "the manual page, the copyright file and the changelog are there" \
     -a -f "$tree/usr/share/doc/tradeloom-maker/copyright" \
     -a -f "$tree/usr/share/doc/tradeloom-maker/changelog.gz"
 debversion=$(dpkg-deb -f "$deb" Version)
+# mandoc and groff (as man runs it) find nothing to say about the manual page.
+man_page_lints_clean() {
+    local out
+    out=$(zcat "$tree/usr/share/man/man1/tradeloom-maker.1.gz" | mandoc -T lint -W all 2>&1) &&
+        [ -z "$out" ] && out=$(man --warnings -l "$tree/usr/share/man/man1/tradeloom-maker.1.gz" 2>&1 >/dev/null) &&
+        [ -z "$out" ] || { printf '%s\n' "$out" | sed 's/^/  /' >&2; return 1; }
+}
+check "mandoc -T lint and man --warnings find nothing in the manual page" man_page_lints_clean
 check "the package's version is the changelog's latest: $debversion" \
     test "$debversion" = "$(tradeloom_debian_version)"
 check "the package's version is the project's $(tradeloom_version) with a Debian revision" \
