@@ -67,7 +67,7 @@ check "the sample catalog is /usr/share/tradeloom-maker/items.ini" \
 check "the manual page, the copyright file and the changelog are there" \
     test -f "$tree/usr/share/man/man1/tradeloom-maker.1.gz" \
     -a -f "$tree/usr/share/doc/tradeloom-maker/copyright" \
-    -a -f "$tree/usr/share/doc/tradeloom-maker/changelog.gz"
+    -a -f "$tree/usr/share/doc/tradeloom-maker/changelog.Debian.gz"
 debversion=$(dpkg-deb -f "$deb" Version)
 # mandoc and groff (as man runs it) find nothing to say about the manual page.
 man_page_lints_clean() {
