@@ -72,7 +72,7 @@ one_case() {
     [ "$items" = "$want" ] || problems+=" catalog-of-${items:-?}-items"
     leftovers=$(ls -d "$catalog".* /etc/tradeloom-maker.* 2>/dev/null | tr '\n' ' ' || true)
     [ -z "$leftovers" ] || problems+=" left:$leftovers"
-    rows+=("$(printf '%-6s %-11s %-8s %-13s %-6s %-14s %s' "$(dpkg-deb -f "$from" Version)" "$to_version" \
+    rows+=("$(printf '%-8s %-12s %-8s %-13s %-6s %-14s %s' "$(dpkg-deb -f "$from" Version)" "$to_version" \
         "$changed" "$how" "$status" "$items items" "${problems:- ok}")")
     local what="from $(dpkg-deb -f "$from" Version), catalog changed: $changed, $how"
     if [ -z "$problems" ]; then ok "$what"; else fail "$what:$problems"; fi
@@ -91,7 +91,7 @@ for from in old new; do
 done
 
 echo "--- Upgrades (exit: the upgrade command's status; catalog: what the program reads)"
-printf '%-6s %-11s %-8s %-13s %-6s %-14s %s\n' from to changed how exit catalog result
+printf '%-8s %-12s %-8s %-13s %-6s %-14s %s\n' from to changed how exit catalog result
 printf '%s\n' "${rows[@]}"
 
 # The last case left the administrator's catalog at this version's next.
