@@ -23,6 +23,8 @@ set(_tradeloom_share "${CMAKE_INSTALL_DATAROOTDIR}")
 include("${CMAKE_CURRENT_LIST_DIR}/DebianVersion.cmake")
 set(_tradeloom_changelog "${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog")
 if(EXISTS "${_tradeloom_changelog}")
+    # A new entry (dch --bin-nmu, a new revision) is checked again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tradeloom_changelog}")
     file(STRINGS "${_tradeloom_changelog}" _tradeloom_first LIMIT_COUNT 1)
     string(REGEX MATCH "^${_tradeloom_name} \\(([^)]*)\\)" _ "${_tradeloom_first}")
     tradeloom_check_debian_version("${CMAKE_MATCH_1}" "${PROJECT_VERSION}")
