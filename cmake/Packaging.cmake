@@ -18,15 +18,16 @@ set(_tradeloom_icon_svg "${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/tradeloom.s
 set(_tradeloom_share "${CMAKE_INSTALL_DATAROOTDIR}")
 
 # The version's one home is project(VERSION); the package's changelog must
-# name the same version in its latest entry.
+# name a Debian version of it (1.2.1-1, a rebuild's 1.2.1-1+b1, ...) in its
+# latest entry.
+include("${CMAKE_CURRENT_LIST_DIR}/DebianVersion.cmake")
 set(_tradeloom_changelog "${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog")
 if(EXISTS "${_tradeloom_changelog}")
+    # A new entry (dch --bin-nmu, a new revision) is checked again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tradeloom_changelog}")
     file(STRINGS "${_tradeloom_changelog}" _tradeloom_first LIMIT_COUNT 1)
     string(REGEX MATCH "^${_tradeloom_name} \\(([^)]*)\\)" _ "${_tradeloom_first}")
-    if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-        message(FATAL_ERROR "debian/changelog's latest version \"${CMAKE_MATCH_1}\" is not the project's "
-                            "version ${PROJECT_VERSION}: add a changelog entry for it")
-    endif()
+    tradeloom_check_debian_version("${CMAKE_MATCH_1}" "${PROJECT_VERSION}")
 endif()
 
 # --- The program and its sample catalog ---------------------------------------------

@@ -15,6 +15,10 @@
         <source>Ошибка записи в поток</source>
         <translation>Stream write error</translation>
     </message>
+    <message>
+        <source>Прежнее содержимое файла восстановить не удалось</source>
+        <translation>The file&apos;s former content could not be restored</translation>
+    </message>
 </context>
 <context>
     <name>BoundedFile</name>

@@ -7,6 +7,12 @@ tradeloom_version() {
     sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$TRADELOOM_ROOT/CMakeLists.txt"
 }
 
+# The package's version: debian/changelog's latest, the project's with its
+# Debian revision (1.2.1-1). Needs dpkg-dev.
+tradeloom_debian_version() {
+    dpkg-parsechangelog -l "$TRADELOOM_ROOT/debian/changelog" -SVersion
+}
+
 # A build folder configured with another compiler once cannot be reused:
 # start it over. Usage: fresh_build_dir DIR COMPILER-PATTERN (e.g. clang, g\+\+)
 fresh_build_dir() {

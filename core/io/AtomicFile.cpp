@@ -181,7 +181,10 @@ bool readOld(int fd, qint64 size, QByteArray &old)
     return true;
 }
 
-void putBack(int fd, const QByteArray &old)
+// Writes the former bytes back over a write in place that failed, cuts the
+// file to their length and flushes it. False when any of that fails: the file
+// then holds neither document whole, which the user must be told.
+bool putBack(int fd, const QByteArray &old)
 {
     qsizetype done = 0;
     while (done < old.size()) {
@@ -189,11 +192,17 @@ void putBack(int fd, const QByteArray &old)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
+            return false;
         done += qsizetype(n);
     }
-    (void)::ftruncate(fd, off_t(old.size()));
-    (void)::fsync(fd);
+    int cut = 0;
+    do
+        cut = ::ftruncate(fd, off_t(old.size()));
+    while (cut != 0 && errno == EINTR);
+    if (cut != 0)
+        return false;
+    // A file system that cannot flush says so with EINVAL: nothing to do.
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
 } // namespace
@@ -356,10 +365,15 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes, const
         reason = systemReason(errno);
     }
     if (!written || !sync(rw.get(), reason)) {
-        if (created)
+        if (created) {
             removeCreated();
-        else
-            putBack(rw.get(), old);
+        } else if (!putBack(rw.get(), old)) {
+            while (reason.endsWith(u'.'))
+                reason.chop(1);
+            const QString lost =
+                QCoreApplication::translate("AtomicFile", "Прежнее содержимое файла восстановить не удалось");
+            reason = reason.isEmpty() ? lost : reason + QStringLiteral(". ") + lost;
+        }
         return writeError(reason);
     }
     // A file made here is a new name in the folder, which lasts once the

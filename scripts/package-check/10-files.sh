@@ -67,11 +67,22 @@ check "the sample catalog is /usr/share/tradeloom-maker/items.ini" \
 check "the manual page, the copyright file and the changelog are there" \
     test -f "$tree/usr/share/man/man1/tradeloom-maker.1.gz" \
     -a -f "$tree/usr/share/doc/tradeloom-maker/copyright" \
-    -a -f "$tree/usr/share/doc/tradeloom-maker/changelog.gz"
-check "the package's version is the project's: $(dpkg-deb -f "$deb" Version)" \
-    test "$(dpkg-deb -f "$deb" Version)" = "$(tradeloom_version)"
-check "the changelog's latest version is the project's" \
-    test "$(dpkg-parsechangelog -l debian/changelog -SVersion)" = "$(tradeloom_version)"
+    -a -f "$tree/usr/share/doc/tradeloom-maker/changelog.Debian.gz"
+debversion=$(dpkg-deb -f "$deb" Version)
+# mandoc and groff (as man runs it) find nothing to say about the manual page.
+man_page_lints_clean() {
+    local out
+    out=$(zcat "$tree/usr/share/man/man1/tradeloom-maker.1.gz" | mandoc -T lint -W all 2>&1) &&
+        [ -z "$out" ] && out=$(man --warnings -l "$tree/usr/share/man/man1/tradeloom-maker.1.gz" 2>&1 >/dev/null) &&
+        [ -z "$out" ] || { printf '%s\n' "$out" | sed 's/^/  /' >&2; return 1; }
+}
+check "mandoc -T lint and man --warnings find nothing in the manual page" man_page_lints_clean
+check "the package's version is the changelog's latest: $debversion" \
+    test "$debversion" = "$(tradeloom_debian_version)"
+check "the package's version is the project's $(tradeloom_version) with a Debian revision" \
+    test "${debversion%-*}" = "$(tradeloom_version)" -a "${debversion%-*}" != "$debversion"
+check "the upstream tarball is the project's version: tradeloom-maker_$(tradeloom_version).orig.tar.xz" \
+    test -f "$PKG_BUILD/tradeloom-maker_$(tradeloom_version).orig.tar.xz"
 # Installed-Size counts each file once (the issue of old: a link counted as
 # a second copy of the program), in KiB rounded up per file, 1 KiB for each
 # folder; dpkg adds its maintainer scripts, a few KiB.
@@ -90,7 +101,8 @@ check "the portable program is the packaged one" \
 # --- Reproducible: a second build elsewhere gives the same bytes ---------------------
 
 if [ -n "${PKG_SECOND_BUILD:-}" ]; then
-    for f in "$PKG_BUILD"/tradeloom-maker*_*.deb "$archive"; do
+    for f in "$PKG_BUILD"/tradeloom-maker*_*.deb "$PKG_BUILD"/tradeloom-maker_*.orig.tar.xz \
+        "$PKG_BUILD"/tradeloom-maker_*.debian.tar.xz "$PKG_BUILD"/tradeloom-maker_*.dsc "$archive"; do
         name=$(basename "$f")
         if cmp -s "$f" "$PKG_SECOND_BUILD/$name"; then
             ok "reproducible: $name is the same in a second build"

@@ -6,7 +6,9 @@
 # closed; each with no terminal and a time limit. Every case must end fully
 # configured at the new version, with the expected catalog in use: the
 # administrator's where they changed it (still at its path, nothing left
-# beside it), else the new version's sample (an unchanged 1.2 catalog gone).
+# beside it), else the new version's sample (an unchanged 1.2 catalog gone,
+# and its folder with it); and no warning from dpkg (such as "unable to
+# delete old directory").
 # Then "apt-get remove" keeps the administrator's catalog.
 . "$(dirname "$0")/common.sh"
 
@@ -64,11 +66,13 @@ one_case() {
     else
         want=$([ "$to" = "$PKG_NEXT_DEB" ] && echo "$next_items" || echo 300)
         [ ! -e "$catalog" ] || problems+=" $catalog-left"
+        [ ! -e /etc/tradeloom-maker ] || problems+=" /etc/tradeloom-maker-left"
     fi
+    ! grep -i 'warning' "$PKG_TMP/upgrade.log" >&2 || problems+=" warned"
     [ "$items" = "$want" ] || problems+=" catalog-of-${items:-?}-items"
-    leftovers=$(ls -d "$catalog".* 2>/dev/null | tr '\n' ' ' || true)
+    leftovers=$(ls -d "$catalog".* /etc/tradeloom-maker.* 2>/dev/null | tr '\n' ' ' || true)
     [ -z "$leftovers" ] || problems+=" left:$leftovers"
-    rows+=("$(printf '%-6s %-11s %-8s %-13s %-6s %-14s %s' "$(dpkg-deb -f "$from" Version)" "$to_version" \
+    rows+=("$(printf '%-8s %-12s %-8s %-13s %-6s %-14s %s' "$(dpkg-deb -f "$from" Version)" "$to_version" \
         "$changed" "$how" "$status" "$items items" "${problems:- ok}")")
     local what="from $(dpkg-deb -f "$from" Version), catalog changed: $changed, $how"
     if [ -z "$problems" ]; then ok "$what"; else fail "$what:$problems"; fi
@@ -87,7 +91,7 @@ for from in old new; do
 done
 
 echo "--- Upgrades (exit: the upgrade command's status; catalog: what the program reads)"
-printf '%-6s %-11s %-8s %-13s %-6s %-14s %s\n' from to changed how exit catalog result
+printf '%-8s %-12s %-8s %-13s %-6s %-14s %s\n' from to changed how exit catalog result
 printf '%s\n' "${rows[@]}"
 
 # The last case left the administrator's catalog at this version's next.
