@@ -28,6 +28,8 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
+#include <vector>
 
 namespace guitest {
 
@@ -43,11 +45,74 @@ inline void writeCatalog(const QString &path, int count, const QMap<int, QString
     file.write(textcodec::encodeWindows1251(text));
 }
 
-// Runs `action` once `window` is the active modal window; gives up after a
-// few seconds, closing whatever modal window is up so the test cannot hang.
-inline void whenModal(std::function<QWidget *()> window, std::function<void()> action, int timeoutMs = 5000)
+// A wait for a modal window armed by whenModal: whether the window came
+// (and the action ran) or the wait gave up.
+struct ModalWaitState
 {
+    QString where; // the test's line that armed it
+    QPointer<QTimer> poll;
+    bool came = false;
+    bool missed = false;
+};
+
+class ModalWait
+{
+public:
+    explicit ModalWait(std::shared_ptr<ModalWaitState> state) : m_state(std::move(state)) {}
+    bool came() const { return m_state->came; }
+    bool missed() const { return m_state->missed; }
+
+private:
+    std::shared_ptr<ModalWaitState> m_state;
+};
+
+namespace detail {
+
+// Every wait armed and not yet checked, in this test program.
+inline std::vector<std::shared_ptr<ModalWaitState>> &modalWaits()
+{
+    static std::vector<std::shared_ptr<ModalWaitState>> waits;
+    return waits;
+}
+
+inline void failMissedWindow(const ModalWaitState &wait, const char *how)
+{
+    const QByteArray text = QStringLiteral("the modal window waited for at %1 %2").arg(wait.where, QLatin1String(how)).toUtf8();
+    QTest::qFail(text.constData(), __FILE__, __LINE__);
+}
+
+} // namespace detail
+
+// Fails the running test for every window waited for that did not come, and
+// stops the waits still pending: a test cannot pass without its dialog. Run
+// when a Session ends, and by any test that waits without one.
+inline void checkModalWaits()
+{
+    auto &waits = detail::modalWaits();
+    for (const auto &wait : waits) {
+        if (wait->came || wait->missed)
+            continue;
+        if (wait->poll) {
+            wait->poll->stop();
+            wait->poll->deleteLater();
+        }
+        wait->missed = true;
+        detail::failMissedWindow(*wait, "never came up before the test's windows were closed");
+    }
+    waits.clear();
+}
+
+// Runs `action` once `window` is the active modal window. When it does not
+// come within `timeoutMs`, the test fails and whatever modal window is up is
+// closed, so the test cannot hang either.
+inline ModalWait whenModal(std::function<QWidget *()> window, std::function<void()> action, int timeoutMs = 5000,
+                           std::source_location armed = std::source_location::current())
+{
+    auto state = std::make_shared<ModalWaitState>();
+    state->where = QStringLiteral("%1:%2").arg(QFileInfo(QString::fromUtf8(armed.file_name())).fileName()).arg(armed.line());
     auto *poll = new QTimer;
+    state->poll = poll;
+    detail::modalWaits().push_back(state);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
@@ -59,21 +124,25 @@ inline void whenModal(std::function<QWidget *()> window, std::function<void()> a
         if (modal && wanted && modal == wanted && wanted->isVisible() && wanted->isActiveWindow()) {
             poll->stop();
             poll->deleteLater();
+            state->came = true;
             action();
         } else if (clock->elapsed() > timeoutMs) {
             poll->stop();
             poll->deleteLater();
-            qWarning("whenModal: the expected window never came up");
+            state->missed = true;
+            detail::failMissedWindow(*state, "never came up");
             if (modal)
                 modal->close();
         }
     });
     poll->start();
+    return ModalWait(state);
 }
 
-inline void whenModal(QWidget *window, std::function<void()> action, int timeoutMs = 5000)
+inline ModalWait whenModal(QWidget *window, std::function<void()> action, int timeoutMs = 5000,
+                           std::source_location armed = std::source_location::current())
 {
-    whenModal([window] { return window; }, std::move(action), timeoutMs);
+    return whenModal([window] { return window; }, std::move(action), timeoutMs, armed);
 }
 
 // Fresh windows for each test, the error box captured, and the start-up tick
@@ -87,12 +156,20 @@ public:
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
         qputenv("HOME", dir.path().toLocal8Bit());
+        // Qt's own settings (the file dialogs' QtProject.conf) take the
+        // folder once per program: told again for each test, so that they
+        // are written into this test's folder, not a removed one's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
         setErrorBoxHook([this](const QString &text) { errors << text; });
         setNoticeHook([this](const QString &text) { notices << text; });
         windows = std::make_unique<AppWindows>();
     }
     ~Session()
     {
+        checkModalWaits();
+        // The draft folder is ours to remove only once its thread is done with it.
+        if (Files)
+            Files->waitForDraftFolder();
         windows.reset();
         setErrorBoxHook({});
         setNoticeHook({});
@@ -114,6 +191,8 @@ public:
     // The program closed and started again, with the same folders.
     void restart()
     {
+        if (Files)
+            Files->waitForDraftFolder();
         windows.reset();
         notices.clear();
         windows = std::make_unique<AppWindows>();
