@@ -209,6 +209,19 @@ public:
     std::unique_ptr<AppWindows> windows;
 };
 
+// The editor up with the focus in `field`, as keys reach it on a desktop:
+// its window active, the field focused. On a window manager's display both
+// come a moment after asking.
+inline void focusOn(QWidget *field)
+{
+    QApplication::setActiveWindow(Form1);
+    // Active, and with the focus the window gives itself when first shown,
+    // so that a late activation takes nothing from `field`.
+    QTRY_VERIFY(Form1->isActiveWindow() && QApplication::focusWidget());
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+}
+
 // Opens the picker from the editor button, searches `search` (when not
 // null) and presses OK with Enter in the search box.
 inline void pickWith(QToolButton *button, const QString &search)
