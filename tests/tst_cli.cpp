@@ -290,12 +290,18 @@ void TestCli::help()
     QCOMPARE(result.err, QString());
     for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
-    // The catalogs in the order they are looked for: the user's, then the
-    // one beside the program.
-    const QString text = result.out.simplified();
-    const qsizetype user = text.indexOf(QStringLiteral("tradeloom-maker/items.ini, then "));
-    const qsizetype beside = text.indexOf(QFileInfo(kProgram).absolutePath() + QStringLiteral("/items.ini"));
-    QVERIFY2(user >= 0 && beside > user, qPrintable(result.out));
+    // The catalogs in the order they are looked for, each whole on a line of
+    // its own however long its folder: the user's, then the one beside the
+    // program.
+    const QStringList lines = result.out.split(u'\n');
+    const qsizetype header = lines.indexOf(QStringLiteral("Catalog places, in the order they are looked for without --catalog:"));
+    QVERIFY2(header >= 0, qPrintable(result.out));
+    const QStringList places = lines.mid(header + 1);
+    const QString beside = QFileInfo(kProgram).absolutePath() + QStringLiteral("/items.ini");
+    QVERIFY2(!places.isEmpty() && places.first().startsWith(QStringLiteral("  /")) &&
+                 places.first().endsWith(QStringLiteral("/tradeloom-maker/items.ini")),
+             qPrintable(result.out));
+    QVERIFY2(places.indexOf(QStringLiteral("  ") + beside) > 0, qPrintable(result.out));
 }
 
 // Output that cannot be written is said on the standard error, exit 2.
