@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -68,11 +70,30 @@ private:
 
 namespace detail {
 
-// Every wait armed and not yet checked, in this test program.
+// Every wait armed and not yet checked, in this test program. One still
+// pending when the program ends was never checked (a test without a Session
+// that ended before its wait's time ran out): the program then fails.
+struct ModalWaits
+{
+    std::vector<std::shared_ptr<ModalWaitState>> waits;
+    ~ModalWaits()
+    {
+        bool pending = false;
+        for (const auto &wait : waits) {
+            if (!wait->came && !wait->missed) {
+                std::fprintf(stderr, "FAIL: the modal window waited for at %s never came up\n", qPrintable(wait->where));
+                pending = true;
+            }
+        }
+        if (pending)
+            std::_Exit(1);
+    }
+};
+
 inline std::vector<std::shared_ptr<ModalWaitState>> &modalWaits()
 {
-    static std::vector<std::shared_ptr<ModalWaitState>> waits;
-    return waits;
+    static ModalWaits registry;
+    return registry.waits;
 }
 
 inline void failMissedWindow(const ModalWaitState &wait, const char *how)
@@ -97,7 +118,7 @@ inline void checkModalWaits()
             wait->poll->deleteLater();
         }
         wait->missed = true;
-        detail::failMissedWindow(*wait, "never came up before the test's windows were closed");
+        detail::failMissedWindow(*wait, "had not come when a Session began or ended");
     }
     waits.clear();
 }
@@ -152,6 +173,7 @@ class Session
 public:
     Session()
     {
+        checkModalWaits(); // any left pending by a test before
         // Each test has its own settings, drafts and documents folder.
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
