@@ -48,6 +48,8 @@ Run run(const QString &program, const QString &folder, const QStringList &argume
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    // The user's own catalog is looked for first: none, whoever runs the tests.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(folder).filePath(QStringLiteral("no-config")));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
@@ -270,6 +272,11 @@ void TestCli::catalogBesideTheProgram()
     QVERIFY(QFile::copy(kProgram, copy));
     QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
 
+    // The administrator's catalog would come before the one beside the
+    // program: on a machine with the package installed there is one.
+    const QString system = QStringLiteral(TRADELOOM_SYSCONFDIR "/tradeloom-maker/items.ini");
+    if (QFileInfo::exists(system))
+        QSKIP(qPrintable(system + QStringLiteral(" is installed here and comes first")));
     const QStringList arguments{QStringLiteral("--check"), m_dir.filePath(QStringLiteral("clean.xml"))};
     Run result = run(copy, m_dir.path(), arguments); // items.ini only in the current folder
     QCOMPARE(result.exitCode, 2);
