@@ -8,14 +8,21 @@
 
 namespace {
 
-// The catalogs looked for without --catalog, in the order they are tried
-// (their paths need the application object, which help has).
+// --catalog's own line; its default places follow the options (catalogPlacesHelp).
 QString catalogHelp()
 {
-    QString places = QStringLiteral("the user's own, then items.ini beside the program");
-    if (QCoreApplication::instance())
-        places = catalogPlaces().join(QStringLiteral(", then "));
-    return QStringLiteral("The item catalog (default: the first that exists of %1).").arg(places);
+    return QStringLiteral("The item catalog (default: the first that exists of the catalog places below).");
+}
+
+// The catalogs looked for without --catalog, in the order they are tried,
+// each on a line of its own: printed by us after the options, so that
+// QCommandLineParser's wrapping never cuts a long folder's path.
+QString catalogPlacesHelp()
+{
+    QString text = QStringLiteral("\nCatalog places, in the order they are looked for without --catalog:\n");
+    for (const QString &place : catalogPlaces())
+        text += QStringLiteral("  ") + place + u'\n';
+    return text;
 }
 
 struct Options
@@ -153,5 +160,5 @@ QString helpText()
     const Options options;
     QCommandLineParser parser;
     setUp(parser, options);
-    return parser.helpText();
+    return parser.helpText() + catalogPlacesHelp();
 }

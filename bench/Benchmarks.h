@@ -38,6 +38,7 @@ void registerShopCheckBenchmarks();
 void registerDraftBenchmarks();
 void registerFreshProcessBenchmarks();
 void registerShopFolderBenchmarks();
+void registerPromptnessBenchmarks();
 
 // The start-up work in a process of its own; returns the exit code.
 // `what` is "four-windows" (with the catalog at `catalogPath`) or "empty-window".

@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     registerDraftBenchmarks();
     registerFreshProcessBenchmarks();
     registerShopFolderBenchmarks();
+    registerPromptnessBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -221,6 +221,37 @@ def main():
         rows.append(("Shops window reading 5,000 shops: longest event-loop stall", f"{gap:.0f} ms", "budget 50 ms",
                      f"{gap / 50:.2f}x", "<= 50 ms", "yes" if gap <= 50 else "NO"))
 
+    # The answers the tests check, timed against the bounds the tests once
+    # held: for each group the slowest of its figures.
+    prompt = [
+        ("Catalog with itemscount 2,000,000,000 and 10 keys: load", ["huge_count"], 1500e6),
+        ("Catalog of 100,000 and 400,000 items, LF, CR, CR LF, with a UTF-8 mark: slowest load",
+         ["line_ends/LF/100000", "line_ends/CR/100000", "line_ends/CRLF/100000", "line_ends/CRLF/400000",
+          "line_ends/CRLF_mark/400000"], 3000e6),
+        ("Hostile catalogs (garbage, NULs, 50 MB lines, 100,000 sections, mixed encodings, UTF-16): slowest load",
+         [f"hostile/{n}" for n in ("garbage_4MB", "garbage_then_catalog", "nul_1MB", "line_50MB_name",
+                                   "line_50MB_cyrillic_utf8", "line_50MB_no_equals", "sections_100000_before",
+                                   "item_sections_100000", "system_sections_100000", "utf8_1MB_then_cp1251",
+                                   "utf16le_50000_cr", "line_ends_10000", "crs_1MB")], 10_000e6),
+        ("No catalog at its place (a FIFO, links to /dev/zero and /dev/urandom, 4 GiB sparse, past the bound): "
+         "slowest answer", [f"not_a_catalog/{n}" for n in ("fifo", "link_to_zero", "link_to_urandom", "sparse_4GiB",
+                                                          "just_too_large")], 2000e6),
+        ("Bounded read of a FIFO or a link to /dev/zero: slowest answer",
+         ["bounded_read/fifo", "bounded_read/link_to_zero"], 5000e6),
+        ("Splash closed during the read of a 512 MiB catalog: the close, its reader stopped", ["splash_close"],
+         3000e6),
+    ]
+    for figure, names, budget in prompt:
+        measured = [(t(f"promptness/{n}"), n) for n in names]
+        target = f"<= {fmt_time(budget)}"
+        if any(m is None for m, _ in measured):
+            rows.append((figure, "—", "—", "—", target, "not measured"))
+            continue
+        worst, which = max(measured)
+        label = f"{fmt_time(worst)}" + (f" ({which})" if len(names) > 1 else "")
+        rows.append((figure, label, f"budget {fmt_time(budget)}", f"{worst / budget:.2f}x", target,
+                     "yes" if worst <= budget else "NO"))
+
     header = ("Figure", "Measured", "Against", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

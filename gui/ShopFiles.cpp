@@ -127,6 +127,12 @@ void ShopFiles::openDrafts()
     }
 }
 
+void ShopFiles::waitForDraftFolder()
+{
+    if (m_draftsOpening.valid())
+        m_draftsOpening.wait_for(kOpenWait);
+}
+
 void ShopFiles::adoptDrafts()
 {
     openDrafts(); // when the editor came up without start()

@@ -46,6 +46,10 @@ public:
     // Starts opening the draft store on a worker thread (claiming a slot
     // syncs a lock file to disk). Once.
     void openDrafts();
+    // Waits, as showing the editor does, for that thread to be done with the
+    // draft folder; the thread is otherwise left to end on its own. For
+    // whoever removes the folder next (the tests' own folders).
+    void waitForDraftFolder();
     // The editor is up: drafts are kept from now on, the file named is opened,
     // else a draft left by a program that ended is offered.
     void editorShown();

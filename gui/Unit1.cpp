@@ -308,6 +308,14 @@ void TForm1::addCommands()
         auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), pickField(target), nullptr, nullptr, Qt::WidgetShortcut);
         connect(pick, &QShortcut::activated, this, [this, target] { guarded([&] { openPicker(target); }); });
     }
+    // Redo in the shop text is Ctrl+Y and Ctrl+Shift+Z on every desktop, as
+    // promised: Qt binds only Ctrl+Shift+Z under X11's and KDE's schemes.
+    // Where Qt binds a key itself, the text takes it first and this one stays
+    // idle, so a key never redoes twice.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        auto *redo = new QShortcut(keys, ui->memo, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(redo, &QShortcut::activated, ui->memo, &QPlainTextEdit::redo);
+    }
     // The shop text takes no Tab focus: F6 reaches it, and leaves it.
     auto *toText = new QShortcut(QKeySequence(Qt::Key_F6), this);
     connect(toText, &QShortcut::activated, this, [this] {

@@ -48,6 +48,8 @@ Run run(const QString &program, const QString &folder, const QStringList &argume
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    // The user's own catalog is looked for first: none, whoever runs the tests.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(folder).filePath(QStringLiteral("no-config")));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
@@ -270,6 +272,11 @@ void TestCli::catalogBesideTheProgram()
     QVERIFY(QFile::copy(kProgram, copy));
     QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
 
+    // The administrator's catalog would come before the one beside the
+    // program: on a machine with the package installed there is one.
+    const QString system = QStringLiteral(TRADELOOM_SYSCONFDIR "/tradeloom-maker/items.ini");
+    if (QFileInfo::exists(system))
+        QSKIP(qPrintable(system + QStringLiteral(" is installed here and comes first")));
     const QStringList arguments{QStringLiteral("--check"), m_dir.filePath(QStringLiteral("clean.xml"))};
     Run result = run(copy, m_dir.path(), arguments); // items.ini only in the current folder
     QCOMPARE(result.exitCode, 2);
@@ -290,12 +297,18 @@ void TestCli::help()
     QCOMPARE(result.err, QString());
     for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
-    // The catalogs in the order they are looked for: the user's, then the
-    // one beside the program.
-    const QString text = result.out.simplified();
-    const qsizetype user = text.indexOf(QStringLiteral("tradeloom-maker/items.ini, then "));
-    const qsizetype beside = text.indexOf(QFileInfo(kProgram).absolutePath() + QStringLiteral("/items.ini"));
-    QVERIFY2(user >= 0 && beside > user, qPrintable(result.out));
+    // The catalogs in the order they are looked for, each whole on a line of
+    // its own however long its folder: the user's, then the one beside the
+    // program.
+    const QStringList lines = result.out.split(u'\n');
+    const qsizetype header = lines.indexOf(QStringLiteral("Catalog places, in the order they are looked for without --catalog:"));
+    QVERIFY2(header >= 0, qPrintable(result.out));
+    const QStringList places = lines.mid(header + 1);
+    const QString beside = QFileInfo(kProgram).absolutePath() + QStringLiteral("/items.ini");
+    QVERIFY2(!places.isEmpty() && places.first().startsWith(QStringLiteral("  /")) &&
+                 places.first().endsWith(QStringLiteral("/tradeloom-maker/items.ini")),
+             qPrintable(result.out));
+    QVERIFY2(places.indexOf(QStringLiteral("  ") + beside) > 0, qPrintable(result.out));
 }
 
 // Output that cannot be written is said on the standard error, exit 2.

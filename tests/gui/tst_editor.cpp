@@ -303,7 +303,7 @@ private Q_SLOTS:
     {
         Session s;
         s.startWith(3);
-        shopText()->setFocus();
+        focusOn(shopText());
         QTest::keyClicks(shopText(), QStringLiteral("abc"));
         box("prod_id")->setText(QStringLiteral("1"));
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         const QString shop = shopText()->toPlainText();
         QTest::mouseClick(button("SpeedButton14"), Qt::LeftButton);
         QVERIFY(shopText()->toPlainText().isEmpty());
-        shopText()->setFocus();
+        focusOn(shopText());
         undo(shopText());
         QCOMPARE(shopText()->toPlainText(), shop);
         QTest::keyClick(shopText(), Qt::Key_Y, Qt::ControlModifier);

@@ -1,6 +1,6 @@
 // The editor without the mouse: an entry of the shop text taken into the
 // fields and put back (one step of the shop text's undo), the commands'
-// keys from anywhere in the window, the shop text's context menu, and every
+// keys from anywhere in the window, both redo keys in the shop text, the shop text's context menu, and every
 // control of the windows, the shops window's too, named for a screen reader.
 
 #include "tests/support/GuiTestSupport.h"
@@ -26,17 +26,6 @@ const QString kShop = QStringLiteral("\n"
                                      "  <item id=\"2\">\n"
                                      "    <production id=\"13\" count=\"1\" enchant=\"0\"/>\n"
                                      "  </item>\n");
-
-// The editor up with the focus in `field`.
-void focusOn(QWidget *field)
-{
-    QApplication::setActiveWindow(Form1);
-    // Active, and with the focus the window gives itself when first shown,
-    // so that a late activation takes nothing from `field`.
-    QTRY_VERIFY(Form1->isActiveWindow() && QApplication::focusWidget());
-    field->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), field);
-}
 
 // The shop text holding kShop with the cursor at the first `at`.
 void cursorAt(const QString &at)
@@ -265,6 +254,48 @@ private Q_SLOTS:
         QCOMPARE(button("SpeedButton1")->toolTip(), QStringLiteral("Добавить предмет в магазин"));
         QCOMPARE(button("SpeedButton1")->focusPolicy(), Qt::NoFocus);
         setNextFileName(QString());
+    }
+
+    // Both redo keys the program promises bring back one step of the shop
+    // text each, whatever Qt binds on the platform (its X11 scheme has
+    // Ctrl+Shift+Z only); Ctrl+Z takes one back.
+    void redoKeysInTheShopText_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("redoModifiers");
+        QTest::addColumn<int>("redoKey");
+        QTest::newRow("Ctrl+Y") << Qt::KeyboardModifiers(Qt::ControlModifier) << int(Qt::Key_Y);
+        QTest::newRow("Ctrl+Shift+Z") << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Z);
+    }
+
+    void redoKeysInTheShopText()
+    {
+        QFETCH(Qt::KeyboardModifiers, redoModifiers);
+        QFETCH(int, redoKey);
+        QStringList bound;
+        for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Redo))
+            bound << keys.toString(QKeySequence::PortableText);
+        qInfo("Qt's own redo keys on %s: %s", qPrintable(QGuiApplication::platformName()), qPrintable(bound.join(u", ")));
+
+        Session s;
+        s.startWith(200);
+        cursorAt(QStringLiteral("Shield")); // a new text: no undo history yet
+        focusOn(shopText());
+        QTest::keyClick(shopText(), Qt::Key_N, Qt::ControlModifier); // clear the shop: one step
+        QCOMPARE(plainText(shopText()), QString());
+        box("prod_id")->setText(QStringLiteral("42"));
+        QTest::keyClick(shopText(), Qt::Key_Return, Qt::ControlModifier); // add an entry: another
+        const QString added = plainText(shopText());
+        QVERIFY(added.contains(QStringLiteral("<production id=\"42\"")));
+
+        QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(plainText(shopText()), QString());
+        QTest::keyClick(shopText(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(plainText(shopText()), kShop);
+        QTest::keyClick(shopText(), Qt::Key(redoKey), redoModifiers);
+        QCOMPARE(plainText(shopText()), QString());
+        QTest::keyClick(shopText(), Qt::Key(redoKey), redoModifiers);
+        QCOMPARE(plainText(shopText()), added);
+        QCOMPARE(s.errors, QStringList());
     }
 
     void theShopTextsMenuHasTheCommandsWithTheirKeys()

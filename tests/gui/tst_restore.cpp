@@ -138,7 +138,7 @@ private slots:
                 box("opt_shop_id")->setText(QStringLiteral("555"));
                 inId(2)->setText(QStringLiteral("8"));
             } else if (step == QLatin1String("undo") || step == QLatin1String("redo")) {
-                shopText()->setFocus();
+                focusOn(shopText());
                 QTest::keyClick(shopText(), step == QLatin1String("undo") ? Qt::Key_Z : Qt::Key_Y,
                                 Qt::ControlModifier);
             } else if (step == QLatin1String("close")) {

@@ -40,6 +40,24 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
 };
 
+namespace {
+
+// The bytes this program has read from files so far, as the kernel counts
+// them (rchar), or -1 without /proc.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
 class TstStartup : public QObject
 {
     Q_OBJECT
@@ -240,9 +258,11 @@ private Q_SLOTS:
     }
 
     // The reading is left behind at once: nothing keeps the program alive.
+    // Closing tells the reader to stop, so that it reads a few pieces of the
+    // file, not all of it, before the windows close (scripts/bench times it).
     void closingTheSplashDuringALongReadEndsPromptly()
     {
-        QElapsedTimer clock;
+        const qint64 readBefore = bytesReadSoFar();
         {
             Session s;
             const QString path = s.dir.filePath(QStringLiteral("items.ini"));
@@ -254,12 +274,11 @@ private Q_SLOTS:
             ss->start();
             QTimer::singleShot(0, ss, [] { ss->close(); });
             QCOMPARE(execUntilQuit(), 0);
-            clock.start();
             QVERIFY(!Form1->isVisible());
         }
-        // A bound far above the few milliseconds it takes, only so that a
-        // reader left running cannot pass.
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 read = bytesReadSoFar() - readBefore;
+        QVERIFY2(readBefore >= 0 && read < (qint64(512) << 20) / 4, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+        qInfo("%lld bytes read", read);
     }
 
     void errorBoxText_data()

@@ -26,8 +26,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <source_location>
+#include <vector>
 
 namespace guitest {
 
@@ -43,11 +47,93 @@ inline void writeCatalog(const QString &path, int count, const QMap<int, QString
     file.write(textcodec::encodeWindows1251(text));
 }
 
-// Runs `action` once `window` is the active modal window; gives up after a
-// few seconds, closing whatever modal window is up so the test cannot hang.
-inline void whenModal(std::function<QWidget *()> window, std::function<void()> action, int timeoutMs = 5000)
+// A wait for a modal window armed by whenModal: whether the window came
+// (and the action ran) or the wait gave up.
+struct ModalWaitState
 {
+    QString where; // the test's line that armed it
+    QPointer<QTimer> poll;
+    bool came = false;
+    bool missed = false;
+};
+
+class ModalWait
+{
+public:
+    explicit ModalWait(std::shared_ptr<ModalWaitState> state) : m_state(std::move(state)) {}
+    bool came() const { return m_state->came; }
+    bool missed() const { return m_state->missed; }
+
+private:
+    std::shared_ptr<ModalWaitState> m_state;
+};
+
+namespace detail {
+
+// Every wait armed and not yet checked, in this test program. One still
+// pending when the program ends was never checked (a test without a Session
+// that ended before its wait's time ran out): the program then fails.
+struct ModalWaits
+{
+    std::vector<std::shared_ptr<ModalWaitState>> waits;
+    ~ModalWaits()
+    {
+        bool pending = false;
+        for (const auto &wait : waits) {
+            if (!wait->came && !wait->missed) {
+                std::fprintf(stderr, "FAIL: the modal window waited for at %s never came up\n", qPrintable(wait->where));
+                pending = true;
+            }
+        }
+        if (pending)
+            std::_Exit(1);
+    }
+};
+
+inline std::vector<std::shared_ptr<ModalWaitState>> &modalWaits()
+{
+    static ModalWaits registry;
+    return registry.waits;
+}
+
+inline void failMissedWindow(const ModalWaitState &wait, const char *how)
+{
+    const QByteArray text = QStringLiteral("the modal window waited for at %1 %2").arg(wait.where, QLatin1String(how)).toUtf8();
+    QTest::qFail(text.constData(), __FILE__, __LINE__);
+}
+
+} // namespace detail
+
+// Fails the running test for every window waited for that did not come, and
+// stops the waits still pending: a test cannot pass without its dialog. Run
+// when a Session ends, and by any test that waits without one.
+inline void checkModalWaits()
+{
+    auto &waits = detail::modalWaits();
+    for (const auto &wait : waits) {
+        if (wait->came || wait->missed)
+            continue;
+        if (wait->poll) {
+            wait->poll->stop();
+            wait->poll->deleteLater();
+        }
+        wait->missed = true;
+        detail::failMissedWindow(*wait, "had not come when a Session began or ended");
+    }
+    waits.clear();
+}
+
+// Runs `action` once `window` is the active modal window. When it does not
+// come within `timeoutMs`, the test fails and whatever modal window is up is
+// closed, so the test cannot hang either.
+inline ModalWait whenModal(std::function<QWidget *()> window, std::function<void()> action, int timeoutMs = 5000,
+                           std::source_location armed = std::source_location::current())
+{
+    auto state = std::make_shared<ModalWaitState>();
+    state->where = QStringLiteral("%1:%2").arg(QFileInfo(QString::fromUtf8(armed.file_name())).fileName()).arg(armed.line());
     auto *poll = new QTimer;
+    state->poll = poll;
+    detail::modalWaits().push_back(state);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
@@ -59,21 +145,25 @@ inline void whenModal(std::function<QWidget *()> window, std::function<void()> a
         if (modal && wanted && modal == wanted && wanted->isVisible() && wanted->isActiveWindow()) {
             poll->stop();
             poll->deleteLater();
+            state->came = true;
             action();
         } else if (clock->elapsed() > timeoutMs) {
             poll->stop();
             poll->deleteLater();
-            qWarning("whenModal: the expected window never came up");
+            state->missed = true;
+            detail::failMissedWindow(*state, "never came up");
             if (modal)
                 modal->close();
         }
     });
     poll->start();
+    return ModalWait(state);
 }
 
-inline void whenModal(QWidget *window, std::function<void()> action, int timeoutMs = 5000)
+inline ModalWait whenModal(QWidget *window, std::function<void()> action, int timeoutMs = 5000,
+                           std::source_location armed = std::source_location::current())
 {
-    whenModal([window] { return window; }, std::move(action), timeoutMs);
+    return whenModal([window] { return window; }, std::move(action), timeoutMs, armed);
 }
 
 // Fresh windows for each test, the error box captured, and the start-up tick
@@ -83,16 +173,25 @@ class Session
 public:
     Session()
     {
+        checkModalWaits(); // any left pending by a test before
         // Each test has its own settings, drafts and documents folder.
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
         qputenv("HOME", dir.path().toLocal8Bit());
+        // Qt's own settings (the file dialogs' QtProject.conf) take the
+        // folder once per program: told again for each test, so that they
+        // are written into this test's folder, not a removed one's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
         setErrorBoxHook([this](const QString &text) { errors << text; });
         setNoticeHook([this](const QString &text) { notices << text; });
         windows = std::make_unique<AppWindows>();
     }
     ~Session()
     {
+        checkModalWaits();
+        // The draft folder is ours to remove only once its thread is done with it.
+        if (Files)
+            Files->waitForDraftFolder();
         windows.reset();
         setErrorBoxHook({});
         setNoticeHook({});
@@ -114,6 +213,8 @@ public:
     // The program closed and started again, with the same folders.
     void restart()
     {
+        if (Files)
+            Files->waitForDraftFolder();
         windows.reset();
         notices.clear();
         windows = std::make_unique<AppWindows>();
@@ -129,6 +230,19 @@ public:
     QStringList notices; // the notices shown and the questions asked, in order
     std::unique_ptr<AppWindows> windows;
 };
+
+// The editor up with the focus in `field`, as keys reach it on a desktop:
+// its window active, the field focused. On a window manager's display both
+// come a moment after asking.
+inline void focusOn(QWidget *field)
+{
+    QApplication::setActiveWindow(Form1);
+    // Active, and with the focus the window gives itself when first shown,
+    // so that a late activation takes nothing from `field`.
+    QTRY_VERIFY(Form1->isActiveWindow() && QApplication::focusWidget());
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+}
 
 // Opens the picker from the editor button, searches `search` (when not
 // null) and presses OK with Enter in the search box.

@@ -388,7 +388,8 @@ void TestCatalog::bound()
     QCOMPARE(catalog.name(Catalog::kMaxCount + 1), QString());
 }
 
-// A count far beyond the keys present costs nothing per row.
+// A count far beyond the keys present costs nothing per row: the memory
+// stays (scripts/bench times the load).
 void TestCatalog::hugeCountIsCheap()
 {
     QByteArray ini = "[system]\nitemscount=2000000000\n[items]\n";
@@ -397,10 +398,7 @@ void TestCatalog::hugeCountIsCheap()
     const QString path = write(ini);
 
     const qint64 rssBefore = residentKiB();
-    QElapsedTimer timer;
-    timer.start();
     const Catalog catalog = Catalog::load(path);
-    const qint64 elapsed = timer.elapsed();
     const qint64 rssAfter = residentKiB();
 
     QCOMPARE(catalog.requestedCount(), 2000000000);
@@ -408,7 +406,6 @@ void TestCatalog::hugeCountIsCheap()
     QCOMPARE(catalog.rowCount(), Catalog::kMaxCount + 1);
     QCOMPARE(catalog.name(10), QStringLiteral("Item 10"));
     QCOMPARE(catalog.name(11), kError);
-    QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
     if (rssBefore >= 0 && rssAfter >= 0)
         QVERIFY2(rssAfter - rssBefore < 32 * 1024,
                  qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(rssAfter - rssBefore)));
@@ -416,7 +413,7 @@ void TestCatalog::hugeCountIsCheap()
 
 // Many keys load in one pass over the file, whatever ends its lines; a file
 // of several MiB (whose text is placed in huge pages) reads as a small one
-// does, with or without a byte-order mark.
+// does, with or without a byte-order mark (scripts/bench times each).
 void TestCatalog::manyItemsInOnePass_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
@@ -443,10 +440,7 @@ void TestCatalog::manyItemsInOnePass()
     }
     const QString path = write(ini);
 
-    QElapsedTimer timer;
-    timer.start();
     const Catalog catalog = Catalog::load(path);
-    const qint64 elapsed = timer.elapsed();
 
     QCOMPARE(catalog.rowCount(), count + 1);
     QCOMPARE(catalog.ini().text(), ini.sliced(mark.size()));
@@ -455,7 +449,6 @@ void TestCatalog::manyItemsInOnePass()
         if (catalog.name(r) != expected)
             QFAIL(qPrintable(QStringLiteral("row %1: \"%2\"").arg(r).arg(catalog.name(r))));
     }
-    QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
 }
 
 // The file is read and checked for UTF-8 a piece at a time: the encoding

@@ -5,10 +5,11 @@
 #include "core/io/Prefault.h"
 #include "tests/support/FileTestSupport.h"
 
-#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,9 @@ void TestBoundedFile::whatStandsAtThePath_data()
     QTest::newRow("past the bound") << "large" << Links::Follow << Fault::TooLarge << QByteArray();
 }
 
-// Each is answered at once: a FIFO is never waited on, a device never read.
+// Each is answered without waiting: a FIFO is never waited on, a device never
+// read. A read blocked on a FIFO is freed and fails the test (scripts/bench
+// times the answers).
 void TestBoundedFile::whatStandsAtThePath()
 {
     QFETCH(QString, what);
@@ -80,10 +83,16 @@ void TestBoundedFile::whatStandsAtThePath()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
 
-    QElapsedTimer clock;
-    clock.start();
-    const boundedfile::Result result = boundedfile::read(m_dir->filePath(what), 100, links);
-    QVERIFY(clock.elapsed() < 5000);
+    boundedfile::Result result;
+    std::unique_ptr<QThread> reader(QThread::create([&] { result = boundedfile::read(m_dir->filePath(what), 100, links); }));
+    reader->start();
+    if (!reader->wait(QDeadlineTimer(10'000))) {
+        // A writer that comes and goes frees a reader waiting on the FIFO.
+        ::close(::open(QFile::encodeName(m_dir->filePath(QStringLiteral("fifo"))).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!reader->wait(QDeadlineTimer(10'000)))
+            qFatal("the read is still blocked");
+        QFAIL("the read blocked");
+    }
     QCOMPARE(result.fault, fault);
     QCOMPARE(result.bytes, bytes);
     QCOMPARE(result.ok(), fault == Fault::None);

@@ -1,5 +1,5 @@
-// Hostile catalogs: whatever a user copies in as "items.ini" loads in bounded
-// time and memory with the rows the reading rules give. The fixtures are made
+// Hostile catalogs: whatever a user copies in as "items.ini" loads, in bounded
+// memory, with the rows the reading rules give (scripts/bench times them). The fixtures are made
 // here, streamed to disk piece by piece so that the test itself stays small.
 
 #include "tests/support/FileTestSupport.h"
@@ -368,15 +368,11 @@ void TestHostile::loads()
     const qint64 fileSize = QFileInfo(path).size();
 
     const qint64 rssBefore = residentKiB();
-    QElapsedTimer timer;
-    timer.start();
     const Catalog catalog = Catalog::load(path);
-    const qint64 elapsed = timer.elapsed();
     const qint64 rssAfter = residentKiB();
 
-    // Sanity bounds only, far above the real figures: they catch a hang, a
-    // quadratic walk or memory that grows with the count instead of the file.
-    QVERIFY2(elapsed < 10'000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
+    // A sanity bound only, far above the real figures: it catches memory that
+    // grows with the count instead of the file. The time is scripts/bench's.
     if (rssBefore >= 0 && rssAfter >= 0) {
         const qint64 limitKiB = (fileSize * 3 + 64 * kMiB) / 1024;
         QVERIFY2(rssAfter - rssBefore < limitKiB,
@@ -500,11 +496,8 @@ void TestHostile::notACatalog()
     }));
     if (arm)
         arm();
-    QElapsedTimer timer;
-    timer.start();
     loader->start();
     const bool finished = loader->wait(QDeadlineTimer(10'000));
-    const qint64 elapsed = timer.elapsed();
     if (disarm)
         disarm();
     if (!finished) {
@@ -520,7 +513,6 @@ void TestHostile::notACatalog()
     }
 
     QCOMPARE(escaped, QString());
-    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("loading took %1 ms").arg(elapsed)));
     QCOMPARE(catalog.readFault(), fault);
     QCOMPARE(catalog.rowCount(), 2);
     QCOMPARE(catalog.name(1), kError);
