@@ -8,9 +8,9 @@
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
 
-#include "core/BoundedFile.h"
-#include "core/Catalog.h"
-#include "core/IniFile.h"
+#include "core/io/BoundedFile.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/IniFile.h"
 #include "gui/Unit4.h"
 
 #include <benchmark/benchmark.h>
