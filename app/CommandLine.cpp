@@ -5,7 +5,9 @@
 #include "core/format/MultisellReader.h"
 #include "core/base/Version.h"
 #include "core/check/ShopCheck.h"
-#include "core/folder/ShopFolder.h"
+#include "core/folder/FolderWalk.h"
+#include "core/folder/ReaderPool.h"
+#include "core/folder/WhereUsed.h"
 #include "gui/ErrorBox.h"
 
 #include <QCommandLineOption>

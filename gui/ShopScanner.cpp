@@ -1,6 +1,8 @@
 #include "gui/ShopScanner.h"
 
 #include "core/catalog/Catalog.h"
+#include "core/folder/FolderWalk.h"
+#include "core/folder/ReaderPool.h"
 
 #include <QDir>
 #include <QFileInfo>
