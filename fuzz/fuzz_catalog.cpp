@@ -118,8 +118,13 @@ void checkCatalog(const QByteArray &bytes)
 
     const Catalog catalog = Catalog::fromIni(ini);
     const int rows = catalog.rowCount();
-    if (catalog.requestedCount() != count)
-        fail("requested count differs from readInteger");
+    // The count asked for shows in the rows (below), and past the bound in
+    // the reason given.
+    if (catalog.isCapped() != (count > Catalog::kMaxCount))
+        fail("capped differs from the count readInteger gives");
+    if (catalog.isCapped()
+        && !catalog.countFaultReason().startsWith(QStringLiteral("itemscount=%1 ").arg(count)))
+        fail("the reason does not name the count readInteger gives");
     if (rows < 1)
         fail("fewer than one row");
     if (rows > Catalog::kMaxCount + 1)

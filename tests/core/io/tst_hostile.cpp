@@ -387,8 +387,15 @@ void TestHostile::loads()
 
     QVERIFY(catalog.isLoaded());
     QCOMPARE(catalog.rowCount(), rows);
-    QCOMPARE(catalog.requestedCount(), requested);
+    // The count as the reading rules give it; past the bound the catalog
+    // names the count asked for.
+    QCOMPARE(catalog.ini().readInteger("system", "itemscount", 1), requested);
     QCOMPARE(catalog.isCapped(), requested > Catalog::kMaxCount);
+    if (requested > Catalog::kMaxCount) {
+        const QString reason = catalog.countFaultReason();
+        QVERIFY2(reason.startsWith(QStringLiteral("itemscount=%1 ").arg(requested)), qPrintable(reason));
+        QVERIFY(catalog.notice().contains(QStringLiteral("itemscount=%1").arg(requested)));
+    }
     QCOMPARE(catalog.name(0), QString());
     QCOMPARE(catalog.idText(0), QString());
     QCOMPARE(catalog.name(rows), QString());
