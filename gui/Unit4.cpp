@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QScreen>
 
-
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::Tss>())
@@ -146,7 +145,7 @@ bool Tss::awaitReading()
         return false;
     if (!m_reading || m_reading->done.load(std::memory_order_acquire))
         return true;
-    // The thread signals its end; closing the splash, or the program ending
+    // The job signals its end; closing the splash, or the program ending
     // otherwise, ends the wait too.
     QEventLoop loop;
     m_waiting = &loop;
