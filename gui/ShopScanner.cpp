@@ -75,7 +75,7 @@ void ShopScanner::scanFolder(const QString &folder)
     auto scan = std::make_shared<Scan>();
     scan->kind = Scan::Kind::Folder;
     scan->folder = folder;
-    run(std::move(scan));
+    run(scan);
 }
 
 void ShopScanner::rescan(const QString &folder, const QHash<QString, Seen> &seen)
@@ -84,7 +84,7 @@ void ShopScanner::rescan(const QString &folder, const QHash<QString, Seen> &seen
     scan->kind = Scan::Kind::Rescan;
     scan->folder = folder;
     scan->seen = seen;
-    run(std::move(scan));
+    run(scan);
 }
 
 void ShopScanner::readFiles(const QStringList &paths)
@@ -92,10 +92,10 @@ void ShopScanner::readFiles(const QStringList &paths)
     auto scan = std::make_shared<Scan>();
     scan->kind = Scan::Kind::Files;
     scan->files = paths;
-    run(std::move(scan));
+    run(scan);
 }
 
-void ShopScanner::run(std::shared_ptr<Scan> scan)
+void ShopScanner::run(const std::shared_ptr<Scan> &scan)
 {
     cancel();
     scan->catalog = m_catalog;

@@ -68,7 +68,7 @@ signals:
 
 private:
     struct Scan;
-    void run(std::shared_ptr<Scan> scan);
+    void run(const std::shared_ptr<Scan> &scan);
     // The scan's work, in the background: `scanner` is reached only by
     // `job`'s posts.
     static void work(const std::shared_ptr<Scan> &scan, Background::Job &job, ShopScanner *scanner);
