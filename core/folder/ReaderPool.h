@@ -9,7 +9,10 @@
 class Catalog;
 
 // The readers of a folder's files: a pool of worker threads of its own, at a
-// lower priority, handing the files back in the order they were found.
+// lower priority, handing the files back in the order they were found. Not
+// the program's background threads (core/base/Background): a worker's lowered
+// priority would stay with a shared thread, and the files are read while
+// the walk still finds them, which a map over a list made first cannot do.
 namespace shopfolder {
 
 // The number of threads readFiles uses unless told: one a processor core.
