@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ConsoleOutput.h"
-#include "core/folder/ShopFolder.h"
+#include "core/folder/FolderWalk.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,8 @@
 #include "app/FoundFiles.h"
 #include "core/catalog/Catalog.h"
 #include "core/catalog/CatalogLocation.h"
-#include "core/folder/ShopFolder.h"
+#include "core/folder/ReaderPool.h"
+#include "core/folder/WhereUsed.h"
 
 #include <QString>
 

@@ -101,7 +101,7 @@ void loadOurs(benchmark::State &state, std::int64_t items, Encoding encoding)
     const auto &file = benchdata::itemsFile(items, encoding);
     CatalogModel model;
     for (auto _ : state) {
-        model.setCatalog(Catalog::load(file.path));
+        model.setCatalog(std::make_shared<const Catalog>(Catalog::load(file.path)));
         benchmark::DoNotOptimize(model.rowCount());
     }
     if (model.catalog().rowCount() != items + 1 || model.catalog().name(int(items)) == QStringLiteral("Error!"))
@@ -127,7 +127,7 @@ void loadPaired(benchmark::State &state, std::int64_t items, Encoding encoding)
     };
     const auto limit = [&] { benchmark::DoNotOptimize(readAndCountLines(file.path)); };
     const auto ours = [&] {
-        model.setCatalog(Catalog::load(file.path));
+        model.setCatalog(std::make_shared<const Catalog>(Catalog::load(file.path)));
         benchmark::DoNotOptimize(model.rowCount());
     };
     // One round of each first, untimed: the heap then holds what they reuse.

@@ -8,7 +8,10 @@
 
 #include "core/catalog/Catalog.h"
 #include "core/format/MultisellDocument.h"
-#include "core/folder/ShopFolder.h"
+#include "core/folder/FolderWalk.h"
+#include "core/folder/ReaderPool.h"
+#include "core/folder/ShopReading.h"
+#include "core/folder/WhereUsed.h"
 #include "gui/Unit5.h"
 
 #include <benchmark/benchmark.h>

@@ -86,12 +86,14 @@ void ensureWindows()
     (void)created;
 }
 
-const Catalog &loadedCatalog(std::int64_t items)
+std::shared_ptr<const Catalog> loadedCatalog(std::int64_t items)
 {
-    static std::map<std::int64_t, Catalog> catalogs;
+    static std::map<std::int64_t, std::shared_ptr<const Catalog>> catalogs;
     auto it = catalogs.find(items);
     if (it == catalogs.end())
-        it = catalogs.emplace(items, Catalog::load(benchdata::itemsFile(items, Encoding::Windows1251).path)).first;
+        it = catalogs.emplace(items, std::make_shared<const Catalog>(
+                                         Catalog::load(benchdata::itemsFile(items, Encoding::Windows1251).path)))
+                 .first;
     return it->second;
 }
 

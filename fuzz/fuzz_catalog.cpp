@@ -121,8 +121,13 @@ void checkCatalog(const QByteArray &bytes)
 
     const Catalog catalog = Catalog::fromIni(ini);
     const int rows = catalog.rowCount();
-    if (catalog.requestedCount() != count)
-        fail("requested count differs from the INI reader's value");
+    // The count asked for shows in the rows (below), and past the bound in
+    // the reason given.
+    if (catalog.isCapped() != (count > Catalog::kMaxCount))
+        fail("capped differs from the count the INI reader gives");
+    if (catalog.isCapped()
+        && !catalog.countFaultReason().startsWith(QStringLiteral("itemscount=%1 ").arg(count)))
+        fail("the reason does not name the count the INI reader gives");
     const Catalog::CountFault countFault = !countText    ? Catalog::CountFault::Missing
                                            : !countValue ? Catalog::CountFault::NotInteger
                                                          : Catalog::CountFault::None;

@@ -10,7 +10,7 @@
 
 #include "core/catalog/Catalog.h"
 #include "core/catalog/IniFile.h"
-#include "core/folder/ShopFolder.h"
+#include "core/folder/ShopReading.h"
 #include "tests/support/DocumentMaker.h"
 #include "fuzz/FuzzChoices.h"
 #include "tests/support/ShopRows.h"

@@ -53,17 +53,15 @@ AppWindows::AppWindows()
     Form1 = new TForm1;
     Form3 = new TForm3;
     Form2 = new TForm2;
+    m_catalog = std::make_shared<const Catalog>();
+    Form3->setCatalog(m_catalog);
 
     // The picker takes the catalog as soon as it is read, while the splash
     // still shows: filling its grid's rows is then done before the tick.
-    QObject::connect(ss, &Tss::catalogRead, Form3, [] {
-        if (std::optional<Catalog> catalog = ss->takeCatalog())
-            Form3->setCatalog(std::move(*catalog));
-    });
+    QObject::connect(ss, &Tss::catalogRead, Form3, [this] { takeCatalog(); });
     QObject::connect(ss, &Tss::catalogLoaded, Form1, [this] {
-        if (std::optional<Catalog> catalog = ss->takeCatalog())
-            Form3->setCatalog(std::move(*catalog));
-        const QString notice = Form3->catalog().notice();
+        takeCatalog();
+        const QString notice = m_catalog->notice();
         m_files->openDrafts(); // when the splash was shown without start()
         Form1->show();
         // After the window is on screen, so what follows stands in front of it.
@@ -82,9 +80,9 @@ AppWindows::AppWindows()
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     files->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
     // The final check holds IDs against the catalog the picker shows.
-    Form2->setShopCheck([](const QString &document, qsizetype limit,
-                           const std::function<void(shopcheck::Finding &&)> &report) {
-        return shopcheck::check(document, Form3->catalog(), limit, report);
+    Form2->setShopCheck([this](const QString &document, qsizetype limit,
+                               const std::function<void(shopcheck::Finding &&)> &report) {
+        return shopcheck::check(document, *m_catalog, limit, report);
     });
     Form1->setRecentShops([files] { return files->recentShops(); });
     QObject::connect(Form1, &TForm1::recentShopRequested, files,
@@ -141,13 +139,23 @@ void AppWindows::afterEditorShown(const QString &catalogNotice)
     m_files->editorShown();
 }
 
+void AppWindows::takeCatalog()
+{
+    std::optional<Catalog> catalog = ss->takeCatalog();
+    if (!catalog)
+        return;
+    // A catalog replaced stays alive while a job reading against it runs.
+    m_catalog = std::make_shared<const Catalog>(std::move(*catalog));
+    Form3->setCatalog(m_catalog);
+    if (Form5)
+        Form5->setCatalog(m_catalog);
+}
+
 void AppWindows::showShops(bool choose)
 {
     if (!Form5) {
         Form5 = new TForm5;
-        // The worker reads files against a catalog of its own, which the
-        // picker's replacing its catalog cannot pull away from under it.
-        Form5->setCatalog(std::make_shared<const Catalog>(Form3->catalog()));
+        Form5->setCatalog(m_catalog);
         QObject::connect(Form5, &TForm5::folderRequested, Form5, [this] { guarded([this] { showShops(true); }); });
         QObject::connect(Form5, &TForm5::openShop, Form1, [](const QString &path, int shopLine) {
             guarded([&] {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class Catalog;
 class QApplication;
 class Tss;
 class TForm1;
@@ -44,11 +45,18 @@ private:
     // Once the editor is up: the catalog's notice, then the shop's files
     // (the file named on the command line, or a draft to restore).
     void afterEditorShown(const QString &catalogNotice);
-    // The shops window, made on first use with the picker's catalog; a
-    // folder is chosen when none is remembered (or `choose`).
+    // Takes the catalog the splash read, when it has one to hand over, and
+    // shares it with the windows that read it.
+    void takeCatalog();
+    // The shops window, made on first use with the catalog; a folder is
+    // chosen when none is remembered (or `choose`).
     void showShops(bool choose);
 
     std::unique_ptr<ShopFiles> m_files;
+    // The item catalog: held here, shared read-only with the picker, the
+    // final check and the shops window (and its jobs), never copied. The
+    // designed grid of empty rows until the splash hands one over.
+    std::shared_ptr<const Catalog> m_catalog;
 };
 
 extern Tss *ss;

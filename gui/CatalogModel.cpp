@@ -1,16 +1,16 @@
 #include "gui/CatalogModel.h"
 
 
-void CatalogModel::setCatalog(Catalog catalog)
+void CatalogModel::setCatalog(std::shared_ptr<const Catalog> catalog)
 {
     beginResetModel();
-    m_catalog = std::move(catalog);
+    m_catalog = catalog ? std::move(catalog) : std::make_shared<const Catalog>();
     endResetModel();
 }
 
 int CatalogModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_catalog.rowCount() - firstRow();
+    return parent.isValid() ? 0 : m_catalog->rowCount() - firstRow();
 }
 
 int CatalogModel::columnCount(const QModelIndex &parent) const
@@ -23,7 +23,7 @@ QVariant CatalogModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
     const int row = index.row() + firstRow();
-    return index.column() == 0 ? m_catalog.idText(row) : m_catalog.name(row);
+    return index.column() == 0 ? m_catalog->idText(row) : m_catalog->name(row);
 }
 
 Qt::ItemFlags CatalogModel::flags(const QModelIndex &) const

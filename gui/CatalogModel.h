@@ -4,11 +4,14 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
 // The catalog's item rows as the picker's two-column grid (ID, name). The
 // catalog's row 0 is the grid's fixed row whenever there is more than one
 // row: the view's header stands for it, so it stays in view while the rows
 // scroll, and the model's rows start at catalog row 1 (firstRow()). A
-// single row is an ordinary one.
+// single row is an ordinary one. The catalog is shared, read-only, with its
+// owner (AppWindows) and the other windows that read it.
 class CatalogModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -16,9 +19,10 @@ class CatalogModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setCatalog(Catalog catalog);
-    const Catalog &catalog() const noexcept { return m_catalog; }
-    bool hasHeaderRow() const noexcept { return m_catalog.rowCount() > 1; }
+    // None: the designed grid of empty rows.
+    void setCatalog(std::shared_ptr<const Catalog> catalog);
+    const Catalog &catalog() const noexcept { return *m_catalog; }
+    bool hasHeaderRow() const noexcept { return m_catalog->rowCount() > 1; }
     // The catalog row of model row 0.
     int firstRow() const noexcept { return hasHeaderRow() ? 1 : 0; }
 
@@ -30,5 +34,5 @@ public:
     QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
 
 private:
-    Catalog m_catalog;
+    std::shared_ptr<const Catalog> m_catalog = std::make_shared<const Catalog>();
 };

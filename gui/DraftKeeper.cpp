@@ -5,8 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 struct DraftKeeper::Writer
 {
@@ -17,15 +16,11 @@ struct DraftKeeper::Writer
     };
 
     std::mutex mutex;
-    std::condition_variable wake; // a job or the stop
-    std::condition_variable idle; // a job done
+    std::condition_variable idle; // everything handed over written
     std::shared_ptr<DraftStore> store;
     std::optional<Job> pending;
-    bool busy = false;
-    bool stop = false;
+    bool busy = false; // a write job started and not yet ended
     bool lastOk = true;
-    DraftKeeper *keeper = nullptr; // told of failures while it lives
-    std::thread thread;
 };
 
 DraftKeeper::DraftKeeper(State state, QObject *parent)
@@ -37,63 +32,34 @@ DraftKeeper::DraftKeeper(State state, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &DraftKeeper::flush);
 }
 
-DraftKeeper::~DraftKeeper()
-{
-    if (!m_writer)
-        return;
-    const bool done = waitIdle(kExitWait);
-    {
-        const std::lock_guard lock(m_writer->mutex);
-        m_writer->keeper = nullptr;
-        m_writer->stop = true;
-    }
-    m_writer->wake.notify_all();
-    // Idle, it ends at once; a write that hangs on the disk is left to the
-    // system, which ends it with the program.
-    if (done)
-        m_writer->thread.join();
-    else
-        m_writer->thread.detach();
-}
+DraftKeeper::~DraftKeeper() = default;
 
 void DraftKeeper::adopt(std::unique_ptr<DraftStore> store)
 {
     if (m_writer || !store)
         return; // one store a run
     m_store = std::move(store);
-    auto writer = std::make_shared<Writer>();
-    writer->store = m_store;
-    writer->keeper = this;
-    try {
-        writer->thread = std::thread(&DraftKeeper::run, writer);
-    } catch (const std::system_error &error) { // no thread to be had
-        failed(QString::fromLocal8Bit(error.what()));
-        return;
-    }
-    m_writer = std::move(writer);
+    m_writer = std::make_shared<Writer>();
+    m_writer->store = m_store;
     if (m_changedBeforeStore)
         m_timer.start();
     m_changedBeforeStore = false;
 }
 
-void DraftKeeper::run(const std::shared_ptr<Writer> &writer)
+void DraftKeeper::write(Writer &writer, Background::Job &job, DraftKeeper *keeper)
 {
-    std::unique_lock lock(writer->mutex);
-    for (;;) {
-        writer->wake.wait(lock, [&] { return writer->pending || writer->stop; });
-        if (!writer->pending)
-            return; // stopped
-        const Writer::Job job = std::move(*writer->pending);
-        writer->pending.reset();
-        writer->busy = true;
+    std::unique_lock lock(writer.mutex);
+    while (writer.pending) {
+        const Writer::Job next = std::move(*writer.pending);
+        writer.pending.reset();
         lock.unlock();
 
         QString error;
         try {
-            if (!isUnsaved(job.state, job.savedState))
-                writer->store->remove();
+            if (!isUnsaved(next.state, next.savedState))
+                writer.store->remove();
             else
-                writer->store->save(job.state);
+                writer.store->save(next.state);
         } catch (const AppError &e) {
             error = e.message();
         } catch (const std::bad_alloc &) {
@@ -101,15 +67,13 @@ void DraftKeeper::run(const std::shared_ptr<Writer> &writer)
         }
 
         lock.lock();
-        writer->busy = false;
-        writer->lastOk = error.isEmpty();
-        if (!error.isEmpty() && writer->keeper) {
-            DraftKeeper *keeper = writer->keeper;
-            // Posted while the keeper is known to live; dropped if it goes first.
-            QMetaObject::invokeMethod(keeper, [keeper, error] { keeper->failed(error); }, Qt::QueuedConnection);
-        }
-        writer->idle.notify_all();
+        writer.lastOk = error.isEmpty();
+        // Dropped if the keeper goes first.
+        if (!error.isEmpty())
+            job.post([keeper, error] { keeper->failed(error); });
     }
+    writer.busy = false;
+    writer.idle.notify_all();
 }
 
 void DraftKeeper::failed(const QString &reason)
@@ -167,11 +131,16 @@ void DraftKeeper::flush()
     // Copying the state shares its strings; the comparison with the saved
     // state and the JSON are the writer's.
     Writer::Job job{withoutTime(m_state()), m_savedState};
+    bool start = false;
     {
         const std::lock_guard lock(m_writer->mutex);
         m_writer->pending = std::move(job);
+        start = !std::exchange(m_writer->busy, true);
     }
-    m_writer->wake.notify_one();
+    // The write under way takes the new state up when it is done.
+    if (start) {
+        m_background.start([this, writer = m_writer](Background::Job &background) { write(*writer, background, this); });
+    }
 }
 
 bool DraftKeeper::waitIdle(std::chrono::milliseconds limit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Background.h"
 #include "core/drafts/ShopDraft.h"
 
 #include <QObject>
@@ -13,9 +14,10 @@
 // crash or a power cut loses at most a second or two of work: written a
 // second after the first unsaved change (so steady typing is saved too) and
 // when the editor closes, removed while the state is as in its file (just
-// opened or saved) or as at the start. The state is taken on the UI thread; turning it into JSON and
-// writing it happen on a thread of their own, so typing never waits for the
-// disk, and a newer state waiting to be written replaces an older one.
+// opened or saved) or as at the start. The state is taken on the UI thread;
+// turning it into JSON and writing it happen in the background, one write
+// at a time, so typing never waits for the disk, and a newer state waiting
+// to be written replaces an older one.
 // Errors never stop the editor: the first draft that cannot be written is
 // reported once by notKept(), and later changes try again.
 class DraftKeeper : public QObject
@@ -69,7 +71,9 @@ private:
     static ShopDraft withoutTime(ShopDraft draft);
     static bool isUnsaved(const ShopDraft &state, const std::optional<ShopDraft> &savedState);
     struct Writer;
-    static void run(const std::shared_ptr<Writer> &writer);
+    // Writes what is handed over until nothing is left, in the background;
+    // failures go to `keeper` while it lives.
+    static void write(Writer &writer, Background::Job &job, DraftKeeper *keeper);
     void failed(const QString &reason);
     bool waitIdle(std::chrono::milliseconds limit);
 
@@ -80,4 +84,8 @@ private:
     std::optional<ShopDraft> m_savedState; // as last opened or saved
     bool m_changedBeforeStore = false;
     bool m_told = false;
+    // Last, so that it goes first: a write under way is waited for (at most
+    // kExitWait) while the rest still stands; one that hangs on the disk is
+    // left to the system, which ends it with the program.
+    Background m_background{this, kExitWait};
 };

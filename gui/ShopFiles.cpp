@@ -23,8 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -81,7 +80,6 @@ ShopFiles::ShopFiles(QWidget *window, State state, Show show, SetFile setFile)
     });
 }
 
-// A store still opening is left to its thread, which ends on its own.
 ShopFiles::~ShopFiles() = default;
 
 void ShopFiles::changed()
@@ -100,53 +98,44 @@ void ShopFiles::openDrafts()
         return;
     m_draftsRequested = true;
     const QString chosenFolder = m_draftFolder;
-    // A thread of its own, not std::async, whose future would wait for it
-    // without a time limit when dropped.
-    std::promise<OpenedDrafts> promise;
-    std::future<OpenedDrafts> future = promise.get_future();
-    try {
-        std::thread([chosenFolder, promise = std::move(promise)]() mutable {
-            OpenedDrafts opened;
-            try {
-                opened.store = std::make_unique<DraftStore>();
-                opened.store->open(chosenFolder.isEmpty() ? draftFolder() : chosenFolder);
-                if (!opened.store->isOpen()) // a draft left there is still offered
-                    opened.error = opened.store->unavailable();
-            } catch (const AppError &error) {
-                opened = {nullptr, error.message()};
-            } catch (const std::bad_alloc &) {
-                opened = {nullptr, outOfMemoryText()};
-            } catch (const std::exception &error) {
-                opened = {nullptr, QString::fromLocal8Bit(error.what())};
-            }
-            promise.set_value(std::move(opened));
-        }).detach();
-        m_draftsOpening = std::move(future);
-    } catch (const std::system_error &error) { // no thread to be had
-        m_draftError = QString::fromLocal8Bit(error.what());
-    }
+    auto opened = std::make_shared<OpenedDrafts>();
+    m_openedDrafts = opened;
+    m_draftsOpening = m_background.start([chosenFolder, opened](Background::Job &) {
+        try {
+            opened->store = std::make_unique<DraftStore>();
+            opened->store->open(chosenFolder.isEmpty() ? draftFolder() : chosenFolder);
+            if (!opened->store->isOpen()) // a draft left there is still offered
+                opened->error = opened->store->unavailable();
+        } catch (const AppError &error) {
+            *opened = {nullptr, error.message()};
+        } catch (const std::bad_alloc &) {
+            *opened = {nullptr, outOfMemoryText()};
+        } catch (const std::exception &error) {
+            *opened = {nullptr, QString::fromLocal8Bit(error.what())};
+        }
+    });
 }
 
 void ShopFiles::waitForDraftFolder()
 {
-    if (m_draftsOpening.valid())
-        m_draftsOpening.wait_for(kOpenWait);
+    if (m_draftsOpening)
+        m_draftsOpening->wait(kOpenWait);
 }
 
 void ShopFiles::adoptDrafts()
 {
     openDrafts(); // when the editor came up without start()
-    if (!m_draftsOpening.valid())
+    if (!m_draftsOpening)
         return;
-    if (m_draftsOpening.wait_for(kOpenWait) != std::future_status::ready) {
-        m_draftsOpening = {}; // the thread ends on its own
+    const std::shared_ptr<Background::Job> opening = std::exchange(m_draftsOpening, nullptr);
+    const std::shared_ptr<OpenedDrafts> opened = std::exchange(m_openedDrafts, nullptr);
+    if (!opening->wait(kOpenWait)) { // the job ends on its own, its store dropped
         m_draftError = tr("Папка черновиков не ответила за %1 с").arg(kOpenWait.count() / 1000);
         return;
     }
-    OpenedDrafts opened = m_draftsOpening.get();
-    if (opened.store)
-        m_drafts->adopt(std::move(opened.store));
-    m_draftError = opened.error;
+    if (opened->store)
+        m_drafts->adopt(std::move(opened->store));
+    m_draftError = opened->error;
 }
 
 void ShopFiles::editorShown()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/base/Background.h"
 #include "core/drafts/ShopDraft.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 
 class DraftKeeper;
@@ -43,7 +44,7 @@ public:
     // is up, and then no draft is offered.
     void setFileToOpen(const QString &path) { m_fileToOpen = path; }
 
-    // Starts opening the draft store on a worker thread (claiming a slot
+    // Starts opening the draft store in the background (claiming a slot
     // syncs a lock file to disk). Once.
     void openDrafts();
     // Waits, as showing the editor does, for that thread to be done with the
@@ -116,6 +117,12 @@ private:
     QString m_fileToOpen;
     QString m_draftFolder;
     QString m_draftError;
-    std::future<OpenedDrafts> m_draftsOpening;
+    // The store being opened, and what the job leaves there once it is done.
+    std::shared_ptr<Background::Job> m_draftsOpening;
+    std::shared_ptr<OpenedDrafts> m_openedDrafts;
     bool m_draftsRequested = false;
+    // Last, so that it goes first. A store still opening is not waited for
+    // (the editor's closing waited for it already): it ends on its own and
+    // is dropped.
+    Background m_background{this, std::chrono::milliseconds(0)};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Background.h"
 #include "core/folder/ShopFolder.h"
 
 #include <QDateTime>
@@ -8,17 +9,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 class Catalog;
 
-// Reads shop files on threads of its own (the core's readers: a worker per
-// core but one, the folder walked while they read) and hands them to the UI
-// thread in batches, by queued calls, one batch at a time, so the window
-// fills as files are read, never waits on the disk and is never flooded. A new job stops the one before; stopping is a flag the
-// worker looks at between files. Destroying the scanner waits a bounded time
-// for a running worker, which then can no longer reach it.
+// Reads shop files in the background (the core's readers: a worker per
+// core, the folder walked while they read) and hands them to the UI thread
+// in batches, by queued calls, one batch at a time, so the window fills as
+// files are read, never waits on the disk and is never flooded. A new job
+// stops the one before; stopping is a flag the job looks at between files.
+// Destroying the scanner waits a bounded time (kExitWait) for a running
+// job, which then can no longer reach it.
 class ShopScanner : public QObject
 {
     Q_OBJECT
@@ -50,6 +53,8 @@ public:
     // Files per batch, and the longest a read file waits for its batch.
     static constexpr int kBatchFiles = 64;
     static constexpr int kBatchMs = 100;
+    // A job ends within one file once stopped; it is not waited for longer.
+    static constexpr std::chrono::milliseconds kExitWait{3000};
 
 signals:
     // A job started: `total` files to read (0 while not known).
@@ -62,12 +67,15 @@ signals:
     void finished(bool cancelled);
 
 private:
-    struct Job;
-    struct Relay;
-    void run(std::shared_ptr<Job> job);
+    struct Scan;
+    void run(const std::shared_ptr<Scan> &scan);
+    // The scan's work, in the background: `scanner` is reached only by
+    // `job`'s posts.
+    static void work(const std::shared_ptr<Scan> &scan, Background::Job &job, ShopScanner *scanner);
 
-    std::shared_ptr<Relay> m_relay;
-    std::shared_ptr<Job> m_job;
+    std::shared_ptr<Scan> m_scan;
     std::shared_ptr<const Catalog> m_catalog;
     bool m_busy = false;
+    // Last, so that it goes first: the jobs stopped before the rest.
+    Background m_background{this, kExitWait};
 };

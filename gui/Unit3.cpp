@@ -67,7 +67,7 @@ std::optional<shop::PickedItem> TForm3::choose()
     return m_chosen;
 }
 
-void TForm3::setCatalog(Catalog catalog)
+void TForm3::setCatalog(std::shared_ptr<const Catalog> catalog)
 {
     m_model.setCatalog(std::move(catalog));
     showFixedRow();

@@ -29,7 +29,9 @@ public:
     // window was closed another way.
     std::optional<shop::PickedItem> choose();
 
-    void setCatalog(Catalog catalog);
+    // The catalog shown, shared read-only with its owner (none: the
+    // designed grid of empty rows).
+    void setCatalog(std::shared_ptr<const Catalog> catalog);
     const Catalog &catalog() const noexcept { return m_model.catalog(); }
 
     int currentRow() const;

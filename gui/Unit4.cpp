@@ -15,8 +15,6 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include <system_error>
-
 Tss::Tss(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::Tss>())
@@ -95,33 +93,26 @@ void Tss::beginReading()
 {
     if (m_reading)
         return;
-    m_reading = std::make_unique<Reading>();
-    Reading *const reading = m_reading.get();
+    auto reading = std::make_shared<Reading>();
     reading->path = m_catalogPath;
-    try {
-        m_reader = std::thread([this, reading] {
-            try {
-                reading->catalog = Catalog::load(
-                    reading->path, [reading](const QString &text) { reading->progress << text; }, &reading->stop);
-            } catch (...) {
-                reading->error = std::current_exception();
-            }
-            reading->done.store(true, std::memory_order_release);
-            // Queued to this window, which outlives the thread (dropReading).
-            QMetaObject::invokeMethod(this, [this, reading] { readingDone(reading); }, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error &) {
-        // No thread to be had: the tick reads it, as it once always did.
-        m_reading.reset();
-    }
+    m_reading = reading;
+    reading->job = m_background.start([this, reading](Background::Job &job) {
+        try {
+            reading->catalog = Catalog::load(
+                reading->path, [&reading](const QString &text) { reading->progress << text; }, &job.stopFlag());
+        } catch (...) {
+            reading->error = std::current_exception();
+        }
+        reading->done.store(true, std::memory_order_release);
+        // Dropped when the window is gone first.
+        job.post([this, reading] { readingDone(reading.get()); });
+    });
 }
 
 void Tss::dropReading() noexcept
 {
     if (m_reading)
-        m_reading->stop.store(true, std::memory_order_relaxed);
-    if (m_reader.joinable())
-        m_reader.join();
+        m_reading->job->stop();
     m_reading.reset();
 }
 
@@ -141,9 +132,7 @@ void Tss::readingDone(const Reading *reading)
 
 void Tss::takeReading()
 {
-    if (m_reader.joinable())
-        m_reader.join(); // it has finished: only its last steps are left
-    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    const std::shared_ptr<Reading> reading = std::move(m_reading);
     m_progress = std::move(reading->progress);
     if (reading->error)
         std::rethrow_exception(reading->error);
@@ -156,7 +145,7 @@ bool Tss::awaitReading()
         return false;
     if (!m_reading || m_reading->done.load(std::memory_order_acquire))
         return true;
-    // The thread signals its end; closing the splash, or the program ending
+    // The job signals its end; closing the splash, or the program ending
     // otherwise, ends the wait too.
     QEventLoop loop;
     m_waiting = &loop;
@@ -208,7 +197,7 @@ void Tss::closeEvent(QCloseEvent *event)
     m_closed = true;
     Timer1.stop();
     if (m_reading)
-        m_reading->stop.store(true, std::memory_order_relaxed);
+        m_reading->job->stop();
     if (m_waiting)
         m_waiting->quit();
     QCoreApplication::quit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Background.h"
 #include "core/catalog/Catalog.h"
 
 #include <QString>
@@ -7,10 +8,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 class QEventLoop;
@@ -68,39 +69,43 @@ protected:
 private:
     void setStatus(const QString &text);
 
-    // The catalog is read on a thread of its own from the splash's creation
-    // on, so that the tick's second is spent reading it. The thread only reads; the
-    // result is handed over through this and taken on the user-interface
-    // thread.
+    // The catalog is read in the background from the splash's start on, so
+    // that the tick's second is spent reading it. The job only reads; the
+    // result is handed over through this, shared with the job (which may
+    // outlive the window), and taken on the user-interface thread.
     struct Reading
     {
         QString path;
-        std::atomic_bool stop{false};
+        std::shared_ptr<Background::Job> job;
         std::atomic_bool done{false};
-        // Set by the reader before `done`, read after it.
+        // Set by the job before `done`, read after it.
         Catalog catalog;
         QStringList progress; // the loader's status texts, in their order
         std::exception_ptr error;
     };
     void beginReading();
-    // Tells the reader to stop and waits for it: it stops within a piece of
-    // the file or a batch of items, so this is short.
+    // Tells the reading to stop and lets it go: it stops within a piece of
+    // the file or a batch of items.
     void dropReading() noexcept;
     // Waits for the reading, the user-interface thread going on meanwhile;
     // false when the splash was closed first.
     bool awaitReading();
-    // Queued from the reader's thread once it is done; `reading` may be gone
-    // by then and is only compared.
+    // Queued from the job once it is done; `reading` may be dropped by then
+    // and is only compared.
     void readingDone(const Reading *reading);
     // Takes the finished reading's result.
     void takeReading();
+
+    // How long the splash's end waits for a reading told to stop.
+    static constexpr std::chrono::milliseconds kExitWait{3000};
 
     std::unique_ptr<Ui::Tss> ui;
     QString m_catalogPath;
     std::optional<Catalog> m_catalog;
     QStringList m_progress; // the loader's status texts, for the tick
-    std::unique_ptr<Reading> m_reading;
-    std::thread m_reader;
+    std::shared_ptr<Reading> m_reading;
     QEventLoop *m_waiting = nullptr;
     bool m_closed = false;
+    // Last, so that it goes first: the reading stopped before the rest.
+    Background m_background{this, kExitWait};
 };

@@ -1,6 +1,7 @@
 #include "gui/Unit5.h"
 
 #include "core/catalog/Catalog.h"
+#include "core/folder/FolderWalk.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/ShopScanner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/folder/ShopFolder.h"
+#include "core/folder/WhereUsed.h"
 
 #include <QSet>
 #include <QWidget>

@@ -68,8 +68,6 @@ public:
     // Where row's name lies in the file's text; false for row 0 and missing keys.
     bool nameSpan(int row, IniFile::Span &span) const noexcept;
 
-    // "itemscount" as read, before the bound was applied.
-    std::int32_t requestedCount() const noexcept { return m_requested; }
     bool isCapped() const noexcept { return m_requested > kMaxCount; }
     bool isLoaded() const noexcept { return m_loaded; }
     const IniFile &ini() const noexcept { return m_ini; }

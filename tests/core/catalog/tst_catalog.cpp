@@ -255,8 +255,10 @@ void TestCatalog::missingFile()
     QCOMPARE(catalog.rowCount(), 2);
     QCOMPARE(catalog.idText(1), QStringLiteral("1"));
     QCOMPARE(catalog.name(1), kError);
-    QCOMPARE(catalog.requestedCount(), 1);
     QVERIFY(!catalog.isCapped());
+    // The file's fault says it all: nothing is said of a count.
+    QCOMPARE(catalog.countFault(), Catalog::CountFault::None);
+    QCOMPARE(catalog.countFaultReason(), QString());
 }
 
 // A catalog that is not one still loads what the reading rules give, and
@@ -379,8 +381,18 @@ void TestCatalog::bound()
     QFETCH(bool, capped);
 
     const Catalog catalog = Catalog::load(write("[system]\nitemscount=" + count + "\n[items]\n1=One\n"));
-    QCOMPARE(catalog.requestedCount(), requested);
     QCOMPARE(catalog.isCapped(), capped);
+    // Past the bound the reason and the notice name the count asked for.
+    const QString reason = catalog.countFaultReason();
+    if (capped) {
+        QCOMPARE(reason, QStringLiteral("itemscount=%1 is more than the %2 items the program loads")
+                             .arg(requested)
+                             .arg(Catalog::kMaxCount));
+        QVERIFY2(catalog.notice().contains(QStringLiteral("itemscount=%1").arg(requested)), qPrintable(catalog.notice()));
+    } else {
+        QCOMPARE(reason, QString());
+        QCOMPARE(catalog.notice(), QString());
+    }
     QCOMPARE(catalog.rowCount(), Catalog::kMaxCount + 1);
     QCOMPARE(catalog.name(1), QStringLiteral("One"));
     QCOMPARE(catalog.name(Catalog::kMaxCount), kError);
@@ -401,8 +413,9 @@ void TestCatalog::hugeCountIsCheap()
     const Catalog catalog = Catalog::load(path);
     const qint64 rssAfter = residentKiB();
 
-    QCOMPARE(catalog.requestedCount(), 2000000000);
     QVERIFY(catalog.isCapped());
+    QVERIFY2(catalog.countFaultReason().startsWith(QStringLiteral("itemscount=2000000000 ")),
+             qPrintable(catalog.countFaultReason()));
     QCOMPARE(catalog.rowCount(), Catalog::kMaxCount + 1);
     QCOMPARE(catalog.name(10), QStringLiteral("Item 10"));
     QCOMPARE(catalog.name(11), kError);

@@ -4,7 +4,10 @@
 
 #include "tests/support/ShopFolderFixture.h"
 
-#include "core/folder/ShopFolder.h"
+#include "core/folder/FolderWalk.h"
+#include "core/folder/ReaderPool.h"
+#include "core/folder/ShopReading.h"
+#include "core/folder/WhereUsed.h"
 #include "tests/support/DocumentMaker.h"
 #include "tests/support/ShopRows.h"
 

@@ -1,0 +1,287 @@
+#include "core/folder/ReaderPool.h"
+
+#include "core/folder/ShopReading.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace shopfolder {
+
+int defaultThreads()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+// A worker yields to the thread that shows the files: five steps of "nice"
+// below the rest of the program (Linux sets it per thread).
+void lowerThisThreadsPriority()
+{
+#if defined(__linux__)
+    const id_t thread = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(now + 5, 19));
+#endif
+}
+
+// The files found so far and what is read of them, shared by the finder,
+// the workers and the taker. Each file has a slot, written by the worker
+// that reads it and then marked done; slots stay where they are while more
+// are found (a deque), and go once taken.
+class Shelf
+{
+public:
+    struct Slot
+    {
+        Found found;
+        std::optional<ScannedFile> file;
+        std::exception_ptr fault; // what reading it threw (out of memory), for the taker to throw
+        std::atomic_bool done{false};
+    };
+
+    Shelf(const Catalog *catalog, int threads, const std::atomic_bool *stop)
+        : m_catalog(catalog), m_maxWorkers(std::max(1, threads)), m_stop(stop)
+    {
+    }
+
+    // The finder's: one file more. False once the reading has stopped.
+    bool put(Found &&found)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_quit)
+            return false;
+        m_slots.emplace_back().found = std::move(found);
+        // A worker more while none is waiting for a file, up to the bound.
+        if (m_idleWorkers == 0 && int(m_workers.size()) < m_maxWorkers) {
+            ++m_running;
+            m_workers.emplace_back([this] { work(); });
+        }
+        if (m_idleWorkers > 0 || m_takerWaits)
+            m_more.notify_all();
+        return true;
+    }
+
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_more.notify_all();
+    }
+
+    void quit()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_more.notify_all();
+    }
+
+    // The taker's: the slot of file `i` once it is found, and how many are
+    // found by then; null when there is none and will be none.
+    Slot *slot(qsizetype i, qsizetype &found)
+    {
+        std::unique_lock lock(m_mutex);
+        m_takerWaits = true;
+        m_more.wait(lock, [&] { return m_quit || i < end() || m_closed; });
+        m_takerWaits = false;
+        if (m_quit || i >= end())
+            return nullptr;
+        found = end();
+        return &m_slots[size_t(i - m_first)];
+    }
+
+    // The taker is done with the slots before `i`.
+    void drop(qsizetype i)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (; m_first < i; ++m_first)
+            m_slots.pop_front();
+    }
+
+    // Waits for the workers, once the finder has ended.
+    void join()
+    {
+        for (std::thread &worker : m_workers) {
+            if (worker.joinable())
+                worker.join();
+        }
+    }
+
+    bool stopped() const noexcept
+    {
+        return m_stop && m_stop->load(std::memory_order_relaxed);
+    }
+
+    // Waits until the slot of file `number` is read.
+    void waitFor(qsizetype number, Slot &slot)
+    {
+        std::unique_lock lock(m_takerMutex);
+        waitingOn.store(number);
+        m_taker.wait(lock, [&slot] { return slot.done.load(); });
+    }
+
+private:
+    qsizetype end() const { return m_first + qsizetype(m_slots.size()); }
+
+    void work()
+    {
+        lowerThisThreadsPriority();
+        for (;;) {
+            Slot *slot = nullptr;
+            qsizetype number = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_idleWorkers;
+                m_more.wait(lock, [&] { return m_quit || m_next < end() || m_closed || stopped(); });
+                --m_idleWorkers;
+                if (stopped())
+                    m_quit = true;
+                if (m_quit || m_next >= end()) {
+                    if (--m_running == 0)
+                        markTheRest();
+                    m_more.notify_all();
+                    return;
+                }
+                number = m_next++;
+                slot = &m_slots[size_t(number - m_first)];
+            }
+            const Found &found = slot->found;
+            try {
+                slot->file.emplace(found.note.isEmpty() ? shopfolder::readShop(found.path, m_catalog)
+                                                        : skipped(found.path, found.note));
+            } catch (...) {
+                slot->fault = std::current_exception();
+            }
+            slot->done.store(true);
+            if (waitingOn.load() == number)
+                wakeTaker();
+        }
+    }
+
+    void wakeTaker()
+    {
+        // Taken and let go, so that the taker is either waiting already or
+        // will see the slot done before it waits.
+        { const std::lock_guard lock(m_takerMutex); }
+        m_taker.notify_all();
+    }
+
+    // The last worker to end marks what no one will read, so that a taker
+    // waiting on one of those goes on. Under the lock.
+    void markTheRest()
+    {
+        for (Slot &slot : m_slots)
+            slot.done.store(true);
+        wakeTaker();
+    }
+
+    const Catalog *m_catalog;
+    const int m_maxWorkers;
+    const std::atomic_bool *m_stop;
+    std::mutex m_mutex;
+    std::condition_variable m_more; // a file found, the end of the finding, or a stop
+    std::deque<Slot> m_slots;
+    qsizetype m_first = 0; // the number of m_slots.front()
+    qsizetype m_next = 0;  // the next file for a worker
+    int m_idleWorkers = 0; // waiting on m_more
+    bool m_takerWaits = false;
+    int m_running = 0;
+    bool m_closed = false;
+    bool m_quit = false;
+    std::vector<std::thread> m_workers;
+    // The slot the taker waits on, set before it looks at the slot, so that
+    // a worker marking it done after that look sees it and wakes the taker
+    // (a wake costs a system call: only that slot's is made).
+    std::atomic<qsizetype> waitingOn{-1};
+    std::mutex m_takerMutex;
+    std::condition_variable m_taker;
+};
+
+} // namespace
+
+bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&)> &take,
+               const std::atomic_bool *stop, int threads)
+{
+    Shelf shelf(catalog, threads, stop);
+    std::exception_ptr findFault;
+    std::thread finder([&] {
+        try {
+            find([&shelf](Found &&found) { return shelf.put(std::move(found)); });
+        } catch (...) {
+            findFault = std::current_exception();
+        }
+        shelf.close();
+    });
+    // However the taking ends, the finder and the workers end before this
+    // returns; what they threw is thrown here.
+    const auto end = [&] {
+        shelf.quit();
+        finder.join();
+        shelf.join();
+    };
+    // Files are read about in order: the taker waits for the one a run
+    // ahead and then takes the run, so that it wakes once for many files.
+    constexpr qsizetype kRun = 32;
+    bool whole = true;
+    try {
+        qsizetype found = 0;
+        for (qsizetype i = 0;; ++i) {
+            Shelf::Slot *slot = shelf.slot(i, found);
+            if (!slot) {
+                whole = !shelf.stopped();
+                break;
+            }
+            for (const qsizetype wanted : {std::min(i + kRun, found) - 1, i}) {
+                if (slot->done.load())
+                    break;
+                Shelf::Slot *other = wanted == i ? slot : shelf.slot(wanted, found);
+                if (!other)
+                    break;
+                shelf.waitFor(wanted, *other);
+            }
+            if (slot->fault)
+                std::rethrow_exception(slot->fault);
+            if (!slot->file || shelf.stopped() || !take(std::move(*slot->file))) {
+                whole = false;
+                break;
+            }
+            if (i % kRun == kRun - 1)
+                shelf.drop(i + 1);
+        }
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    if (findFault)
+        std::rethrow_exception(findFault);
+    return whole;
+}
+
+bool readFiles(const std::vector<Found> &files, const Catalog *catalog,
+               const std::function<bool(ScannedFile &&)> &take, const std::atomic_bool *stop, int threads)
+{
+    return readFiles(
+        [&files](const std::function<bool(Found &&)> &put) {
+            for (const Found &file : files) {
+                if (!put(Found(file)))
+                    return;
+            }
+        },
+        catalog, take, stop, threads);
+}
+
+} // namespace shopfolder

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/folder/ShopFolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Catalog;
+
+// The reading of one shop file for the folder's rows: the heading, the uses
+// and the checks' findings in one pass of the shop XML reader.
+namespace shopfolder {
+
+// Reads the shop file at `path` and checks it against `catalog` (none: no
+// warnings are counted). Never throws for a bad file: its row says why.
+ScannedFile readShop(const QString &path, const Catalog *catalog);
+
+namespace detail {
+// A file's bytes as readShop reads them (`path` names it): in one pass, or
+// in the steps opening and the checks take on their own, which the one
+// pass is held to.
+enum class Passes { One, InSteps };
+ScannedFile readShopBytes(const QByteArray &bytes, const QString &path, const Catalog *catalog, Passes passes);
+} // namespace detail
+
+// A row for something under the folder that is not read (a FIFO, a device,
+// a link that loops), with the note why.
+ScannedFile skipped(const QString &path, const QString &note);
+
+} // namespace shopfolder
