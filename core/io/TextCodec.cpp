@@ -235,95 +235,6 @@ __attribute__((target("avx2"))) bool isValidUtf8(QByteArrayView bytes) noexcept
 }
 
 } // namespace avx2
-
-// The same check 64 bytes at a time. A block of ASCII after a block ending in
-// ASCII can hold no fault: it is skipped, the tables untouched.
-namespace avx512 {
-
-#define TEXTCODEC_AVX512 __attribute__((target("avx512f,avx512bw")))
-
-TEXTCODEC_AVX512 inline __m512i wide(__m256i half)
-{
-    // The masked forms: the plain ones leave GCC 12 warning of undefined lanes.
-    return _mm512_maskz_broadcast_i64x4(0xFF, half);
-}
-
-struct Checker
-{
-    __m512i byte1High;
-    __m512i byte1Low;
-    __m512i byte2High;
-    __m512i lowNibble = _mm512_set1_epi8(0x0F);
-    __m512i previous = _mm512_setzero_si512(); // as if the text followed ASCII
-    __m512i error = _mm512_setzero_si512();
-
-    TEXTCODEC_AVX512 explicit Checker(const avx2::Checker &narrow)
-        : byte1High(wide(narrow.byte1High))
-        , byte1Low(wide(narrow.byte1Low))
-        , byte2High(wide(narrow.byte2High))
-    {
-    }
-
-    TEXTCODEC_AVX512 inline __m512i highNibble(__m512i v) const
-    {
-        return _mm512_and_si512(_mm512_srli_epi16(v, 4), lowNibble);
-    }
-
-    TEXTCODEC_AVX512 inline void check(__m512i input)
-    {
-        // Lanes of 16 bytes: each lane's bytes before it, the first lane's
-        // from the last of `previous`.
-        const __m512i shifted = _mm512_maskz_alignr_epi64(0xFF, input, previous, 6);
-        const __m512i prev1 = _mm512_alignr_epi8(input, shifted, 15);
-        const __m512i prev2 = _mm512_alignr_epi8(input, shifted, 14);
-        const __m512i prev3 = _mm512_alignr_epi8(input, shifted, 13);
-        const __m512i special = _mm512_and_si512(
-            _mm512_and_si512(_mm512_shuffle_epi8(byte1High, highNibble(prev1)),
-                             _mm512_shuffle_epi8(byte1Low, _mm512_and_si512(prev1, lowNibble))),
-            _mm512_shuffle_epi8(byte2High, highNibble(input)));
-        const __m512i third = _mm512_subs_epu8(prev2, _mm512_set1_epi8(char(0xE0 - 0x80)));
-        const __m512i fourth = _mm512_subs_epu8(prev3, _mm512_set1_epi8(char(0xF0 - 0x80)));
-        const __m512i mustContinue =
-            _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(char(0x80)));
-        error = _mm512_or_si512(error, _mm512_xor_si512(mustContinue, special));
-        previous = input;
-    }
-
-    TEXTCODEC_AVX512 inline void next(__m512i input)
-    {
-        // The last three bytes of `previous` are where a sequence reaching
-        // into `input` would start.
-        if (_mm512_movepi8_mask(input) == 0 && (_mm512_movepi8_mask(previous) >> 61) == 0)
-            previous = input;
-        else
-            check(input);
-    }
-
-    TEXTCODEC_AVX512 inline bool failed() const { return _mm512_test_epi8_mask(error, error) != 0; }
-};
-
-TEXTCODEC_AVX512 bool isValidUtf8(QByteArrayView bytes) noexcept
-{
-    Checker checker{avx2::Checker()};
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = p + bytes.size();
-    for (unsigned block = 1; end - p >= 64; p += 64, ++block) {
-        checker.next(_mm512_loadu_si512(p));
-        // Windows-1251 text fails at its first letters: stop early.
-        if (block % 32 == 0 && checker.failed())
-            return false;
-    }
-    // The rest, padded with NULs: a sequence cut short at the end meets them
-    // and is caught like any other.
-    alignas(64) unsigned char tail[64] = {};
-    std::memcpy(tail, p, size_t(end - p));
-    checker.check(_mm512_load_si512(tail));
-    return !checker.failed();
-}
-
-#undef TEXTCODEC_AVX512
-
-} // namespace avx512
 #endif
 
 } // namespace
@@ -331,10 +242,7 @@ TEXTCODEC_AVX512 bool isValidUtf8(QByteArrayView bytes) noexcept
 bool isValidUtf8(QByteArrayView bytes) noexcept
 {
 #ifdef TEXTCODEC_HAVE_AVX2_CHECK
-    static const bool haveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-    if (haveAvx512 && bytes.size() >= 128)
-        return avx512::isValidUtf8(bytes);
     if (haveAvx2 && bytes.size() >= 64)
         return avx2::isValidUtf8(bytes);
 #endif

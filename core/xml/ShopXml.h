@@ -28,6 +28,10 @@
 // of its own, several times faster than QXmlStreamReader; anything else goes
 // to QXmlStreamReader. The fast pass first only looks, and the handler is fed
 // by whichever reader keeps the document, so it sees every part once.
+//
+// ShopXml.cpp picks the reader; PlainPass.cpp is the fast pass;
+// ReaderChecks.cpp is QXmlStreamReader with the checks around it;
+// XmlNames.cpp holds XML's name rules, XmlLines.cpp the lines and columns.
 namespace shopxml {
 
 // An element with more attributes than this is refused before any reader
@@ -138,6 +142,9 @@ namespace detail {
 // only to a document it has looked at and kept, so it is never fed in vain,
 // a RestartableHandler straight away.
 bool readPlain(const QString &text, Handler *handler);
+// Where an XML declaration that is not one (by the fast pass's reading of
+// it) stops being one; nothing when the text starts with none or a good one.
+std::optional<qsizetype> declarationFault(const QString &text);
 // QXmlStreamReader with the checks it lacks.
 std::optional<Fault> readWithReader(const QString &text, Handler &handler);
 } // namespace detail

@@ -519,8 +519,8 @@ void TestCatalog::encodingAcrossReadPieces()
     }
 }
 
-// The UTF-8 check reads the text in blocks of 8, 32 and 64 bytes, skips
-// blocks of plain ASCII and stops early every 2 KiB: a sequence is judged
+// The UTF-8 check reads the text in blocks of 8 and 32 bytes (plain ASCII
+// runs, then the vector check) and stops early every 2 KiB: a sequence is judged
 // alike wherever it falls, in ASCII or among letters, at the text's very end
 // or far from it.
 void TestCatalog::utf8CheckAtBlockEdges_data()
