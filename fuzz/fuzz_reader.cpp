@@ -16,7 +16,7 @@
 #include "core/format/DocumentEncoding.h"
 #include "core/format/MultisellDocument.h"
 #include "core/format/MultisellReader.h"
-#include "core/xml/XmlCheck.h"
+#include "core/xml/ShopXml.h"
 #include "fuzz/FuzzStart.h"
 
 #include <QByteArray>
@@ -67,7 +67,7 @@ bool wellFormed(const QByteArray &bytes)
 {
     multisell::TextFault fault;
     const std::optional<QString> text = multisell::decodeDocument(bytes, fault);
-    return text && checkXml(*text).wellFormed;
+    return text && !shopxml::check(*text).has_value();
 }
 
 QString takeText(FuzzedDataProvider &in, size_t maxBytes)
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         checkState(*shop);
         const QByteArray saved = savedBytes(*shop);
-        if (wellFormed(bytes) && !checkXml(documentText(shop->description, shop->shopText, shop->listTag)).wellFormed)
+        if (wellFormed(bytes) && shopxml::check(documentText(shop->description, shop->shopText, shop->listTag)).has_value())
             fail("a well-formed file saves back not well-formed");
         checkSavesBack(saved);
         return 0;
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // ends its comment and starts another, and a file written elsewhere keeps
     // only its last comment as the description.
     if (mode == 2 && !description.contains(QStringLiteral("--"))
-        && checkXml(documentText(description, shopText)).wellFormed) {
+        && !shopxml::check(documentText(description, shopText)).has_value()) {
         QByteArray variant = bytes;
         switch (in.ConsumeIntegralInRange(0, 2)) {
         case 0:

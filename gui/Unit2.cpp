@@ -2,7 +2,6 @@
 
 #include "core/format/MultisellDocument.h"
 #include "core/base/Translations.h"
-#include "core/xml/XmlCheck.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
 #include "gui/PlainText.h"
@@ -143,7 +142,7 @@ void TForm2::updateChecks()
 {
     const QString text = plainText(ui->Memo1);
     if (!m_shopCheck) {
-        showXmlStatus(checkXml(text));
+        showXmlStatus(shopxml::check(text));
         showFindings({}, {});
         return;
     }
@@ -152,31 +151,31 @@ void TForm2::updateChecks()
     QList<shopcheck::Finding> findings;
     const shopcheck::Counts counts =
         m_shopCheck(text, kMaxListed, [&findings](shopcheck::Finding &&f) { findings.append(std::move(f)); });
-    XmlCheck xml;
+    std::optional<shopxml::Fault> xml;
     const auto fault = std::find_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
         return f.severity == shopcheck::Severity::Error;
     });
     if (fault != findings.cend())
-        xml = {false, fault->line, fault->column, spoken(fault->messageRu, fault->message)};
+        xml = shopxml::Fault{0, spoken(fault->messageRu, fault->message), fault->line, fault->column};
     showXmlStatus(xml);
     showFindings(std::move(findings), counts);
 }
 
-void TForm2::showXmlStatus(const XmlCheck &check)
+void TForm2::showXmlStatus(const std::optional<shopxml::Fault> &fault)
 {
-    m_xmlFault = !check.wellFormed;
-    if (check.wellFormed) {
+    m_xmlFault = fault.has_value();
+    if (!fault) {
         showNote(ui->xmlStatus, tr("XML без ошибок"), kGood);
         ui->xmlStatus->setToolTip(QString());
         return;
     }
-    const QString line = QString::number(check.line);
-    const QString column = QString::number(check.column);
+    const QString line = QString::number(fault->line);
+    const QString column = QString::number(fault->column);
     const QString place = tr("Ошибка XML: строка %1, столбец %2").arg(line, column);
     // A far place in a huge document still fits on the note's one line.
     const bool fits = ui->xmlStatus->fontMetrics().horizontalAdvance(place) <= ui->xmlStatus->width();
     showNote(ui->xmlStatus, fits ? place : tr("Ошибка XML: %1:%2").arg(line, column), kBad);
-    ui->xmlStatus->setToolTip(fits ? check.message : place + u'\n' + check.message);
+    ui->xmlStatus->setToolTip(fits ? fault->message : place + u'\n' + fault->message);
 }
 
 void TForm2::showFindings(QList<shopcheck::Finding> findings, const shopcheck::Counts &counts)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/check/ShopCheck.h"
+#include "core/xml/ShopXml.h"
 
 #include <QDialog>
 #include <QList>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class QListWidgetItem;
-struct XmlCheck;
 
 namespace Ui {
 class TForm2;
@@ -53,7 +53,7 @@ private:
     static constexpr qsizetype kMaxListed = 1000;
 
     void updateChecks();
-    void showXmlStatus(const XmlCheck &check);
+    void showXmlStatus(const std::optional<shopxml::Fault> &fault); // nothing: well-formed
     void showFindings(QList<shopcheck::Finding> findings, const shopcheck::Counts &counts);
     void goToFinding(const QListWidgetItem *item);
 

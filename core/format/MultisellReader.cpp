@@ -9,7 +9,6 @@
 #include "core/shop/ShopState.h"
 #include "core/xml/ShopXml.h"
 #include "core/io/TextCodec.h"
-#include "core/xml/XmlCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -400,11 +399,10 @@ OpenedShop readDocument(const QByteArray &bytes, const QString &fileName)
         // What stands outside the list (a DOCTYPE's entities) is not saved
         // back; a list that needs it would be saved broken.
         const QString saved = documentText(shop.description, shop.shopText, shop.listTag);
-        const XmlCheck check = checkXml(saved);
-        if (!check.wellFormed)
+        if (const std::optional<shopxml::Fault> savedFault = shopxml::check(saved))
             throw AppError(QCoreApplication::translate("MultisellReader", "Не список мультиселла: ему нужно то, что стоит вне <list> (DOCTYPE), "
                                                        "а это не сохраняется: %1")
-                               .arg(check.message));
+                               .arg(savedFault->message));
     }
     shop.shopId = shopIdOf(fileName);
     return shop;

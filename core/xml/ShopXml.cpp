@@ -1,8 +1,24 @@
 #include "core/xml/ShopXml.h"
 
+#include <tuple>
+
 // The front-end: a document the fast pass keeps is read by it alone; any
 // other goes to QXmlStreamReader with its checks, which decides.
 namespace shopxml {
+
+namespace {
+
+// The fault's line and column, counted only when there is one.
+std::optional<Fault> placed(const QString &text, std::optional<Fault> fault)
+{
+    if (fault) {
+        Lines lines(text);
+        std::tie(fault->line, fault->column) = lines.at(fault->offset);
+    }
+    return fault;
+}
+
+} // namespace
 
 std::optional<Fault> read(const QString &text, Handler &handler)
 {
@@ -10,7 +26,7 @@ std::optional<Fault> read(const QString &text, Handler &handler)
         detail::readPlain(text, &handler);
         return std::nullopt;
     }
-    return detail::readWithReader(text, handler);
+    return placed(text, detail::readWithReader(text, handler));
 }
 
 std::optional<Fault> read(const QString &text, RestartableHandler &handler)
@@ -18,7 +34,7 @@ std::optional<Fault> read(const QString &text, RestartableHandler &handler)
     if (detail::readPlain(text, &handler))
         return std::nullopt;
     handler.restart();
-    return detail::readWithReader(text, handler);
+    return placed(text, detail::readWithReader(text, handler));
 }
 
 std::optional<Fault> check(const QString &text)
@@ -30,7 +46,7 @@ std::optional<Fault> check(const QString &text)
     } nothing;
     if (detail::readPlain(text, nullptr))
         return std::nullopt;
-    return detail::readWithReader(text, nothing);
+    return placed(text, detail::readWithReader(text, nothing));
 }
 
 } // namespace shopxml

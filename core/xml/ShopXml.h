@@ -108,13 +108,16 @@ struct Fault
 {
     qsizetype offset = 0; // the place in the text
     QString message;      // English, as QXmlStreamReader words it
+    qint64 line = 0;      // 1-based, as Lines counts them
+    qint64 column = 0;
 };
 
 // Reads `text`; nothing when it is well-formed (or the handler stopped).
 std::optional<Fault> read(const QString &text, Handler &handler);
 std::optional<Fault> read(const QString &text, RestartableHandler &handler);
 
-// Only whether `text` is well-formed, and its first fault.
+// The one answer to whether `text` is well-formed XML, and where its first
+// fault is.
 std::optional<Fault> check(const QString &text);
 
 // 1-based line and column of offsets in a text (CR LF, LF and CR end a

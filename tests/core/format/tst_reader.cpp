@@ -7,7 +7,7 @@
 #include "core/format/MultisellReader.h"
 #include "core/io/TextCodec.h"
 #include "core/base/Translations.h"
-#include "core/xml/XmlCheck.h"
+#include "core/xml/ShopXml.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -216,7 +216,7 @@ void TestReader::roundTrip()
         // A description holding "--" in a well-formed document ends its
         // comment and starts another; only the last is read as a description
         // from a file written elsewhere.
-        if (description.contains(QStringLiteral("--")) || !checkXml(documentText(description, shopText)).wellFormed)
+        if (description.contains(QStringLiteral("--")) || shopxml::check(documentText(description, shopText)).has_value())
             continue;
         ++wellFormed;
         const QList<QByteArray> variants{withLineEnds(bytes, "\n"), withLineEnds(bytes, "\r"),
@@ -364,7 +364,7 @@ void TestReader::foreignFiles()
     QXmlStreamReader input(bytes);
     while (!input.atEnd())
         input.readNext();
-    QCOMPARE(checkXml(documentText(read.description, read.shopText)).wellFormed, !input.hasError());
+    QCOMPARE(!shopxml::check(documentText(read.description, read.shopText)).has_value(), !input.hasError());
     const multisell::OpenedShop again = multisell::readDocument(saved, QStringLiteral("shop.xml"));
     QCOMPARE(again.shopText, read.shopText);
     QCOMPARE(again.description, read.description);
@@ -414,7 +414,7 @@ void TestReader::listTagAndDropped()
     QCOMPARE(read.dropped, (multisell::Dropped{doctype, instructions, comments}));
     // Saved back with the tag, well-formed, and read back the same.
     const QByteArray saved = savedBytes(read.description, read.shopText, read.listTag);
-    QVERIFY(checkXml(documentText(read.description, read.shopText, read.listTag)).wellFormed);
+    QVERIFY(!shopxml::check(documentText(read.description, read.shopText, read.listTag)).has_value());
     const multisell::OpenedShop again = multisell::readDocument(saved, QStringLiteral("shop.xml"));
     QCOMPARE(again.listTag, read.listTag);
     QCOMPARE(again.shopText, read.shopText);
