@@ -7,6 +7,7 @@
 
 #include "bench/Benchmarks.h"
 #include "bench/ItemsFile.h"
+#include "tests/support/FixtureFile.h"
 
 #include "core/io/BoundedFile.h"
 #include "core/catalog/Catalog.h"
@@ -45,53 +46,7 @@ QString folder()
     return path;
 }
 
-// A file written in pieces, as tst_hostile writes its fixtures.
-class Writer
-{
-public:
-    explicit Writer(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write " + path.toStdString());
-    }
-    ~Writer() { flush(); }
-    Writer &operator<<(QByteArrayView bytes)
-    {
-        m_buffer += bytes;
-        if (m_buffer.size() >= kMiB)
-            flush();
-        return *this;
-    }
-    void repeat(QByteArrayView bytes, qint64 times)
-    {
-        const QByteArray chunk = bytes.toByteArray().repeated(qsizetype(std::min<qint64>(times, kMiB / bytes.size())));
-        const qint64 perChunk = chunk.size() / bytes.size();
-        for (; times >= perChunk; times -= perChunk)
-            *this << chunk;
-        for (; times > 0; --times)
-            *this << bytes;
-    }
-    void garbage(qint64 size, quint32 seed)
-    {
-        QRandomGenerator random(seed);
-        QByteArray chunk(kMiB, Qt::Uninitialized);
-        while (size > 0) {
-            random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), kMiB / 4);
-            const qint64 n = std::min<qint64>(size, kMiB);
-            *this << QByteArrayView(chunk.constData(), n);
-            size -= n;
-        }
-    }
-    void flush()
-    {
-        m_file.write(m_buffer);
-        m_buffer.clear();
-    }
-
-private:
-    QFile m_file;
-    QByteArray m_buffer;
-};
+using Writer = filetest::FixtureFile;
 
 using Maker = std::function<void(Writer &)>;
 
