@@ -642,6 +642,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (!field || watched == ui->memo->viewport())
         return false;
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // Ctrl+Y redoes in the shop text also where the platform's redo key
+        // is Ctrl+Shift+Z alone (X11 desktops).
+        if (watched == ui->memo && static_cast<QKeyEvent *>(event)->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
+            ui->memo->redo();
+            return true;
+        }
+        break;
     case QEvent::ShortcutOverride:
         // A box would keep some of the commands' keys (Ctrl+E moves to the
         // line's end there): the commands win.
