@@ -255,7 +255,7 @@ void TForm1::appendToMemo(const QStringList &lines, std::int32_t number)
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     cursor.insertText(shop::appendedText(end, lines));
-    // Redone after a renumbering was undone and redone, the entry keeps its number free.
+    // Redone after a renumbering was undone and redone, the entry keeps its number taken.
     document->appendUndoItem(new CounterStep(this, item_counter, {number, false}));
     cursor.endEditBlock();
     ui->memo->setTextCursor(cursor);
