@@ -2,6 +2,8 @@
 
 #include "core/shop/EntryComposer.h"
 #include "core/shop/EntryEdit.h"
+#include "core/shop/EntryCommands.h"
+#include "gui/KeyTable.h"
 #include "core/base/IntConv.h"
 #include "core/base/Version.h"
 #include "gui/About.h"
@@ -139,6 +141,7 @@ TForm1::TForm1(QWidget *parent)
     }
 
     addCommands();
+    addEntryCommands();
     auto *shopsShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
     connect(shopsShortcut, &QShortcut::activated, this, &TForm1::shopsRequested);
     // The open button's menu: the group of commands has no free place for more.
@@ -210,7 +213,34 @@ void TForm1::setEntry(const shop::Entry &entry)
     item_counter = entry.counter;
 }
 
-void TForm1::appendToMemo(const QStringList &lines)
+// The counter's part of a step of the shop text's undo: undone, it goes
+// back up to what it was before (never down); redone, up to the step's
+// number again, or to it when the step set it (renumbering).
+class TForm1::CounterStep : public QAbstractUndoItem
+{
+public:
+    CounterStep(TForm1 *editor, std::int32_t before, CounterChange change)
+        : m_editor(editor)
+        , m_before(before)
+        , m_change(change)
+    {
+    }
+    void undo() override { set(std::max(m_editor->item_counter, m_before)); }
+    void redo() override { set(m_change.sets ? m_change.number : std::max(m_editor->item_counter, m_change.number)); }
+
+private:
+    void set(std::int32_t counter)
+    {
+        m_editor->item_counter = counter;
+        emit m_editor->changed();
+    }
+
+    TForm1 *m_editor;
+    std::int32_t m_before;
+    CounterChange m_change;
+};
+
+void TForm1::appendToMemo(const QStringList &lines, std::int32_t number)
 {
     // Works at the end of the document, so the cost is the block's, not the
     // shop's; one edit block, so Ctrl+Z takes the whole entry back.
@@ -225,6 +255,8 @@ void TForm1::appendToMemo(const QStringList &lines)
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     cursor.insertText(shop::appendedText(end, lines));
+    // Redone after a renumbering was undone and redone, the entry keeps its number taken.
+    document->appendUndoItem(new CounterStep(this, item_counter, {number, false}));
     cursor.endEditBlock();
     ui->memo->setTextCursor(cursor);
     ui->memo->ensureCursorVisible();
@@ -236,7 +268,7 @@ void TForm1::SpeedButton1Click()
     QStringList block;
     if (!shop::addEntry(next, block))
         return;
-    appendToMemo(block);
+    appendToMemo(block, next.counter);
     setEntry(next);
 }
 
@@ -671,4 +703,259 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     event->accept();
     FormClose();
+}
+
+// --- Whole entries, the find bar and the keys of the window -----------------
+
+void TForm1::addEntryCommands()
+{
+    struct Command
+    {
+        QString text;
+        QKeySequence key;
+        void (TForm1::*handler)();
+    };
+    const Command commands[] = {
+        {tr("Удалить запись"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &TForm1::deleteEntry},
+        {tr("Дублировать запись"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), &TForm1::duplicateEntry},
+        {tr("Сдвинуть запись вверх"), QKeySequence(Qt::ALT | Qt::Key_Up), &TForm1::moveEntryUp},
+        {tr("Сдвинуть запись вниз"), QKeySequence(Qt::ALT | Qt::Key_Down), &TForm1::moveEntryDown},
+        {tr("Перенумеровать записи"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TForm1::renumberEntries},
+        {tr("Найти в тексте магазина…"), QKeySequence(Qt::CTRL | Qt::Key_F), &TForm1::openFind},
+        {tr("Перейти к записи…"), QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::openGoTo},
+    };
+    // In the shop text's menu after the other commands, parted from them.
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_commands << separator;
+    for (const Command &command : commands) {
+        auto *action = new QAction(command.text, this);
+        action->setShortcut(command.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, handler = command.handler] { guarded([&] { (this->*handler)(); }); });
+        addAction(action);
+        m_commands << action;
+    }
+
+    auto *openMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    connect(openMenuKey, &QShortcut::activated, this, [this] { guarded([this] { showOpenMenu(); }); });
+    auto *keys = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(keys, &QShortcut::activated, this, [this] { guarded([this] { showKeys(); }); });
+    makeFindBar();
+}
+
+void TForm1::replaceShopText(const QString &text, qsizetype cursorAt, std::optional<CounterChange> counter)
+{
+    // Only the part that differs is replaced: the rest of the document, and
+    // the entry being changed when it is outside that part, stay as they are.
+    const QString before = plainText(ui->memo);
+    const qsizetype shorter = std::min(before.size(), text.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == text[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
+
+    QTextDocument *document = ui->memo->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    if (head < before.size() - tail || head < text.size() - tail) {
+        cursor.setPosition(int(head));
+        cursor.setPosition(int(before.size() - tail), QTextCursor::KeepAnchor);
+        cursor.insertText(text.sliced(head, text.size() - tail - head));
+    }
+    if (counter) {
+        document->appendUndoItem(new CounterStep(this, item_counter, *counter));
+        item_counter = counter->sets ? counter->number : std::max(item_counter, counter->number);
+        emit changed();
+    }
+    cursor.endEditBlock();
+    cursor.setPosition(int(std::clamp<qsizetype>(cursorAt, 0, document->characterCount() - 1)));
+    ui->memo->setTextCursor(cursor);
+    ui->memo->ensureCursorVisible();
+}
+
+void TForm1::deleteEntry()
+{
+    const entrycommands::Edit edit = entrycommands::remove(plainText(ui->memo), ui->memo->textCursor().position());
+    replaceShopText(edit.text, edit.cursor);
+}
+
+void TForm1::duplicateEntry()
+{
+    const auto number = std::int32_t(std::uint32_t(item_counter) + 1u); // as adding numbers an entry
+    const entrycommands::Edit edit = entrycommands::duplicate(plainText(ui->memo), ui->memo->textCursor().position(), number);
+    replaceShopText(edit.text, edit.cursor, CounterChange{number, false});
+}
+
+void TForm1::moveEntryUp()
+{
+    const entrycommands::Edit edit =
+        entrycommands::move(plainText(ui->memo), ui->memo->textCursor().position(), entrycommands::Direction::Up);
+    replaceShopText(edit.text, edit.cursor);
+}
+
+void TForm1::moveEntryDown()
+{
+    const entrycommands::Edit edit =
+        entrycommands::move(plainText(ui->memo), ui->memo->textCursor().position(), entrycommands::Direction::Down);
+    replaceShopText(edit.text, edit.cursor);
+}
+
+void TForm1::renumberEntries()
+{
+    const entrycommands::Renumbered result = entrycommands::renumber(plainText(ui->memo), ui->memo->textCursor().position());
+    replaceShopText(result.edit.text, result.edit.cursor, CounterChange{result.count, true});
+}
+
+void TForm1::makeFindBar()
+{
+    // Under the shop text, taking the bottom of its place while it shows.
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_findLabel = new QLabel(m_findBar);
+    m_findLabel->setObjectName(QStringLiteral("findLabel"));
+    m_findText = new QLineEdit(m_findBar);
+    m_findText->setObjectName(QStringLiteral("findText"));
+    m_findText->setFont(fonts::sans(11));
+    m_findText->setStyleSheet(QStringLiteral("QLineEdit[notFound=\"true\"] { background: #ffd6d6; }"));
+    m_findStatus = new QLabel(m_findBar);
+    m_findStatus->setObjectName(QStringLiteral("findStatus"));
+    const int height = 24;
+    const QRect memo = ui->memo->geometry();
+    m_findBar->setGeometry(memo.x(), memo.bottom() + 1 - height, memo.width(), height);
+    m_findLabel->setGeometry(4, 4, 90, 16);
+    m_findText->setGeometry(96, 2, 220, 20);
+    m_findStatus->setGeometry(324, 4, memo.width() - 328, 16);
+    m_findBar->hide();
+    m_findText->setAccessibleName(tr("Найти в тексте магазина"));
+    // Its box takes the commands' keys and the focus highlight as the fields do.
+    m_findText->installEventFilter(this);
+
+    connect(m_findText, &QLineEdit::returnPressed, this, [this] { guarded([this] { findBarEnter(); }); });
+    connect(m_findText, &QLineEdit::textEdited, this, [this] {
+        if (m_goTo)
+            return;
+        // As it is typed, the match grows from where the last one began.
+        QTextCursor cursor = ui->memo->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        ui->memo->setTextCursor(cursor);
+        findNext(false);
+    });
+    const std::pair<QKeySequence, bool> steps[] = {{QKeySequence(Qt::Key_F3), false}, {QKeySequence(Qt::SHIFT | Qt::Key_F3), true}};
+    for (const auto &[key, backwards] : steps) {
+        // In the bar, and in the shop text once something was looked for.
+        for (QWidget *where : {m_findBar, static_cast<QWidget *>(ui->memo)}) {
+            auto *step = new QShortcut(key, where, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(step, &QShortcut::activated, this, [this, backwards = backwards] {
+                if (!m_goTo && !m_findText->text().isEmpty())
+                    findNext(backwards);
+            });
+        }
+    }
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), m_findBar, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, &TForm1::closeFindBar);
+}
+
+void TForm1::showFindBar(bool goTo)
+{
+    m_goTo = goTo;
+    m_findLabel->setText(goTo ? tr("Запись, id:") : tr("Найти:"));
+    m_findText->setAccessibleName(goTo ? tr("Перейти к записи: id её <item>") : tr("Найти в тексте магазина"));
+    m_findText->setAccessibleDescription(goTo ? tr("Enter — перейти, Esc — закрыть")
+                                              : tr("Enter или F3 — следующее, Shift+F3 — предыдущее, Esc — закрыть"));
+    m_findText->setToolTip(m_findText->accessibleDescription());
+    m_findStatus->clear();
+    highlight::set(m_findText, "notFound", false);
+    if (!goTo) {
+        // A selection of one line is what is looked for.
+        const QString selected = ui->memo->textCursor().selectedText();
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+            m_findText->setText(selected);
+    } else {
+        m_findText->clear();
+    }
+    if (!m_findBar->isVisible()) {
+        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, 0, 0, -m_findBar->height()));
+        m_findBar->show();
+    }
+    m_findText->selectAll();
+    m_findText->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TForm1::openFind()
+{
+    showFindBar(false);
+}
+
+void TForm1::openGoTo()
+{
+    showFindBar(true);
+}
+
+void TForm1::closeFindBar()
+{
+    if (m_findBar->isVisible()) {
+        m_findBar->hide();
+        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, 0, 0, m_findBar->height()));
+    }
+    ui->memo->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TForm1::findBarEnter()
+{
+    if (!m_goTo) {
+        findNext(false);
+        return;
+    }
+    const qsizetype at = entrycommands::findEntry(plainText(ui->memo), m_findText->text());
+    QTextCursor cursor(ui->memo->document());
+    cursor.setPosition(int(at));
+    ui->memo->setTextCursor(cursor);
+    ui->memo->centerCursor();
+    closeFindBar();
+}
+
+void TForm1::findNext(bool backwards)
+{
+    const QString wanted = m_findText->text();
+    m_findStatus->clear();
+    highlight::set(m_findText, "notFound", false);
+    if (wanted.isEmpty())
+        return;
+    QTextDocument *document = ui->memo->document();
+    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    QTextCursor found = document->find(wanted, ui->memo->textCursor(), flags);
+    if (found.isNull()) {
+        // Round the text's end to its start (or back from its start to its end).
+        QTextCursor from(document);
+        if (backwards)
+            from.movePosition(QTextCursor::End);
+        found = document->find(wanted, from, flags);
+        if (!found.isNull())
+            m_findStatus->setText(backwards ? tr("Продолжено с конца текста") : tr("Продолжено с начала текста"));
+    }
+    if (found.isNull()) {
+        m_findStatus->setText(tr("Не найдено: «%1» в тексте магазина нет").arg(wanted));
+        highlight::set(m_findText, "notFound", true);
+        return;
+    }
+    ui->memo->setTextCursor(found);
+    ui->memo->ensureCursorVisible();
+}
+
+void TForm1::showOpenMenu()
+{
+    QMenu *menu = openMenu();
+    QToolButton *button = ui->SpeedButton18;
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    // Walked with the arrows from its first command.
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().constFirst());
+}
+
+void TForm1::showKeys()
+{
+    keytable::show(this, keytable::rows(m_commands));
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -60,6 +61,22 @@ public:
     void replaceEntry();
     // The item id of the entry being changed, or empty when none is.
     QString changedItemId() const { return m_markedId; }
+    // Whole entries at the shop text's cursor, each one step of its undo:
+    // delete, duplicate under the next number, move past the entry above or
+    // below, and number every entry 1 … N (the counter continues from N).
+    void deleteEntry();
+    void duplicateEntry();
+    void moveEntryUp();
+    void moveEntryDown();
+    void renumberEntries();
+    // The bar under the shop text: find in it, or go to an entry by its id.
+    void openFind();
+    void openGoTo();
+    void findNext(bool backwards);
+    // The open button's menu at the button, its first command active.
+    void showOpenMenu();
+    // Every key of the program, in a window of its own.
+    void showKeys();
     // Clear slot 1 … 9.
     void SpeedButton19Click() { clearSlot(1); }
     void SpeedButton20Click() { clearSlot(2); }
@@ -140,7 +157,8 @@ private:
     void clearSlot(int n);
     void openPicker(shop::PickTarget target);
     QLineEdit *pickField(shop::PickTarget target) const;
-    void appendToMemo(const QStringList &lines);
+    // Appends an entry's lines numbered `number` as one step of the shop text's undo.
+    void appendToMemo(const QStringList &lines, std::int32_t number);
     // What the shop text's undo history carries beside the text: the shop
     // ID, the description, the file and its list tag; the counter goes up to
     // the step's, never down.
@@ -158,6 +176,24 @@ private:
     void unmarkEntry();
     void memoChanged(int position, int removed, int added);
     class ShopStep;
+    // The entry commands, the find bar and the other keys of the window.
+    void addEntryCommands();
+    void makeFindBar();
+    void showFindBar(bool goTo);
+    void closeFindBar();
+    void findBarEnter();
+    // How a command leaves the counter: raised to a number (adding,
+    // duplicating) or set to it (renumbering); either comes back with the
+    // shop text's undo and redo.
+    struct CounterChange
+    {
+        std::int32_t number = 0;
+        bool sets = false;
+    };
+    // Puts `text` in place of the shop text as one step of its undo, with
+    // the cursor at `cursor`, changing only what differs.
+    void replaceShopText(const QString &text, qsizetype cursor, std::optional<CounterChange> counter = std::nullopt);
+    class CounterStep;
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};
@@ -177,4 +213,9 @@ private:
     QString m_markedId;
     bool m_replacing = false;
     QPointer<QWidget> m_beforeText; // where F6 from the shop text goes back to
+    QWidget *m_findBar = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QLineEdit *m_findText = nullptr;
+    QLabel *m_findStatus = nullptr;
+    bool m_goTo = false; // the bar asks for an entry's id rather than a text
 };

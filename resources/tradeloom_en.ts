@@ -83,6 +83,37 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>EntryCommands</name>
+    <message>
+        <source>У записи нет атрибута id: &lt;item&gt; в строке %1</source>
+        <translation>The entry has no id attribute: &lt;item&gt; on line %1</translation>
+    </message>
+    <message>
+        <source>Запись уже последняя: ниже неё записей нет</source>
+        <translation>The entry is already the last: there is no entry below it</translation>
+    </message>
+    <message>
+        <source>Запись уже первая: выше неё записей нет</source>
+        <translation>The entry is already the first: there is no entry above it</translation>
+    </message>
+    <message>
+        <source>Запись не сдвинута: соседняя запись заходит в неё</source>
+        <translation>The entry was not moved: the neighbouring entry runs into it</translation>
+    </message>
+    <message>
+        <source>В магазине нет записей: нумеровать нечего</source>
+        <translation>The shop has no entries: there is nothing to renumber</translation>
+    </message>
+    <message>
+        <source>Не указан номер записи: введите id её &lt;item&gt;</source>
+        <translation>No entry given: type the id of its &lt;item&gt;</translation>
+    </message>
+    <message>
+        <source>В магазине нет записи item id=&quot;%1&quot;</source>
+        <translation>The shop has no entry item id=&quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>EntryEdit</name>
     <message>
         <source>Эту запись нельзя взять в поля: %1</source>
@@ -169,6 +200,73 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>«%1» — не целое число</source>
         <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+</context>
+<context>
+    <name>KeyTable</name>
+    <message>
+        <source>Все магазины папки (окно «Магазины»)</source>
+        <translation>All shops of a folder (the Shops window)</translation>
+    </message>
+    <message>
+        <source>Меню кнопки открытия: открыть, все магазины папки, недавние магазины (стрелки, Enter)</source>
+        <translation>The open button&apos;s menu: open, all shops of a folder, the recent shops (arrows, Enter)</translation>
+    </message>
+    <message>
+        <source>Эта таблица клавиш</source>
+        <translation>This table of keys</translation>
+    </message>
+    <message>
+        <source>В поле ID: выбрать предмет этого поля из каталога</source>
+        <translation>In an ID field: choose that field&apos;s item from the catalog</translation>
+    </message>
+    <message>
+        <source>Перейти к тексту магазина (Tab его обходит) и обратно к полю</source>
+        <translation>Move to the shop text (which Tab passes over) and back to the field</translation>
+    </message>
+    <message>
+        <source>В тексте магазина: его контекстное меню с командами</source>
+        <translation>In the shop text: its context menu with the commands</translation>
+    </message>
+    <message>
+        <source>В тексте магазина: отменить последнее изменение / вернуть его</source>
+        <translation>In the shop text: take back the last change / bring it back</translation>
+    </message>
+    <message>
+        <source>В строке поиска: следующее совпадение / предыдущее</source>
+        <translation>In the find bar: the next match / the previous one</translation>
+    </message>
+    <message>
+        <source>В строке поиска или перехода: закрыть её и вернуться к тексту магазина</source>
+        <translation>In the find or go-to bar: close it and go back to the shop text</translation>
+    </message>
+    <message>
+        <source>В окне выбора предмета, в поле имени: следующее совпадение</source>
+        <translation>In the item picker&apos;s name box: the next match</translation>
+    </message>
+    <message>
+        <source>В окне выбора предмета / в списке окончательной проверки / в окне «Магазины»: взять предмет / перейти к находке / открыть магазин или место</source>
+        <translation>In the item picker / the final check&apos;s list / the Shops window: take the item / go to the finding / open the shop or use</translation>
+    </message>
+    <message>
+        <source>Клавиши — %1</source>
+        <translation>Keys — %1</translation>
+    </message>
+    <message>
+        <source>Клавиши программы</source>
+        <translation>The program&apos;s keys</translation>
+    </message>
+    <message>
+        <source>Клавиши</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -933,6 +1031,70 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Все магазины папки…</source>
         <translation>All shops of a folder…</translation>
+    </message>
+    <message>
+        <source>Удалить запись</source>
+        <translation>Delete the entry</translation>
+    </message>
+    <message>
+        <source>Дублировать запись</source>
+        <translation>Duplicate the entry</translation>
+    </message>
+    <message>
+        <source>Сдвинуть запись вверх</source>
+        <translation>Move the entry up</translation>
+    </message>
+    <message>
+        <source>Сдвинуть запись вниз</source>
+        <translation>Move the entry down</translation>
+    </message>
+    <message>
+        <source>Перенумеровать записи</source>
+        <translation>Renumber the entries</translation>
+    </message>
+    <message>
+        <source>Найти в тексте магазина…</source>
+        <translation>Find in the shop text…</translation>
+    </message>
+    <message>
+        <source>Перейти к записи…</source>
+        <translation>Go to an entry…</translation>
+    </message>
+    <message>
+        <source>Найти в тексте магазина</source>
+        <translation>Find in the shop text</translation>
+    </message>
+    <message>
+        <source>Запись, id:</source>
+        <translation>Entry, id:</translation>
+    </message>
+    <message>
+        <source>Найти:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Перейти к записи: id её &lt;item&gt;</source>
+        <translation>Go to an entry: the id of its &lt;item&gt;</translation>
+    </message>
+    <message>
+        <source>Enter — перейти, Esc — закрыть</source>
+        <translation>Enter goes there, Esc closes</translation>
+    </message>
+    <message>
+        <source>Enter или F3 — следующее, Shift+F3 — предыдущее, Esc — закрыть</source>
+        <translation>Enter or F3: the next, Shift+F3: the previous, Esc closes</translation>
+    </message>
+    <message>
+        <source>Продолжено с конца текста</source>
+        <translation>Continued from the end of the text</translation>
+    </message>
+    <message>
+        <source>Продолжено с начала текста</source>
+        <translation>Continued from the start of the text</translation>
+    </message>
+    <message>
+        <source>Не найдено: «%1» в тексте магазина нет</source>
+        <translation>Not found: the shop text has no “%1”</translation>
     </message>
 </context>
 <context>

@@ -235,7 +235,7 @@ private:
 
 } // namespace
 
-TakenEntry take(const QString &shopText, qsizetype position)
+EntrySpan locate(const QString &shopText, qsizetype position)
 {
     const QStringView text(shopText);
     position = std::clamp<qsizetype>(position, 0, text.size());
@@ -244,7 +244,7 @@ TakenEntry take(const QString &shopText, qsizetype position)
         return lineStartOf(text, commentBefore(text, item).value_or(item));
     };
 
-    TakenEntry entry;
+    EntrySpan entry;
     // The first </item> that ends at or after the cursor, and the item it closes.
     const qsizetype close = text.indexOf(kClose, std::max<qsizetype>(0, position - kClose.size()));
     const qsizetype item = close < 0 ? -1 : lastItemTag(text, close);
@@ -267,11 +267,21 @@ TakenEntry take(const QString &shopText, qsizetype position)
             outside();
     }
 
-    const QString xml = text.sliced(entry.begin, entry.end - entry.begin).toString();
     // Whether it is XML at all comes first: a fault further on would
     // otherwise hide behind what the fields cannot hold before it.
+    const QString xml = text.sliced(entry.begin, entry.end - entry.begin).toString();
     if (const std::optional<shopxml::Fault> fault = shopxml::check(xml))
         notWellFormed(shopText, entry.begin + fault->offset, fault->message);
+    return entry;
+}
+
+TakenEntry take(const QString &shopText, qsizetype position)
+{
+    const EntrySpan span = locate(shopText, position);
+    TakenEntry entry;
+    entry.begin = span.begin;
+    entry.end = span.end;
+    const QString xml = shopText.sliced(span.begin, span.end - span.begin);
     EntryReader reader(xml);
     shopxml::read(xml, reader);
     reader.finish(entry);

@@ -21,8 +21,24 @@ struct TakenEntry
     bool operator==(const TakenEntry &) const = default;
 };
 
+// Where an entry of the shop text stands: from its comment line's start (its
+// <item> line's, without a comment) to just after its </item>.
+struct EntrySpan
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+
+    bool operator==(const EntrySpan &) const = default;
+};
+
 // The entry `position` stands in (anywhere from its comment line to just
-// after its </item>), read with the shop XML reader. Values are taken as
+// after its </item>), well-formed. Throws AppError saying why when the
+// position is outside any entry or the entry is not well-formed XML (with
+// the line and column in the shop text).
+EntrySpan locate(const QString &shopText, qsizetype position);
+
+// The entry `position` stands in, as locate() finds it, read with the shop
+// XML reader. Values are taken as
 // written, since the fields hold the XML text that composing copies. Throws
 // AppError saying why when the position is outside any entry, the entry is
 // not well-formed, has more than nine ingredients, or holds anything the
