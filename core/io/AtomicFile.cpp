@@ -389,8 +389,8 @@ QByteArray sha1(QByteArrayView bytes)
 constexpr char kJournalMagic[8] = {'T', 'L', 'M', 'S', 'A', 'V', 'E', '1'};
 constexpr qsizetype kJournalHead = 8 + 4 * 8 + 20 + 4;
 constexpr qsizetype kHashBytes = 20;
-// A journal holds one file the reader opens (64 MB) and its path: anything
-// far larger is no journal of ours, and is not read into memory.
+// A journal holds one file the reader opens (64 MB, a draft twice that) and
+// its path: one far larger is not read into memory, and is left alone.
 constexpr qint64 kJournalMax = qint64(1) << 30;
 
 struct Journal
@@ -472,8 +472,12 @@ Read readJournal(int fd, Journal &journal)
     struct stat st{};
     if (::fstat(fd, &st) != 0)
         return Read::Failed;
-    if (st.st_size < kJournalHead + kHashBytes || st.st_size > kJournalMax)
+    if (st.st_size < kJournalHead + kHashBytes)
         return Read::Torn;
+    if (st.st_size > kJournalMax) {
+        errno = EFBIG;
+        return Read::Failed; // kept: not ours to drop unread
+    }
     QByteArray all;
     try {
         if (!readOld(fd, qint64(st.st_size), all))
@@ -493,7 +497,7 @@ Read readJournal(int fd, Journal &journal)
     journal.newHash = QByteArray(in, kHashBytes);
     in += kHashBytes;
     const auto pathSize = take<quint32>(in);
-    if (oldSize < 0 || qint64(pathSize) + oldSize != body - kJournalHead)
+    if (oldSize < 0 || oldSize > body || qint64(pathSize) + oldSize != body - kJournalHead)
         return Read::Torn;
     journal.path = QByteArray(in, qsizetype(pathSize));
     journal.old = QByteArray(in + pathSize, qsizetype(oldSize));

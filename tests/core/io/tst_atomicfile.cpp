@@ -81,6 +81,7 @@ enum class Fault {
     NoInodesDiskFull,   // no inode for a temporary file, no room for the document
     FlushFails,         // the disk reports an error on fsync
     HardLinkFlushFails,
+    HardLinkNoJournal,  // the same, and the data folder for its journal is a file
 };
 
 // A document of about `entries` * 200 bytes.
@@ -450,6 +451,8 @@ void TestAtomicFile::fault_data()
     writeError("flush fails, new file", Fault::FlushFails, false, "Input/output error", everyone);
     writeError("flush fails, existing file", Fault::FlushFails, true, "Input/output error", everyone);
     writeError("flush fails, hard link", Fault::HardLinkFlushFails, true, "Input/output error", everyone);
+    // Nothing is written in place that could not be undone.
+    writeError("hard link, no journal can be kept", Fault::HardLinkNoJournal, true, "Not a directory", everyone);
 }
 
 void TestAtomicFile::fault()
@@ -641,6 +644,7 @@ void TestAtomicFile::fault()
     case Fault::HardLinkDiskFull:
     case Fault::HardLinkSizeLimit:
     case Fault::HardLinkFlushFails:
+    case Fault::HardLinkNoJournal:
         if (fault == Fault::HardLinkDiskFull) {
             if (!mountDisk("size=64k"))
                 QSKIP(qPrintable(noMount));
@@ -656,6 +660,14 @@ void TestAtomicFile::fault()
         if (fault == Fault::HardLinkSizeLimit) {
             text = big;
             limitFileSize();
+        }
+        if (fault == Fault::HardLinkNoJournal) {
+            const QString dataHome = root + QStringLiteral("/data");
+            QVERIFY(writeBytes(dataHome, "not a folder\n"));
+            arm = [dataHome] {
+                qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            };
+            disarm = [saved = qgetenv("XDG_DATA_HOME")] { qputenv("XDG_DATA_HOME", saved); };
         }
         break;
     case Fault::FlushFails:
