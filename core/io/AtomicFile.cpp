@@ -16,12 +16,12 @@
 #include <cerrno>
 #include <new>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -197,7 +197,7 @@ void removeLeftovers(int dir)
         return; // a folder we may not read: nothing of ours can be found in it
     }
     ::rewinddir(folder);
-    const time_t dayAgo = ::time(nullptr) - 24 * 60 * 60;
+    const time_t dayAgo = ::time(nullptr) - time_t(24) * 60 * 60;
     while (const dirent *entry = ::readdir(folder)) {
         const pid_t owner = tempOwner(entry->d_name);
         if (owner == 0 || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
