@@ -11,14 +11,12 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <new>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <dirent.h>
 #include <fcntl.h>
