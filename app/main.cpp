@@ -4,6 +4,7 @@
 #include "app/StartupMessages.h"
 #include "core/base/Language.h"
 #include "core/base/Translations.h"
+#include "core/io/AtomicFile.h"
 #include "gui/AppWindows.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
     // program half-way through a file.
     std::signal(SIGXFSZ, SIG_IGN);
     guardStandardOutput();
+    // A save in place that a kill or power cut stopped: its file gets its old
+    // bytes or its new ones before anything reads it.
+    atomicfile::recoverInterrupted();
     const CommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.mode != CommandLine::Mode::Window) {
         // Checking, help and usage errors need no display.

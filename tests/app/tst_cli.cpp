@@ -2,6 +2,7 @@
 // small fixtures, its output and exit codes.
 
 #include "core/base/Version.h"
+#include "core/io/AtomicFile.h"
 #include "tests/support/CheckCatalog.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ShopFolderFixture.h"
@@ -9,6 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using checktest::kCatalog;
 using filetest::writeBytes;
@@ -84,6 +89,7 @@ private slots:
     void outputErrors();
     void manyFindingsInLittleMemory();
     void fileSizeLimit();
+    void interruptedSaveSettledAtStart();
 
 private:
     QTemporaryDir m_dir;
@@ -380,6 +386,45 @@ void TestCli::fileSizeLimit()
                             QStringLiteral("faulty.xml")});
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.contains(QStringLiteral("File too large")), qPrintable(result.err));
+}
+
+// A save in place killed before it trimmed the file leaves the new text with
+// the old one's tail; the program's next start, whatever it is asked, puts
+// the old bytes back from the journal in its data folder and removes it.
+void TestCli::interruptedSaveSettledAtStart()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedDataHome); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString path = dir.filePath(QStringLiteral("12345.xml"));
+    QByteArray old = kClean;
+    old.insert(old.indexOf("<list>"), QByteArray("<!-- ") + QByteArray(4000, 'o') + " -->\r\n");
+    QVERIFY(writeBytes(path, old));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath(QStringLiteral("also.xml"))).constData()),
+             0);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        atomicfile::detail::setStepFunction([](atomicfile::detail::Point point) {
+            if (point == atomicfile::detail::Point::FileWritten)
+                ::raise(SIGKILL);
+        });
+        (void)atomicfile::write(path, kClean);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(filetest::readAll(path), kClean + old.mid(kClean.size())); // the mix a kill leaves in place
+
+    const Run result = run(kProgram, dir.path(), {QStringLiteral("--version")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(filetest::readAll(path), old);
+    QCOMPARE(filetest::entries(data + QStringLiteral("/tradeloom-maker")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -7,6 +7,9 @@
 // after all (no room for a temporary file, hard links, long names, another
 // owner) it goes through, keeps what it replaces and is on the disk, its
 // folder too. Many saves in a row onto one file leave one complete document.
+// A save killed at any step leaves the old bytes or the new once the next
+// start or save has settled it, and what it left behind goes with that;
+// extended attributes and ACLs stay with the file.
 
 #include "tests/support/FileTestSupport.h"
 #include "core/base/AppError.h"
@@ -14,6 +17,7 @@
 #include "core/drafts/ShopDraft.h"
 #include "core/format/MultisellDocument.h"
 #include "core/io/AtomicFile.h"
+#include "core/io/FileDescriptor.h"
 #include "core/io/SettingsFile.h"
 
 #include <QtTest>
@@ -25,11 +29,14 @@
 #include <mutex>
 #include <vector>
 #include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using filetest::readAll;
@@ -74,6 +81,7 @@ enum class Fault {
     NoInodesDiskFull,   // no inode for a temporary file, no room for the document
     FlushFails,         // the disk reports an error on fsync
     HardLinkFlushFails,
+    HardLinkNoJournal,  // the same, and the data folder for its journal is a file
 };
 
 // A document of about `entries` * 200 bytes.
@@ -251,9 +259,88 @@ QString writeUnblocked(Caller caller, const QString &text, const QString &path)
     return QStringLiteral("<the write blocked> ") + message;
 }
 
+
+// How a save goes: written in place (the file has a second name), through a
+// temporary file over the file, or a new file.
+enum class Route { InPlace, Replace, New };
+// What the file holds once settled.
+enum class Holds { Old, New, Nothing };
+// What comes after the kill: the program's next start, or a next save that
+// fails half-way (and so puts back what it found).
+enum class Then { Start, FailedSave };
+
+using atomicfile::detail::Point;
+// Killed half-way through writing the file (or its temporary file).
+constexpr int kMidWrite = -1;
+int g_killAt = 0;
+
+void killAtStep(Point point)
+{
+    if (int(point) == g_killAt)
+        ::raise(SIGKILL);
+}
+
+qint64 halfThenKilled(QIODevice &device, const char *data, qint64 size)
+{
+    device.write(data, size / 2);
+    ::raise(SIGKILL);
+    return -1;
+}
+
+// A process number no process has: a child's that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The extended attributes of a file, by name.
+QMap<QByteArray, QByteArray> attributesOf(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QMap<QByteArray, QByteArray> attributes;
+    QByteArray names(64 * 1024, '\0');
+    const ssize_t size = ::listxattr(native.constData(), names.data(), std::size_t(names.size()));
+    for (const QByteArray &name : names.first(qsizetype(std::max<ssize_t>(size, 0))).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(64 * 1024, '\0');
+        const ssize_t got = ::getxattr(native.constData(), name.constData(), value.data(), std::size_t(value.size()));
+        attributes.insert(name, got >= 0 ? value.first(qsizetype(got)) : QByteArray("<unreadable>"));
+    }
+    return attributes;
+}
+
+// An access ACL as the kernel takes it (version 2, entries sorted by tag):
+// the owner rw, user 65534 r, the group r, mask r, others nothing.
+QByteArray aclForNobody()
+{
+    QByteArray acl;
+    const auto add = [&](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char *>(&tag), 2);
+        acl.append(reinterpret_cast<const char *>(&perm), 2);
+        acl.append(reinterpret_cast<const char *>(&id), 4);
+    };
+    const quint32 version = 2;
+    acl.append(reinterpret_cast<const char *>(&version), 4);
+    add(0x01, 6, quint32(-1)); // the owner
+    add(0x02, 4, 65534);       // a named user
+    add(0x04, 4, quint32(-1)); // the group
+    add(0x10, 4, quint32(-1)); // the mask
+    add(0x20, 0, quint32(-1)); // others
+    return acl;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Route)
+Q_DECLARE_METATYPE(Holds)
+Q_DECLARE_METATYPE(Then)
 Q_DECLARE_METATYPE(Caller)
 Q_DECLARE_METATYPE(atomicfile::Step)
 
@@ -263,12 +350,30 @@ class TestAtomicFile : public QObject
 
 private slots:
     // The core's messages in English, as the command line prints them.
-    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
+    // Journals go to a data folder of the test's own.
+    void initTestCase()
+    {
+        installTranslations(*QCoreApplication::instance(), Language::English);
+        QVERIFY(m_data.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    }
     void fault_data();
     void fault();
     void linkAtThePath_data();
     void linkAtThePath();
     void manySavesInARow();
+    void killedSave_data();
+    void killedSave();
+    void leftoverTemporaries_data();
+    void leftoverTemporaries();
+    void extendedAttributes_data();
+    void extendedAttributes();
+
+private:
+    // The journals left in the data folder.
+    QStringList journals() const { return entries(atomicfile::detail::journalFolder()); }
+
+    QTemporaryDir m_data;
 };
 
 void TestAtomicFile::fault_data()
@@ -346,6 +451,8 @@ void TestAtomicFile::fault_data()
     writeError("flush fails, new file", Fault::FlushFails, false, "Input/output error", everyone);
     writeError("flush fails, existing file", Fault::FlushFails, true, "Input/output error", everyone);
     writeError("flush fails, hard link", Fault::HardLinkFlushFails, true, "Input/output error", everyone);
+    // Nothing is written in place that could not be undone.
+    writeError("hard link, no journal can be kept", Fault::HardLinkNoJournal, true, "Not a directory", everyone);
 }
 
 void TestAtomicFile::fault()
@@ -537,6 +644,7 @@ void TestAtomicFile::fault()
     case Fault::HardLinkDiskFull:
     case Fault::HardLinkSizeLimit:
     case Fault::HardLinkFlushFails:
+    case Fault::HardLinkNoJournal:
         if (fault == Fault::HardLinkDiskFull) {
             if (!mountDisk("size=64k"))
                 QSKIP(qPrintable(noMount));
@@ -552,6 +660,14 @@ void TestAtomicFile::fault()
         if (fault == Fault::HardLinkSizeLimit) {
             text = big;
             limitFileSize();
+        }
+        if (fault == Fault::HardLinkNoJournal) {
+            const QString dataHome = root + QStringLiteral("/data");
+            QVERIFY(writeBytes(dataHome, "not a folder\n"));
+            arm = [dataHome] {
+                qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            };
+            disarm = [saved = qgetenv("XDG_DATA_HOME")] { qputenv("XDG_DATA_HOME", saved); };
         }
         break;
     case Fault::FlushFails:
@@ -610,6 +726,7 @@ void TestAtomicFile::fault()
             QCOMPARE(readAll(path + QStringLiteral("/inside.txt")), inside);
         QCOMPARE(entries(folder), before);
     }
+    QCOMPARE(journals(), QStringList());
     if (!link.isEmpty()) { // still one file by two names
         QCOMPARE(statOf(link).st_ino, statBefore.st_ino);
         QCOMPARE(statOf(path).st_ino, statBefore.st_ino);
@@ -707,6 +824,262 @@ void TestAtomicFile::manySavesInARow()
     }
     QCOMPARE(saved.count("<?xml"), 1);
     QVERIFY(saved.endsWith("</list>\r\n"));
+}
+
+void TestAtomicFile::killedSave_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<int>("killAt"); // a Point, or kMidWrite
+    QTest::addColumn<bool>("shrinks"); // the new text is shorter than the old
+    QTest::addColumn<Then>("then");
+    QTest::addColumn<Holds>("holds"); // what the file holds once settled
+
+    const auto add = [](const char *name, Route route, int killAt, bool shrinks, Then then, Holds holds) {
+        QTest::newRow(name) << route << killAt << shrinks << then << holds;
+    };
+    // In place: the journal brings the old bytes back, unless the file
+    // already holds the whole new text.
+    add("in place: killed writing the journal", Route::InPlace, int(Point::JournalPartial), true, Then::Start, Holds::Old);
+    add("in place: killed with the journal written", Route::InPlace, int(Point::JournalWritten), true, Then::Start,
+        Holds::Old);
+    add("in place: killed half-way through the file", Route::InPlace, kMidWrite, true, Then::Start, Holds::Old);
+    add("in place: killed before the trim", Route::InPlace, int(Point::FileWritten), true, Then::Start, Holds::Old);
+    add("in place: killed before the flush", Route::InPlace, int(Point::FileTrimmed), true, Then::Start, Holds::New);
+    add("in place: killed before the journal goes", Route::InPlace, int(Point::FileSynced), true, Then::Start,
+        Holds::New);
+    add("in place: killed once the journal went", Route::InPlace, int(Point::JournalRemoved), true, Then::Start,
+        Holds::New);
+    add("in place, growing: killed half-way through the file", Route::InPlace, kMidWrite, false, Then::Start,
+        Holds::Old);
+    add("in place, growing: killed before the trim", Route::InPlace, int(Point::FileWritten), false, Then::Start,
+        Holds::New);
+    // No start in between: the next save settles the file before it reads
+    // the old bytes it would put back.
+    add("in place: killed half-way, then a failed save", Route::InPlace, kMidWrite, true, Then::FailedSave, Holds::Old);
+    add("in place: killed before the trim, then a failed save", Route::InPlace, int(Point::FileWritten), true,
+        Then::FailedSave, Holds::Old);
+    add("in place: killed before the journal goes, then a failed save", Route::InPlace, int(Point::FileSynced), true,
+        Then::FailedSave, Holds::New);
+    add("replaced: killed half-way through the temporary file", Route::Replace, kMidWrite, true, Then::Start, Holds::Old);
+    add("replaced: killed before the rename", Route::Replace, int(Point::TempWritten), true, Then::Start, Holds::Old);
+    add("replaced: killed after the rename", Route::Replace, int(Point::Placed), true, Then::Start, Holds::New);
+    // A new file appears whole or not at all.
+    add("new: killed half-way through the temporary file", Route::New, kMidWrite, true, Then::Start, Holds::Nothing);
+    add("new: killed before it is in place", Route::New, int(Point::TempWritten), true, Then::Start, Holds::Nothing);
+    add("new: killed before it is in place, then a failed save", Route::New, int(Point::TempWritten), true,
+        Then::FailedSave, Holds::Nothing);
+    add("new: killed once in place", Route::New, int(Point::Placed), true, Then::Start, Holds::New);
+}
+
+// A save killed (SIGKILL, in a child process) at each of its steps: after the
+// next start or save the file holds exactly its old bytes or the new ones,
+// and once a save has gone through nothing is left of the killed one, neither
+// a temporary file beside the file nor a journal.
+void TestAtomicFile::killedSave()
+{
+    QFETCH(Route, route);
+    QFETCH(int, killAt);
+    QFETCH(bool, shrinks);
+    QFETCH(Then, then);
+    QFETCH(Holds, holds);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString path = root + QStringLiteral("/12345.xml");
+    const QString link = root + QStringLiteral("/also.xml");
+    const QByteArray large = multisell::fileBytes(documentOf(200, QStringLiteral("Large shop"))); // about 40 KiB
+    const QByteArray small = multisell::fileBytes(documentOf(3, QStringLiteral("Small shop")));
+    const QByteArray old = shrinks ? large : small;
+    const QByteArray wanted = shrinks ? small : large;
+    QStringList names{QStringLiteral("12345.xml")};
+    if (route != Route::New)
+        QVERIFY(writeBytes(path, old));
+    if (route == Route::InPlace) {
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+        names << QStringLiteral("also.xml");
+    }
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        g_killAt = killAt;
+        if (killAt == kMidWrite)
+            atomicfile::detail::setWriteFunction(&halfThenKilled);
+        else
+            atomicfile::detail::setStepFunction(&killAtStep);
+        (void)atomicfile::write(path, wanted);
+        ::_exit(3); // the save ran to its end: the row's step was never reached
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the save was not killed at its step");
+
+    const auto settled = [&]() -> QByteArray {
+        switch (holds) {
+        case Holds::Old:
+            return old;
+        case Holds::New:
+            return wanted;
+        case Holds::Nothing:
+            break;
+        }
+        return QByteArray("<unreadable>");
+    };
+    if (then == Then::Start) {
+        atomicfile::recoverInterrupted();
+        QCOMPARE(journals(), QStringList());
+    } else {
+        atomicfile::detail::setWriteFunction(&shortWrite);
+        const QString message = saveError(QStringLiteral("Yet another shop"), path);
+        atomicfile::detail::setWriteFunction(nullptr);
+        QCOMPARE(message, QStringLiteral("Stream write error"));
+    }
+    QCOMPARE(readAll(path), settled());
+    if (route == Route::InPlace)
+        QCOMPARE(readAll(link), settled());
+
+    // The next save goes through and leaves the folder as it should be.
+    const QString next = documentOf(5, QStringLiteral("Next shop"));
+    QCOMPARE(saveError(next, path), QString());
+    QCOMPARE(readAll(path), multisell::fileBytes(next));
+    if (route == Route::InPlace)
+        QCOMPARE(statOf(link).st_ino, statOf(path).st_ino);
+    QCOMPARE(entries(root), names);
+    QCOMPARE(journals(), QStringList());
+}
+
+void TestAtomicFile::leftoverTemporaries_data()
+{
+    enum Kind { File, Folder, Link };
+    QTest::addColumn<QString>("name"); // %1: the process in the name
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("running"); // the process is this test's, which runs
+    QTest::addColumn<bool>("locked");  // a save holds its lock
+    QTest::addColumn<int>("daysOld");
+    QTest::addColumn<bool>("removed");
+
+    const QString ours = QStringLiteral(".tlm-%1-abcd1234.tmp");
+    QTest::newRow("ours, its process gone") << ours << int(File) << false << false << 0 << true;
+    QTest::newRow("ours, its process gone, two days old") << ours << int(File) << false << false << 2 << true;
+    QTest::newRow("ours, its process running") << ours << int(File) << true << false << 0 << false;
+    // A process number since taken by another program.
+    QTest::newRow("ours, a running process, two days old") << ours << int(File) << true << false << 2 << true;
+    QTest::newRow("ours, its process gone, locked by a save") << ours << int(File) << false << true << 0 << false;
+    QTest::newRow("ours, running, two days old, locked") << ours << int(File) << true << true << 2 << false;
+    QTest::newRow("a folder of our pattern") << ours << int(Folder) << false << false << 2 << false;
+    QTest::newRow("a link of our pattern") << ours << int(Link) << false << false << 2 << false;
+    // Names like ours are not ours.
+    QTest::newRow("no process number") << QStringLiteral(".tlm-x-abcd1234.tmp") << int(File) << false << false << 2
+                                       << false;
+    QTest::newRow("capitals") << QStringLiteral(".tlm-%1-ABCD1234.tmp") << int(File) << false << false << 2 << false;
+    QTest::newRow("a backup of ours") << QStringLiteral(".tlm-%1-abcd1234.tmp~") << int(File) << false << false << 2
+                                      << false;
+    QTest::newRow("not hidden") << QStringLiteral("tlm-%1-abcd1234.tmp") << int(File) << false << false << 2 << false;
+    QTest::newRow("shorter") << QStringLiteral(".tlm-%1-abcd123.tmp") << int(File) << false << false << 2 << false;
+    QTest::newRow("another program's hidden file") << QStringLiteral(".abcdefghijk") << int(File) << false << false
+                                                   << 2 << false;
+    QTest::newRow("another program's temporary file") << QStringLiteral("12345.xml.tmp") << int(File) << false
+                                                      << false << 2 << false;
+}
+
+// What a kill left beside a shop goes at the next save into that folder:
+// our temporary files only, and only those no running save can be writing.
+void TestAtomicFile::leftoverTemporaries()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(bool, running);
+    QFETCH(bool, locked);
+    QFETCH(int, daysOld);
+    QFETCH(bool, removed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const pid_t owner = running ? ::getpid() : endedProcess();
+    const QString planted = root + u'/' + name.arg(owner);
+    const QByteArray native = QFile::encodeName(planted);
+    switch (kind) {
+    case 0:
+        QVERIFY(writeBytes(planted, "half a shop"));
+        break;
+    case 1:
+        QVERIFY(QDir(root).mkdir(QFileInfo(planted).fileName()));
+        break;
+    default:
+        QCOMPARE(::symlink("12345.xml", native.constData()), 0);
+        break;
+    }
+    Fd lock;
+    if (locked) {
+        lock.adopt(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+        QVERIFY(lock.valid());
+        QCOMPARE(::flock(lock.get(), LOCK_EX), 0);
+    }
+    if (daysOld > 0) {
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - daysOld * 24 * 60 * 60;
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    const QString text = documentOf(3, QStringLiteral("New shop"));
+    QCOMPARE(saveError(text, root + QStringLiteral("/12345.xml")), QString());
+
+    QStringList expected{QStringLiteral("12345.xml")};
+    if (!removed)
+        expected << QFileInfo(planted).fileName();
+    expected.sort();
+    QCOMPARE(entries(root), expected);
+}
+
+void TestAtomicFile::extendedAttributes_data()
+{
+    QTest::addColumn<Caller>("caller");
+    QTest::addColumn<bool>("inPlace"); // the file has a second name
+    for (const Caller caller : {Caller::Document, Caller::Draft, Caller::Settings}) {
+        const char *who = caller == Caller::Document ? "document" : caller == Caller::Draft ? "draft" : "settings";
+        QTest::addRow("%s: replaced", who) << caller << false;
+        QTest::addRow("%s: in place", who) << caller << true;
+    }
+}
+
+// A user attribute and an ACL on the file stay through a save, with the
+// permissions, whichever way it is written.
+void TestAtomicFile::extendedAttributes()
+{
+    QFETCH(Caller, caller);
+    QFETCH(bool, inPlace);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString path = root + QStringLiteral("/12345.xml");
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(writeBytes(path, oldBytes(caller)));
+    QCOMPARE(::chmod(native.constData(), 0640), 0);
+    const QByteArray note("made up for the test");
+    if (::setxattr(native.constData(), "user.tradeloom.note", note.constData(), std::size_t(note.size()), 0) != 0)
+        QSKIP(qPrintable(QStringLiteral("no user extended attributes on this file system: %1").arg(systemReason(errno))));
+    const QByteArray acl = aclForNobody();
+    if (::setxattr(native.constData(), "system.posix_acl_access", acl.constData(), std::size_t(acl.size()), 0) != 0)
+        QSKIP(qPrintable(QStringLiteral("no ACLs on this file system: %1").arg(systemReason(errno))));
+    if (inPlace)
+        QCOMPARE(::link(native.constData(), QFile::encodeName(root + QStringLiteral("/also.xml")).constData()), 0);
+    const QMap<QByteArray, QByteArray> before = attributesOf(path);
+    QVERIFY(before.contains("user.tradeloom.note"));
+    QVERIFY(before.contains("system.posix_acl_access"));
+    const struct stat statBefore = statOf(path);
+
+    const QString text = documentOf(3, QStringLiteral("New shop"));
+    QCOMPARE(writeAs(caller, text, path), QString());
+
+    QVERIFY(holds(caller, path, text));
+    const struct stat st = statOf(path);
+    QCOMPARE(st.st_ino == statBefore.st_ino, inPlace);
+    QCOMPARE(st.st_mode, statBefore.st_mode);
+    QCOMPARE(attributesOf(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)
