@@ -6,6 +6,7 @@
 #include "core/base/Translations.h"
 #include "core/base/Version.h"
 #include "gui/ErrorBox.h"
+#include "gui/ItemNames.h"
 #include "gui/Pictures.h"
 #include "gui/ShopFiles.h"
 #include "gui/Unit1.h"
@@ -80,6 +81,8 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::fileDropped, files,
                      [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
+    // Names where IDs stand, from the catalog the picker shows at the time asked.
+    Form1->setItemName([](int id) { return itemnames::inCatalog(Form3->catalog(), id); });
     files->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
     // The final check holds IDs against the catalog the picker shows.
     Form2->setShopCheck([](const QString &document, qsizetype limit,
@@ -148,6 +151,7 @@ void AppWindows::showShops(bool choose)
         // The worker reads files against a catalog of its own, which the
         // picker's replacing its catalog cannot pull away from under it.
         Form5->setCatalog(std::make_shared<const Catalog>(Form3->catalog()));
+        Form5->setItemName([](int id) { return itemnames::inCatalog(Form3->catalog(), id); });
         QObject::connect(Form5, &TForm5::folderRequested, Form5, [this] { guarded([this] { showShops(true); }); });
         QObject::connect(Form5, &TForm5::openShop, Form1, [](const QString &path, int shopLine) {
             guarded([&] {

@@ -2,6 +2,7 @@
 
 #include "core/drafts/ShopDraft.h"
 #include "core/shop/ShopState.h"
+#include "gui/ItemNames.h"
 
 #include <QList>
 #include <QPointer>
@@ -37,6 +38,9 @@ public:
     ~TForm1() override;
 
     void setCatalogAccess(ChooseItem choose, ShowItem show);
+    // Hovering an ID field or an ingredient's or production's id in the shop
+    // text shows the item's name; the fields' texts stay as typed.
+    void setItemName(ItemName name);
 
     // The entry being composed, read from and written to the controls here only.
     shop::Entry entry() const;
@@ -157,6 +161,12 @@ private:
     void markEntry(int begin, int end, const QString &itemId);
     void unmarkEntry();
     void memoChanged(int position, int removed, int added);
+    // Ctrl+Enter: adds the entry as the button does, and says why when there
+    // is no product ID (the button stays silent).
+    void addEntryByKey();
+    // A reason in the line under the fields, until the product ID changes;
+    // an empty text takes it away (the entry being changed shows again).
+    void sayUnderFields(const QString &text);
     class ShopStep;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -177,4 +187,6 @@ private:
     QString m_markedId;
     bool m_replacing = false;
     QPointer<QWidget> m_beforeText; // where F6 from the shop text goes back to
+    NameTips *m_nameTips = nullptr;
+    bool m_saying = false; // the line under the fields holds a reason
 };
