@@ -6,6 +6,7 @@
 #include "core/base/Translations.h"
 #include "core/base/Version.h"
 #include "gui/ErrorBox.h"
+#include "gui/ItemNames.h"
 #include "gui/Pictures.h"
 #include "gui/ShopFiles.h"
 #include "gui/Unit1.h"
@@ -78,6 +79,8 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::fileDropped, files,
                      [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
+    // Names where IDs stand, from the catalog the picker shows at the time asked.
+    Form1->setItemName([this](int id) { return itemnames::inCatalog(*m_catalog, id); });
     files->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
     // The final check holds IDs against the catalog the picker shows.
     Form2->setShopCheck([this](const QString &document, qsizetype limit,
@@ -156,6 +159,7 @@ void AppWindows::showShops(bool choose)
     if (!Form5) {
         Form5 = new TForm5;
         Form5->setCatalog(m_catalog);
+        Form5->setItemName([this](int id) { return itemnames::inCatalog(*m_catalog, id); });
         QObject::connect(Form5, &TForm5::folderRequested, Form5, [this] { guarded([this] { showShops(true); }); });
         QObject::connect(Form5, &TForm5::openShop, Form1, [](const QString &path, int shopLine) {
             guarded([&] {

@@ -17,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -64,6 +65,39 @@ QString droppedNotice(const QString &path, const multisell::Dropped &dropped)
         what << ShopFiles::tr("комментарии вне списка (%1)").arg(dropped.comments);
     return ShopFiles::tr("При сохранении файла %1 не будет записано: %2.")
         .arg(QDir::toNativeSeparators(path), what.join(QStringLiteral(", ")));
+}
+
+// A date and time in the locale's short format, but with the whole year: a
+// draft may be older than a two-digit year makes plain.
+QString withWholeYear(const QLocale &locale, const QDateTime &when)
+{
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    format.replace(shortYear, QStringLiteral("yyyy"));
+    return locale.toString(when, format);
+}
+
+// The restore question: when the draft was kept, and which shop and file it is of.
+QString restoreQuestion(const ShopDraft &draft)
+{
+    QStringList shop;
+    shop << (draft.shopId.isEmpty() ? ShopFiles::tr("без ID") : ShopFiles::tr("ID %1").arg(draft.shopId));
+    if (!draft.shopDescription.isEmpty() && draft.shopDescription != shop::kShopDescPlaceholder)
+        shop << ShopFiles::tr("«%1»").arg(draft.shopDescription);
+    shop << (draft.filePath.isEmpty() ? ShopFiles::tr("ещё не сохранялся в файл")
+                                      : ShopFiles::tr("файл %1").arg(QDir::toNativeSeparators(draft.filePath)));
+    return ShopFiles::tr("Восстановить несохранённый магазин от %1 (%2)?")
+        .arg(withWholeYear(spokenLocale(), draft.savedAt.toLocalTime()), shop.join(QStringLiteral(", ")));
+}
+
+// An error met opening `path`, naming the file when it does not already:
+// the reader's faults say where in the text, not which file.
+QString namingFile(const QString &message, const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (message.contains(shown))
+        return message;
+    return ShopFiles::tr("%1: %2").arg(shown, message);
 }
 
 } // namespace
@@ -162,8 +196,7 @@ void ShopFiles::offerDraft()
     const std::optional<ShopDraft> draft = m_drafts->recoverable();
     if (!draft)
         return;
-    const QString when = spokenLocale().toString(draft->savedAt.toLocalTime(), QLocale::ShortFormat);
-    if (ask(m_window, tr("Восстановить несохранённый магазин от %1?").arg(when))) {
+    if (ask(m_window, restoreQuestion(*draft))) {
         ShopDraft restored = *draft;
         restored.savedAt = {};
         // Numbered past every entry of the restored text, whatever the draft says.
@@ -347,7 +380,15 @@ void ShopFiles::open()
 
 void ShopFiles::openFile(const QString &path)
 {
-    const multisell::OpenedShop shop = multisell::openDocument(path);
+    const multisell::OpenedShop shop = [&path] {
+        try {
+            return multisell::openDocument(path);
+        } catch (const AppError &error) {
+            throw AppError(namingFile(error.message(), path));
+        } catch (const std::bad_alloc &) {
+            throw AppError(namingFile(outOfMemoryText(), path));
+        }
+    }();
     ShopDraft next = m_state();
     next.shopText = shop.shopText;
     // Set even when the file has no description: saving back then writes none.

@@ -158,6 +158,18 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1() = default;
 
+void TForm1::setItemName(ItemName name)
+{
+    if (!m_nameTips) {
+        m_nameTips = new NameTips(this);
+        m_nameTips->watchField(ui->prod_id);
+        for (QLineEdit *field : m_slotIds)
+            m_nameTips->watchField(field);
+        m_nameTips->watchShopText(ui->memo);
+    }
+    m_nameTips->setItemName(std::move(name));
+}
+
 void TForm1::setCatalogAccess(ChooseItem choose, ShowItem show)
 {
     m_chooseItem = std::move(choose);
@@ -272,6 +284,47 @@ void TForm1::SpeedButton1Click()
     setEntry(next);
 }
 
+void TForm1::addEntryByKey()
+{
+    if (entry().product.id.isEmpty()) {
+        sayUnderFields(tr("Запись не добавлена: нет ID продукта. Впишите его или выберите в каталоге (F4 в поле ID)"));
+        return;
+    }
+    sayUnderFields(QString());
+    SpeedButton1Click();
+}
+
+void TForm1::sayUnderFields(const QString &text)
+{
+    if (text.isEmpty()) {
+        if (!std::exchange(m_saying, false))
+            return;
+        if (!m_mark.isNull()) {
+            markEntry(m_mark.selectionStart(), m_mark.selectionEnd(), m_markedId);
+            return;
+        }
+        if (!ui->marked->isVisible()) // an entry's marking ended, and took the line with it
+            return;
+        const int height = ui->marked->height();
+        ui->marked->hide();
+        ui->Bevel1->show();
+        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, -height, 0, 0));
+        return;
+    }
+    if (!m_saying) // gone as soon as the product ID is typed or picked
+        connect(ui->prod_id, &QLineEdit::textChanged, this, [this] { sayUnderFields(QString()); },
+                Qt::SingleShotConnection);
+    m_saying = true;
+    ui->marked->setText(text);
+    if (!ui->marked->isVisible()) {
+        // The line takes the top of the shop text's place, as a marked entry's does.
+        const int height = ui->marked->height();
+        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, height, 0, 0));
+        ui->Bevel1->hide();
+        ui->marked->show();
+    }
+}
+
 void TForm1::SpeedButton12Click()
 {
     shop::Entry cleared = entry();
@@ -320,7 +373,7 @@ void TForm1::addCommands()
         {tr("Заменить запись"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, &TForm1::replaceEntry},
         {tr("Добавить предмет в магазин"),
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-         &TForm1::SpeedButton1Click},
+         &TForm1::addEntryByKey},
         {tr("Очистить поля ввода"), {QKeySequence(Qt::CTRL | Qt::Key_L)}, &TForm1::SpeedButton12Click},
         {tr("Очистить магазин"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &TForm1::SpeedButton14Click},
         {tr("Сохранить магазин в XML-файл"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TForm1::SpeedButton13Click},

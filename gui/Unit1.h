@@ -2,6 +2,7 @@
 
 #include "core/drafts/ShopDraft.h"
 #include "core/shop/ShopState.h"
+#include "gui/ItemNames.h"
 
 #include <QList>
 #include <QPointer>
@@ -38,6 +39,9 @@ public:
     ~TForm1() override;
 
     void setCatalogAccess(ChooseItem choose, ShowItem show);
+    // Hovering an ID field or an ingredient's or production's id in the shop
+    // text shows the item's name; the fields' texts stay as typed.
+    void setItemName(ItemName name);
 
     // The entry being composed, read from and written to the controls here only.
     shop::Entry entry() const;
@@ -175,6 +179,12 @@ private:
     void markEntry(int begin, int end, const QString &itemId);
     void unmarkEntry();
     void memoChanged(int position, int removed, int added);
+    // Ctrl+Enter: adds the entry as the button does, and says why when there
+    // is no product ID (the button stays silent).
+    void addEntryByKey();
+    // A reason in the line under the fields, until the product ID changes;
+    // an empty text takes it away (the entry being changed shows again).
+    void sayUnderFields(const QString &text);
     class ShopStep;
     // The entry commands, the find bar and the other keys of the window.
     void addEntryCommands();
@@ -218,4 +228,6 @@ private:
     QLineEdit *m_findText = nullptr;
     QLabel *m_findStatus = nullptr;
     bool m_goTo = false; // the bar asks for an entry's id rather than a text
+    NameTips *m_nameTips = nullptr;
+    bool m_saying = false; // the line under the fields holds a reason
 };

@@ -4,6 +4,7 @@
 #include "core/folder/FolderWalk.h"
 #include "gui/ErrorBox.h"
 #include "gui/Fonts.h"
+#include "gui/ItemNames.h"
 #include "gui/ShopScanner.h"
 #include "ui_Unit5.h"
 
@@ -174,7 +175,7 @@ private:
 class UsesModel : public QAbstractTableModel
 {
 public:
-    enum Column { File, Line, Entry, Item, Role, Count, Enchant, ColumnCount };
+    enum Column { File, Line, Entry, Item, Name, Role, Count, Enchant, ColumnCount };
     struct Row
     {
         QString path;
@@ -192,6 +193,12 @@ public:
         endResetModel();
     }
     const Row &at(int row) const { return m_rows[size_t(row)]; }
+    void setItemName(ItemName name)
+    {
+        m_name = std::move(name);
+        if (!m_rows.empty())
+            emit dataChanged(index(0, Item), index(rowCount() - 1, Name));
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
@@ -209,6 +216,8 @@ public:
             return TForm5::tr("Запись (item)");
         case Item:
             return TForm5::tr("ID предмета");
+        case Name:
+            return TForm5::tr("Название");
         case Role:
             return TForm5::tr("Роль");
         case Count:
@@ -222,11 +231,16 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        if (!index.isValid())
             return {};
         const Row &row = at(index.row());
+        const bool named = index.column() == Item || index.column() == Name;
+        if (role == Qt::ForegroundRole && index.column() == Name && !(m_name && m_name(row.use.item)))
+            return QColor(Qt::gray);
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
         if (role == Qt::ToolTipRole)
-            return QDir::toNativeSeparators(row.path);
+            return named ? itemnames::tip(m_name, row.use.item) : QDir::toNativeSeparators(row.path);
         switch (index.column()) {
         case File:
             return row.shown;
@@ -236,6 +250,8 @@ public:
             return numberText(row.use.entry);
         case Item:
             return row.use.item;
+        case Name:
+            return itemnames::nameOrAbsent(m_name, row.use.item);
         case Role:
             return row.use.role == shopfolder::Role::Production ? TForm5::tr("продукт") : TForm5::tr("ингредиент");
         case Count:
@@ -249,6 +265,7 @@ public:
 
 private:
     std::vector<Row> m_rows;
+    ItemName m_name;
 };
 
 TForm5::TForm5(QWidget *parent)
@@ -286,7 +303,10 @@ TForm5::TForm5(QWidget *parent)
             button->setAccessibleName(name);
     }
 
-    connect(ui->filter, &QLineEdit::textChanged, m_filtered, &QSortFilterProxyModel::setFilterFixedString);
+    connect(ui->filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filtered->setFilterFixedString(text);
+        showStatus();
+    });
     connect(ui->chooseFolder, &QPushButton::clicked, this, &TForm5::folderRequested);
     connect(ui->cancelScan, &QPushButton::clicked, this, &TForm5::cancelScan);
     // A double click or Enter.
@@ -320,6 +340,11 @@ void TForm5::setCatalog(std::shared_ptr<const Catalog> catalog)
 {
     m_catalog = std::move(catalog);
     m_scanner->setCatalog(m_catalog);
+}
+
+void TForm5::setItemName(ItemName name)
+{
+    m_uses->setItemName(std::move(name));
 }
 
 void TForm5::showFolder(const QString &folder)
@@ -493,27 +518,50 @@ void TForm5::openUseAt(const QModelIndex &index)
 
 void TForm5::showStatus()
 {
-    qsizetype shops = 0, errors = 0, skipped = 0, warned = 0;
-    for (int row = 0; row < m_shops->rowCount(); ++row) {
-        const shopfolder::FileRow &file = m_index.row(m_shops->slotAt(row));
-        switch (file.kind) {
-        case shopfolder::FileRow::Kind::Shop:
-            ++shops;
-            warned += file.warnings > 0 ? 1 : 0;
-            break;
-        case shopfolder::FileRow::Kind::Error:
-            ++errors;
-            break;
-        case shopfolder::FileRow::Kind::Skipped:
-            ++skipped;
-            break;
+    struct Counts
+    {
+        qsizetype shops = 0, warned = 0, errors = 0, skipped = 0;
+        void add(const shopfolder::FileRow &file)
+        {
+            switch (file.kind) {
+            case shopfolder::FileRow::Kind::Shop:
+                ++shops;
+                warned += file.warnings > 0 ? 1 : 0;
+                break;
+            case shopfolder::FileRow::Kind::Error:
+                ++errors;
+                break;
+            case shopfolder::FileRow::Kind::Skipped:
+                ++skipped;
+                break;
+            }
         }
+    };
+    Counts all;
+    for (int row = 0; row < m_shops->rowCount(); ++row)
+        all.add(m_index.row(m_shops->slotAt(row)));
+    if (m_filtered->filterRegularExpression().pattern().isEmpty()) {
+        ui->status->setText(tr("Магазинов: %1, с предупреждениями: %2; не магазинов или не читаются: %3; пропущено: %4")
+                                .arg(all.shops)
+                                .arg(all.warned)
+                                .arg(all.errors)
+                                .arg(all.skipped));
+        return;
     }
-    ui->status->setText(tr("Магазинов: %1, с предупреждениями: %2; не магазинов или не читаются: %3; пропущено: %4")
-                            .arg(shops)
-                            .arg(warned)
-                            .arg(errors)
-                            .arg(skipped));
+    // What the filter shows, of all.
+    Counts shown;
+    for (int row = 0; row < m_filtered->rowCount(); ++row)
+        shown.add(m_index.row(m_shops->slotAt(m_filtered->mapToSource(m_filtered->index(row, 0)).row())));
+    ui->status->setText(tr("Магазинов: %1 из %2, с предупреждениями: %3 из %4; не магазинов или не читаются: %5 из %6; "
+                           "пропущено: %7 из %8")
+                            .arg(shown.shops)
+                            .arg(all.shops)
+                            .arg(shown.warned)
+                            .arg(all.warned)
+                            .arg(shown.errors)
+                            .arg(all.errors)
+                            .arg(shown.skipped)
+                            .arg(all.skipped));
 }
 
 void TForm5::closeEvent(QCloseEvent *event)

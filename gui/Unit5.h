@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/folder/WhereUsed.h"
+#include "gui/ItemNames.h"
 
 #include <QSet>
 #include <QWidget>
@@ -33,6 +34,8 @@ public:
 
     // The catalog the warnings are counted against and names are searched in.
     void setCatalog(std::shared_ptr<const Catalog> catalog);
+    // The names the where-used list shows beside the IDs.
+    void setItemName(ItemName name);
 
     // Reads `folder` afresh (the rows of another folder go).
     void showFolder(const QString &folder);

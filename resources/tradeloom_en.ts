@@ -203,6 +203,17 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>ItemNames</name>
+    <message>
+        <source>Предмета %1 нет в каталоге</source>
+        <translation>Item %1 is not in the catalog</translation>
+    </message>
+    <message>
+        <source>нет в каталоге</source>
+        <translation>not in the catalog</translation>
+    </message>
+</context>
+<context>
     <name>KeyTable</name>
     <message>
         <source>Все магазины папки (окно «Магазины»)</source>
@@ -405,10 +416,6 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>The draft %1 cannot be read (%2) and was set aside: %3</translation>
     </message>
     <message>
-        <source>Восстановить несохранённый магазин от %1?</source>
-        <translation>Restore the unsaved shop of %1?</translation>
-    </message>
-    <message>
         <source>Папка черновиков не ответила за %1 с</source>
         <translation>The draft folder did not answer within %1 s</translation>
     </message>
@@ -423,6 +430,34 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Папка магазинов</source>
         <translation>Folder of shops</translation>
+    </message>
+    <message>
+        <source>без ID</source>
+        <translation>no ID</translation>
+    </message>
+    <message>
+        <source>ID %1</source>
+        <translation>ID %1</translation>
+    </message>
+    <message>
+        <source>«%1»</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ещё не сохранялся в файл</source>
+        <translation>not saved to a file yet</translation>
+    </message>
+    <message>
+        <source>файл %1</source>
+        <translation>file %1</translation>
+    </message>
+    <message>
+        <source>Восстановить несохранённый магазин от %1 (%2)?</source>
+        <translation>Restore the unsaved shop of %1 (%2)?</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -1096,6 +1131,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Не найдено: «%1» в тексте магазина нет</source>
         <translation>Not found: the shop text has no “%1”</translation>
     </message>
+    <message>
+        <source>Запись не добавлена: нет ID продукта. Впишите его или выберите в каталоге (F4 в поле ID)</source>
+        <translation>The entry was not added: there is no product ID. Type it or pick it from the catalog (F4 in the ID field)</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -1340,6 +1379,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Очистить поиск</source>
         <translation>Clear the search</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Магазинов: %1 из %2, с предупреждениями: %3 из %4; не магазинов или не читаются: %5 из %6; пропущено: %7 из %8</source>
+        <translation>Shops: %1 of %2, with warnings: %3 of %4; not shops or unreadable: %5 of %6; skipped: %7 of %8</translation>
     </message>
 </context>
 <context>

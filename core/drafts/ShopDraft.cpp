@@ -34,6 +34,13 @@ static bool standsAt(const QByteArray &native)
     return ::lstat(native.constData(), &st) == 0;
 }
 
+// Whether the file `st` describes (an open file's) is still the one at `native`.
+static bool namesFile(const QByteArray &native, const struct stat &st)
+{
+    struct stat now{};
+    return ::lstat(native.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
 namespace {
 
 const QString kFormatName = QStringLiteral("tradeloom-maker draft");
@@ -212,7 +219,9 @@ DraftStore::Lock DraftStore::lockSlot(int slot, Fd &lock, QString &error)
 {
     const QString path = slotPath(slot, ".lock");
     const QByteArray native = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A lock file put aside is made again once; one removed as stale by
+    // another program between our open and our lock is opened again.
+    for (int setAside = 0, removed = 0; setAside < 2;) {
         int fd = openNoWait(native, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
         int openError = errno;
         if (fd < 0 && (openError == EROFS || openError == EACCES)) {
@@ -242,8 +251,15 @@ DraftStore::Lock DraftStore::lockSlot(int slot, Fd &lock, QString &error)
             do {
                 result = ::flock(lock.get(), LOCK_EX | LOCK_NB);
             } while (result != 0 && errno == EINTR);
-            if (result == 0)
-                return Lock::Taken;
+            if (result == 0) {
+                // Locked, but the file may no longer be the one at the path.
+                if (draft::namesFile(native, st))
+                    return Lock::Taken;
+                lock.reset();
+                if (++removed < 8)
+                    continue;
+                return Lock::Held; // another program keeps clearing it away
+            }
             const int lockError = errno;
             lock.reset();
             if (lockError == EWOULDBLOCK)
@@ -254,6 +270,7 @@ DraftStore::Lock DraftStore::lockSlot(int slot, Fd &lock, QString &error)
         lock.reset();
         const QString movedTo = boundedfile::putAside(path);
         m_setAside.push_back({path, movedTo, planted});
+        ++setAside;
         if (movedTo.isEmpty())
             break;
     }
@@ -320,6 +337,7 @@ void DraftStore::open(const QString &folder)
             m_slot = slot;
         }
     }
+    removeStaleLocks();
     if (!m_own.valid())
         m_unavailable = !lockError.isEmpty()
                             ? lockError
@@ -337,8 +355,55 @@ void DraftStore::discardRecovered()
         return;
     ::unlink(QFile::encodeName(slotPath(m_offeredSlot, ".json")).constData());
     m_offered.reset();
-    m_offeredLock.reset(); // unlocks; the lock file stays
+    // Its lock file goes too, while it is still locked here.
+    if (m_offeredLock.valid())
+        removeLockFile(m_offeredLock.get(), QFile::encodeName(slotPath(m_offeredSlot, ".lock")));
+    m_offeredLock.reset();
     m_offeredSlot = 0;
+}
+
+void DraftStore::removeLockFile(int lockFd, const QByteArray &native)
+{
+    struct stat st{};
+    if (::fstat(lockFd, &st) == 0 && draft::namesFile(native, st))
+        ::unlink(native.constData());
+}
+
+void DraftStore::removeStaleLocks()
+{
+    static const QRegularExpression lockName(QStringLiteral("^draft-([1-9][0-9]{0,5})\\.lock$"));
+    const QStringList names = QDir(m_folder).entryList({QStringLiteral("draft-*.lock")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = lockName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const int slot = match.captured(1).toInt();
+        if ((m_own.valid() && slot == m_slot) || (m_offeredLock.valid() && slot == m_offeredSlot))
+            continue; // held here
+        // A slot with a draft keeps its lock file for the program that takes the draft.
+        if (draft::standsAt(QFile::encodeName(slotPath(slot, ".json"))))
+            continue;
+        const QByteArray native = QFile::encodeName(slotPath(slot, ".lock"));
+        Fd lock(openNoWait(native, O_RDWR | O_NOFOLLOW));
+        struct stat st{};
+        if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue; // what is planted there is put aside when its slot is used
+        int result;
+        do {
+            result = ::flock(lock.get(), LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+            continue; // a running program's
+        // A record lock (fcntl) of another program counts as held too.
+        struct flock probe{};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (::fcntl(lock.get(), F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK)
+            continue;
+        // Removed while locked: a program that opened it meanwhile finds,
+        // once it has the lock, that the file is gone and opens another.
+        removeLockFile(lock.get(), native);
+    }
 }
 
 void DraftStore::leaveRecovered()

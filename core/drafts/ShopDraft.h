@@ -70,8 +70,11 @@ ShopDraft readDraft(const QString &path);
 // (the newest one with a shop text) to the next program that starts.
 // A lock is a flock() on its lock file, which the system drops when its
 // program ends however it ends, so a crashed program's lock never blocks its
-// draft. Lock files stay in the folder; removing one could let two programs
-// hold the same slot.
+// draft. A lock file is removed only while locked, and a lock counts only
+// once its file is still the one at the path, so that two programs never hold
+// the same slot: open() removes the lock files of slots with no draft that
+// no program holds (by flock() or a record lock), and a discarded draft's
+// lock file goes with it.
 //
 // Draft and lock files are opened without waiting or following links, and
 // anything but a draft in their place is put aside (boundedfile::putAside). When no lock can
@@ -134,6 +137,9 @@ private:
     // Takes the slot's lock into `lock`; a planted lock file is put aside
     // first. For Failed, `error` gets the reason.
     Lock lockSlot(int slot, Fd &lock, QString &error);
+    // Removes the lock file at `native` when it is the file `lockFd`, locked, has open.
+    static void removeLockFile(int lockFd, const QByteArray &native);
+    void removeStaleLocks();
 
     QString m_folder;
     int m_slot = 0;

@@ -220,7 +220,9 @@ private slots:
         answerOpen(path);
         QTest::mouseClick(button("SpeedButton18"), Qt::LeftButton);
         QCOMPARE(s.errors.size(), 1);
-        QVERIFY2(s.errors.constFirst().startsWith(QStringLiteral("Не список мультиселла: строка 3, столбец")),
+        // The file is named: the reader's fault says only where in it.
+        QVERIFY2(s.errors.constFirst().startsWith(QDir::toNativeSeparators(path)
+                                                  + QStringLiteral(": Не список мультиселла: строка 3, столбец")),
                  qPrintable(s.errors.constFirst()));
         QCOMPARE(shopText()->toPlainText(), QStringLiteral("kept\n"));
         QCOMPARE(box("opt_shop_id")->text(), QStringLiteral("77"));

@@ -8,6 +8,7 @@
 #include "tests/support/DragAndDrop.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "core/base/Translations.h"
 
 #include <QDirIterator>
 #include <QMimeData>
@@ -18,6 +19,8 @@
 #include <csignal>
 
 using namespace guitest;
+
+Q_DECLARE_METATYPE(Language)
 
 namespace {
 
@@ -194,6 +197,54 @@ private slots:
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
         QVERIFY(shopText()->toPlainText().contains(QStringLiteral("<item id=\"3\">")));
         QCOMPARE(drafts(s.draftFolder()).size(), 1); // now this program's own
+    }
+
+    // The question says which shop it offers, and when its draft was kept
+    // with the whole year, in either language.
+    void theQuestionNamesTheShopAndItsFile_data()
+    {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QString>("shopId");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("file"); // in the session's folder
+        QTest::addColumn<QString>("asked"); // with <time> and <file> to fill in
+        QTest::newRow("Russian, a shop of a file")
+            << Language::Russian << "3001" << "Оружейная" << "export/3001.xml"
+            << "Восстановить несохранённый магазин от 15.12.2026 <time> (ID 3001, «Оружейная», файл <file>)?";
+        QTest::newRow("Russian, no ID, no description, no file")
+            << Language::Russian << "" << QString(shop::kShopDescPlaceholder) << ""
+            << "Восстановить несохранённый магазин от 15.12.2026 <time> (без ID, ещё не сохранялся в файл)?";
+        QTest::newRow("English, a shop of a file")
+            << Language::English << "77" << "Potions" << "77.xml"
+            << "Restore the unsaved shop of 12/15/2026 <time> (ID 77, \"Potions\", file <file>)?";
+    }
+
+    void theQuestionNamesTheShopAndItsFile()
+    {
+        QFETCH(Language, language);
+        QFETCH(QString, shopId);
+        QFETCH(QString, description);
+        QFETCH(QString, file);
+        QFETCH(QString, asked);
+        installTranslations(*qApp, language);
+        const auto russian = qScopeGuard([] { installTranslations(*qApp, Language::Russian); });
+        Session s;
+        ShopDraft left = draft::startState();
+        left.shopId = shopId;
+        left.shopDescription = description;
+        left.shopText = QStringLiteral("typed\n");
+        left.filePath = file.isEmpty() ? QString() : s.dir.filePath(file);
+        // Midday: the same day in every time zone the tests run in.
+        left.savedAt = QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
+        QVERIFY(QDir().mkpath(s.draftFolder()));
+        draft::writeDraft(left, s.draftFolder() + QStringLiteral("/draft-3.json"));
+        setNextAnswer(false);
+        s.startWith(10);
+        QTRY_COMPARE(s.notices.size(), 1);
+        // The time as the locale writes it (its hour is the time zone's).
+        const QString time = spokenLocale().toString(left.savedAt.toLocalTime().time(), QLocale::ShortFormat);
+        asked.replace(QStringLiteral("<time>"), time).replace(QStringLiteral("<file>"), QDir::toNativeSeparators(left.filePath));
+        QCOMPARE(s.notices.constFirst(), asked);
     }
 
     void noDropsTheDraft()

@@ -109,8 +109,16 @@ private slots:
         QTableView *shops = view("shops");
         shops->sortByColumn(4, Qt::DescendingOrder);
         QCOMPARE(shops->model()->index(0, 0).data().toString(), QStringLiteral("sub/3002.xml"));
+        // The status counts what the filter shows, of all.
+        QLabel *status = child<QLabel>(Form5, "status");
+        const QString all = QStringLiteral("Магазинов: 2, с предупреждениями: 1; не магазинов или не читаются: 2; пропущено: 3");
+        QCOMPARE(status->text(), all);
         QTest::keyClicks(child<QLineEdit>(Form5, "filter"), QStringLiteral("ore"));
         QCOMPARE(rowsOf(shops, 2), QStringList{QStringLiteral("sub/3002.xml|3002")});
+        QCOMPARE(status->text(), QStringLiteral("Магазинов: 1 из 2, с предупреждениями: 1 из 1; "
+                                                "не магазинов или не читаются: 0 из 2; пропущено: 0 из 3"));
+        child<QLineEdit>(Form5, "filter")->clear();
+        QCOMPARE(status->text(), all);
         QVERIFY(s.errors.isEmpty());
     }
 
@@ -133,27 +141,39 @@ private slots:
     void whereUsed_data()
     {
         QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("uses"); // file|line|entry|item|role|count|enchant
+        QTest::addColumn<QStringList>("uses"); // file|line|entry|item|name|role|count|enchant
+        QTest::addColumn<QString>("itemTip"); // hovering the first row's item ID
 
-        const QStringList ore{QStringLiteral("3001.xml|8|1|57|ингредиент|5|0"),
-                              QStringLiteral("sub/3002.xml|4|7|57|продукт|10|0")};
-        QTest::newRow("by ID") << "57" << ore;
-        QTest::newRow("by a part of the name") << "РУДЫ" << ore;
+        const QStringList ore{QStringLiteral("3001.xml|8|1|57|Кусок руды|ингредиент|5|0"),
+                              QStringLiteral("sub/3002.xml|4|7|57|Кусок руды|продукт|10|0")};
+        QTest::newRow("by ID") << "57" << ore << "Кусок руды";
+        QTest::newRow("by a part of the name") << "РУДЫ" << ore << "Кусок руды";
         QTest::newRow("an ID not in the catalog")
-            << "9000" << QStringList{QStringLiteral("sub/3002.xml|5|7|9000|ингредиент|1|0")};
-        QTest::newRow("nothing") << "zzz" << QStringList();
+            << "9000" << QStringList{QStringLiteral("sub/3002.xml|5|7|9000|нет в каталоге|ингредиент|1|0")}
+            << "Предмета 9000 нет в каталоге";
+        QTest::newRow("nothing") << "zzz" << QStringList() << "";
     }
 
     void whereUsed()
     {
         QFETCH(QString, search);
         QFETCH(QStringList, uses);
+        QFETCH(QString, itemTip);
         Session s;
         openShops(s);
         QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
         QLineEdit *where = child<QLineEdit>(Form5, "where");
         where->insert(search); // as pasted: the test's keys are Latin only
-        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 7), uses, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(view("uses"), 8), uses, 5000);
+        if (uses.isEmpty())
+            return;
+        // The mouse resting on the first row's item ID, and on its file.
+        QTableView *table = view("uses");
+        const auto tipAt = [table](int column) {
+            return hintAt(table->viewport(), table->visualRect(table->model()->index(0, column)).center());
+        };
+        QCOMPARE(tipAt(3), itemTip);
+        QCOMPARE(tipAt(0), QDir::toNativeSeparators(QDir(Form5->folder()).filePath(uses.constFirst().section(u'|', 0, 0))));
     }
 
     void aUseOpensInTheEditorOnItsLine()

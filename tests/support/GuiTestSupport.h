@@ -258,4 +258,18 @@ inline void pickWith(QToolButton *button, const QString &search)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// The hint shown when the mouse rests at `at` of `widget` (a viewport for a
+// view or a text box), as the system asks for it; empty when none shows.
+inline QString hintAt(QWidget *widget, const QPoint &at)
+{
+    // A hint up already, so that one left from before cannot pass for the answer.
+    const QString before = QStringLiteral("(no hint yet)");
+    QToolTip::showText(widget->mapToGlobal(at), before, widget);
+    QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown == before ? QString() : shown;
+}
+
 } // namespace guitest

@@ -22,6 +22,8 @@
 #include <limits>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +173,7 @@ private slots:
     void secondProgram();
     void programThatDied();
     void newestIsOffered();
+    void staleLocksAreRemoved();
     void badDraft_data();
     void badDraft();
     void folderCannotBeMade();
@@ -321,6 +324,46 @@ void TestDraft::programThatDied()
     next.open(folder());
     QCOMPARE(next.recoverable(), std::optional<ShopDraft>(state));
     QCOMPARE(next.path(), folder() + QStringLiteral("/draft-2.json"));
+}
+
+// Lock files of slots with no draft that no program holds go when a program
+// starts; those a program holds (flock or a record lock), those of a waiting
+// draft and this program's own stay; a discarded draft's goes with it.
+void TestDraft::staleLocksAreRemoved()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    const auto lockPath = [this](int slot) { return folder() + QStringLiteral("/draft-%1.lock").arg(slot); };
+    for (int slot : {3, 4, 5, 6, 9})
+        QVERIFY(writeBytes(lockPath(slot), QByteArray()));
+    ShopDraft waiting = withText(QStringLiteral("typed before the crash"));
+    waiting.savedAt = QDateTime::currentDateTimeUtc();
+    draft::writeDraft(waiting, folder() + QStringLiteral("/draft-6.json"));
+    // Held as another program holds them: an open file of its own each.
+    Fd byFlock(::open(QFile::encodeName(lockPath(4)).constData(), O_RDWR | O_CLOEXEC));
+    QVERIFY(byFlock.valid() && ::flock(byFlock.get(), LOCK_EX | LOCK_NB) == 0);
+    Fd byRecord(::open(QFile::encodeName(lockPath(5)).constData(), O_RDWR | O_CLOEXEC));
+    struct flock record{};
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    QVERIFY(byRecord.valid() && ::fcntl(byRecord.get(), F_OFD_SETLK, &record) == 0);
+
+    DraftStore store;
+    store.open(folder());
+    QCOMPARE(store.path(), folder() + QStringLiteral("/draft-1.json"));
+    QVERIFY(store.recoverable());
+    QCOMPARE(entries(folder()), QStringList({QStringLiteral("draft-1.lock"), QStringLiteral("draft-4.lock"),
+                                             QStringLiteral("draft-5.lock"), QStringLiteral("draft-6.json"),
+                                             QStringLiteral("draft-6.lock")}));
+    store.discardRecovered();
+    QCOMPARE(entries(folder()), QStringList({QStringLiteral("draft-1.lock"), QStringLiteral("draft-4.lock"),
+                                             QStringLiteral("draft-5.lock")}));
+
+    // Let go, the held ones go at the next start; this program's stays.
+    byFlock.reset();
+    byRecord.reset();
+    DraftStore next;
+    next.open(folder());
+    QCOMPARE(entries(folder()), QStringList({QStringLiteral("draft-1.lock"), QStringLiteral("draft-2.lock")}));
 }
 
 void TestDraft::newestIsOffered()
