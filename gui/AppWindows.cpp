@@ -80,7 +80,17 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::fileDropped, files,
                      [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
-    files->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
+    files->setFinalCheck([](const QString &text, const QString &path, bool othersFile) -> std::optional<QString> {
+        if (!Form2->check(text, path, othersFile))
+            return std::nullopt;
+        return Form2->writtenText();
+    });
+    files->setNote([](const QString &text) { Form1->showShopNote(text); });
+    QObject::connect(Form1, &TForm1::shopFileChanged, files, &ShopFiles::shopFileChanged);
+    QObject::connect(files, &ShopFiles::differs, Form1, &TForm1::setShopDiffers);
+    Form1->setReplacedFiles([files] { return files->replacedFiles(); });
+    QObject::connect(Form1, &TForm1::replacedFileRequested, files,
+                     [files](const QString &kept) { guarded([files, &kept] { files->bringBack(kept); }); });
     // The final check holds IDs against the catalog the picker shows.
     Form2->setShopCheck([](const QString &document, qsizetype limit,
                            const std::function<void(shopcheck::Finding &&)> &report) {

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QDir>
+#include <QFileInfo>
 #include <QStyle>
 #include <QTextDocument>
 #include <QFile>
@@ -413,6 +414,8 @@ void TForm1::unmarkEntry()
 
 void TForm1::memoChanged(int position, int /*removed*/, int added)
 {
+    if (!m_note.isEmpty())
+        showShopNote(QString());
     if (m_replacing || m_mark.isNull())
         return;
     // The marked entry's cursor has already moved with the change: a change
@@ -438,7 +441,73 @@ QMenu *TForm1::openMenu()
                                           [this, path] { emit recentShopRequested(path); });
         action->setToolTip(QDir::toNativeSeparators(path));
     }
+    addReplacedMenu(menu);
     return menu;
+}
+
+void TForm1::addReplacedMenu(QMenu *menu)
+{
+    const QList<std::pair<QString, QString>> files = m_replacedFiles ? m_replacedFiles() : QList<std::pair<QString, QString>>();
+    if (files.isEmpty())
+        return;
+    menu->addSeparator();
+    QMenu *back = menu->addMenu(tr("Вернуть заменённый файл"));
+    for (const auto &[text, kept] : files) {
+        back->addAction(text, this, [this, kept = kept] { emit replacedFileRequested(kept); });
+    }
+}
+
+void TForm1::setShopFile(const QString &path)
+{
+    if (path == m_shopFile)
+        return;
+    m_shopFile = path;
+    showCaption();
+    emit shopFileChanged(path);
+}
+
+void TForm1::setShopDiffers(bool differs)
+{
+    m_differs = differs;
+    showCaption();
+}
+
+void TForm1::showCaption()
+{
+    if (m_shopFile.isEmpty()) {
+        setWindowModified(false); // before the title loses its mark's place
+        setWindowTitle(version::editorCaption());
+        return;
+    }
+    // "[*]" in a file's name is doubled: Qt shows it as written.
+    QString name = QFileInfo(m_shopFile).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, version::editorCaption()));
+    setWindowModified(m_differs);
+}
+
+void TForm1::showShopNote(const QString &text)
+{
+    m_note = text;
+    if (!m_mark.isNull())
+        return; // the entry being changed keeps the line; the note goes with the next change
+    if (text.isEmpty()) {
+        if (!ui->marked->isHidden()) {
+            const int height = ui->marked->height();
+            ui->marked->hide();
+            ui->Bevel1->show();
+            ui->memo->setGeometry(ui->memo->geometry().adjusted(0, -height, 0, 0));
+        }
+        return;
+    }
+    ui->marked->setText(text);
+    ui->marked->setToolTip(text);
+    if (ui->marked->isHidden()) {
+        const int height = ui->marked->height();
+        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, height, 0, 0));
+        ui->Bevel1->hide();
+        ui->marked->show();
+    }
 }
 
 void TForm1::goToShopLine(int line)
@@ -492,7 +561,12 @@ void TForm1::setShopFields(const ShopDraft &fields)
     // The counter never goes down: what was added since stays numbered.
     item_counter = std::max(item_counter, fields.entry.counter);
     m_listTag = fields.listTag;
+    const bool otherFile = m_shopFile != fields.filePath;
     m_shopFile = fields.filePath;
+    if (otherFile) {
+        showCaption();
+        emit shopFileChanged(m_shopFile);
+    }
     emit changed();
 }
 

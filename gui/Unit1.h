@@ -96,7 +96,7 @@ public:
     // product and slots are set outside it. The counter never goes down.
     void showShop(const ShopDraft &next);
     // The shop was saved to `path`: it belongs to that file now.
-    void setShopFile(const QString &path) { m_shopFile = path; }
+    void setShopFile(const QString &path);
     // The file last opened or saved, or empty.
     QString shopFile() const { return m_shopFile; }
 
@@ -110,6 +110,18 @@ public:
     QMenu *openMenu();
     // Puts the cursor at the start of a line of the shop text (1-based).
     void goToShopLine(int line);
+
+    // Whether the shop differs from its file: the caption's mark, shown
+    // while the shop has a file of its own.
+    void setShopDiffers(bool differs);
+    // Says `text` in the line under the fields until the shop text changes
+    // (an entry being changed is named there first); empty: says nothing.
+    void showShopNote(const QString &text);
+    QString shopNote() const { return m_note; }
+    // Files a save replaced, for the open button's menu to bring back:
+    // what the menu says, and what replacedFileRequested() passes.
+    using ReplacedFiles = std::function<QList<std::pair<QString, QString>>()>;
+    void setReplacedFiles(ReplacedFiles files) { m_replacedFiles = std::move(files); }
 
 signals:
     // The editor was closed: the program ends.
@@ -125,6 +137,9 @@ signals:
     // recent shop chosen from that menu.
     void shopsRequested();
     void recentShopRequested(const QString &path);
+    void replacedFileRequested(const QString &keptPath);
+    // The shop belongs to another file, or to none.
+    void shopFileChanged(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -157,6 +172,10 @@ private:
     void markEntry(int begin, int end, const QString &itemId);
     void unmarkEntry();
     void memoChanged(int position, int removed, int added);
+    // The caption: the program alone, or the shop's file first with the
+    // window's modified mark.
+    void showCaption();
+    void addReplacedMenu(QMenu *menu);
     class ShopStep;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -170,6 +189,9 @@ private:
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
     RecentShops m_recentShops;
+    ReplacedFiles m_replacedFiles;
+    bool m_differs = false;
+    QString m_note;
     QMenu *m_openMenu = nullptr;
     bool m_shown = false;
     QList<QAction *> m_commands;
