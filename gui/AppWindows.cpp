@@ -86,6 +86,7 @@ AppWindows::AppWindows()
         return Form2->writtenText();
     });
     files->setNote([](const QString &text) { Form1->showShopNote(text); });
+    files->setTextSize([] { return Form1->shopTextSize(); });
     QObject::connect(Form1, &TForm1::shopFileChanged, files, &ShopFiles::shopFileChanged);
     QObject::connect(files, &ShopFiles::differs, Form1, &TForm1::setShopDiffers);
     Form1->setReplacedFiles([files] { return files->replacedFiles(); });

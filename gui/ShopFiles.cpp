@@ -92,7 +92,7 @@ ShopFiles::ShopFiles(QWidget *window, State state, Show show, SetFile setFile)
     // The mark is measured once for a run of changes, not at each of them.
     m_markTimer.setSingleShot(true);
     m_markTimer.setInterval(0);
-    connect(&m_markTimer, &QTimer::timeout, this, [this] { emit differs(isUnsaved()); });
+    connect(&m_markTimer, &QTimer::timeout, this, [this] { emit differs(differsNow()); });
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ShopFiles::diskChanged);
     // The folder too: a program that saves by renaming a new file over the
@@ -109,6 +109,14 @@ void ShopFiles::changed()
 {
     m_drafts->changed();
     scheduleMark();
+}
+
+bool ShopFiles::differsNow() const
+{
+    const std::optional<ShopDraft> saved = m_drafts->savedState();
+    if (saved && m_textSize && m_textSize() != saved->shopText.size())
+        return true;
+    return isUnsaved();
 }
 
 void ShopFiles::scheduleMark()

@@ -47,6 +47,10 @@ public:
 
     void setFinalCheck(FinalCheck check) { m_finalCheck = std::move(check); }
     void setNote(Note note) { m_note = std::move(note); }
+    // The length of the editor's shop text, cheaper than its state: a shop
+    // whose text is not as long as its file's differs from it, and the mark
+    // needs no copy of the text while one types.
+    void setTextSize(std::function<qsizetype()> size) { m_textSize = std::move(size); }
     // Where drafts are kept: the user's data folder unless set otherwise.
     void setDraftFolder(const QString &folder) { m_draftFolder = folder; }
     // A shop file the user named (the command line): opened once the editor
@@ -128,6 +132,7 @@ private:
     void checkDisk();
     void watch(const QString &path);
     void scheduleMark();
+    bool differsNow() const;
 
     struct OpenedDrafts
     {
@@ -157,6 +162,7 @@ private:
     std::future<OpenedDrafts> m_draftsOpening;
     bool m_draftsRequested = false;
     Note m_note;
+    std::function<qsizetype()> m_textSize;
     QHash<QString, Known> m_known; // by absolute path; "" for no file
     QString m_current;             // the file the shop belongs to, as last followed
     QFileSystemWatcher *m_watcher = nullptr;

@@ -466,6 +466,11 @@ void TForm1::setShopFile(const QString &path)
     emit shopFileChanged(path);
 }
 
+qsizetype TForm1::shopTextSize() const
+{
+    return qsizetype(ui->memo->document()->characterCount()) - 1; // the document's last paragraph mark
+}
+
 void TForm1::setShopDiffers(bool differs)
 {
     m_differs = differs;

@@ -118,6 +118,8 @@ public:
     // (an entry being changed is named there first); empty: says nothing.
     void showShopNote(const QString &text);
     QString shopNote() const { return m_note; }
+    // The shop text's length, without building the text.
+    qsizetype shopTextSize() const;
     // Files a save replaced, for the open button's menu to bring back:
     // what the menu says, and what replacedFileRequested() passes.
     using ReplacedFiles = std::function<QList<std::pair<QString, QString>>()>;
