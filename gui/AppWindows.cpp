@@ -87,7 +87,10 @@ AppWindows::AppWindows()
     });
     files->setNote([](const QString &text) { Form1->showShopNote(text); });
     files->setTextSize([] { return Form1->shopTextSize(); });
-    QObject::connect(Form1, &TForm1::shopFileChanged, files, &ShopFiles::shopFileChanged);
+    // Queued: the editor tells it from inside an edit of the shop text (an
+    // undo, an opening), where no question may be asked; the files' own
+    // openings and saves follow the file at once themselves.
+    QObject::connect(Form1, &TForm1::shopFileChanged, files, &ShopFiles::shopFileChanged, Qt::QueuedConnection);
     QObject::connect(files, &ShopFiles::differs, Form1, &TForm1::setShopDiffers);
     Form1->setReplacedFiles([files] { return files->replacedFiles(); });
     QObject::connect(Form1, &TForm1::replacedFileRequested, files,

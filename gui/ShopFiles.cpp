@@ -311,6 +311,7 @@ void ShopFiles::offerDraft()
         // Numbered past every entry of the restored text, whatever the draft says.
         restored.entry.counter = std::max(restored.entry.counter, multisell::maxItemIdOf(restored.shopText));
         m_show(restored);
+        shopFileChanged(restored.filePath);
         if (!restored.filePath.isEmpty()) {
             Known &known = m_known[restored.filePath];
             known.digest = restored.fileDigest;
