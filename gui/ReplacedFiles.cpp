@@ -56,7 +56,7 @@ QList<Kept> list()
         const QString kept = info.absoluteFilePath().chopped(kPathSuffix.size());
         if (!QFileInfo(kept).isFile())
             continue;
-        const boundedfile::Result named = boundedfile::read(info.absoluteFilePath(), 64 * 1024, boundedfile::Links::Refuse);
+        const boundedfile::Result named = boundedfile::read(info.absoluteFilePath(), qint64(64) << 10, boundedfile::Links::Refuse);
         if (!named.ok() || named.bytes.isEmpty())
             continue;
         QDateTime at = QDateTime::fromString(info.fileName().left(kTimeFormat.size()), kTimeFormat);

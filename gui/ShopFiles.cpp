@@ -597,7 +597,7 @@ void ShopFiles::bringBack(const QString &keptPath)
     const auto found = std::find_if(all.cbegin(), all.cend(), [&](const replaced::Kept &k) { return k.keptPath == keptPath; });
     if (found == all.cend())
         throw AppError(tr("Сохранённой копии %1 больше нет").arg(QDir::toNativeSeparators(keptPath)));
-    const replaced::Kept kept = *found;
+    const replaced::Kept &kept = *found;
     const QString shown = QDir::toNativeSeparators(kept.original);
     const QString when = spokenLocale().toString(kept.replacedAt.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm"));
     if (!ask(m_window, tr("Вернуть файл %1, каким он был до замены %2? То, что в нём сейчас, тоже сохранится, "
