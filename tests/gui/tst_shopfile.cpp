@@ -46,6 +46,20 @@ void save(const QString &path, std::function<void()> onFinalCheck = {})
     QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
 }
 
+// Asks to save to `path` where the question before it is answered Нет: no
+// final check comes.
+void saveRefused(const QString &path)
+{
+    bool finalCheckShown = false;
+    const QMetaObject::Connection shown =
+        QObject::connect(Form2, &QDialog::finished, Form2, [&] { finalCheckShown = true; });
+    setNextAnswer(false);
+    setNextFileName(path);
+    QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+    QObject::disconnect(shown);
+    QVERIFY(!finalCheckShown);
+}
+
 QString finalCheckText()
 {
     return child<QPlainTextEdit>(Form2, "Memo1")->toPlainText();
@@ -189,8 +203,7 @@ private slots:
 
         box("prod_id")->setText(QStringLiteral("3"));
         QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
-        setNextAnswer(false); // cancel
-        save(path);
+        saveRefused(path);
         QCOMPARE(s.notices.size(), 1);
         QVERIFY2(s.notices.constFirst().contains(QStringLiteral("Перезаписать")), qPrintable(s.notices.constFirst()));
         QCOMPARE(readAll(path), theirs);
@@ -326,8 +339,7 @@ private slots:
         QCOMPARE(Form1->windowTitle(), QStringLiteral("3001.xml[*] — ") + kCaption);
         QTRY_VERIFY(Form1->isWindowModified());
         // Saving over it asks.
-        setNextAnswer(false);
-        save(path);
+        saveRefused(path);
         QCOMPARE(s.notices.size(), 3);
         QVERIFY(s.notices.at(2).contains(QStringLiteral("Перезаписать")));
         QCOMPARE(readAll(path), shopBytes(9, "Их правка"));
