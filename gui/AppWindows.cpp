@@ -81,7 +81,21 @@ AppWindows::AppWindows()
     Form1->setCatalogAccess([] { return Form3->choose(); }, [](int id) { Form3->selectRow(id); });
     // Names where IDs stand, from the catalog the picker shows at the time asked.
     Form1->setItemName([this](int id) { return itemnames::inCatalog(*m_catalog, id); });
-    files->setFinalCheck([](const QString &text, const QString &path) { return Form2->check(text, path); });
+    files->setFinalCheck([](const QString &text, const QString &path, bool othersFile) -> std::optional<QString> {
+        if (!Form2->check(text, path, othersFile))
+            return std::nullopt;
+        return Form2->writtenText();
+    });
+    files->setNote([](const QString &text) { Form1->showShopNote(text); });
+    files->setTextSize([] { return Form1->shopTextSize(); });
+    // Queued: the editor tells it from inside an edit of the shop text (an
+    // undo, an opening), where no question may be asked; the files' own
+    // openings and saves follow the file at once themselves.
+    QObject::connect(Form1, &TForm1::shopFileChanged, files, &ShopFiles::shopFileChanged, Qt::QueuedConnection);
+    QObject::connect(files, &ShopFiles::differs, Form1, &TForm1::setShopDiffers);
+    Form1->setReplacedFiles([files] { return files->replacedFiles(); });
+    QObject::connect(Form1, &TForm1::replacedFileRequested, files,
+                     [files](const QString &kept) { guarded([files, &kept] { files->bringBack(kept); }); });
     // The final check holds IDs against the catalog the picker shows.
     Form2->setShopCheck([this](const QString &document, qsizetype limit,
                                const std::function<void(shopcheck::Finding &&)> &report) {

@@ -123,6 +123,14 @@ void DraftKeeper::saved()
     flush();
 }
 
+void DraftKeeper::setSavedState(std::optional<ShopDraft> state)
+{
+    if (state)
+        state = withoutTime(*state);
+    m_savedState = std::move(state);
+    flush();
+}
+
 void DraftKeeper::flush()
 {
     m_timer.stop();

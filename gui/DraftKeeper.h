@@ -51,6 +51,12 @@ public:
     // The shop stands as in its file (opened or saved): no draft until it
     // changes again.
     void saved();
+    // The state as last opened or saved, or nothing when the shop differs
+    // from its file whatever it holds (a final check wrote other text, a
+    // draft was restored) or has none; set when the shop changes files
+    // through undo, and the draft is written or removed at once.
+    std::optional<ShopDraft> savedState() const { return m_savedState; }
+    void setSavedState(std::optional<ShopDraft> state);
     // Lets an offered draft go, left for the next start.
     void leaveRecovered();
     // Whether the state holds work that differs from the shop's file as last

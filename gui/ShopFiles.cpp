@@ -4,14 +4,19 @@
 #include "core/shop/EntryComposer.h"
 #include "core/format/MultisellDocument.h"
 #include "core/format/MultisellReader.h"
+#include "core/io/BoundedFile.h"
 #include "core/io/SettingsFile.h"
 #include "core/base/Translations.h"
 #include "gui/DraftKeeper.h"
 #include "gui/ErrorBox.h"
 #include "gui/PlainText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
+#include <QFileSystemWatcher>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -107,11 +112,27 @@ ShopFiles::ShopFiles(QWidget *window, State state, Show show, SetFile setFile)
     , m_state(std::move(state))
     , m_show(std::move(show))
     , m_setFile(std::move(setFile))
-    , m_drafts(std::make_unique<DraftKeeper>(m_state))
+    // A draft names the bytes its file had, so that a change since is told on restoring it.
+    , m_drafts(std::make_unique<DraftKeeper>([this] {
+        ShopDraft now = m_state();
+        now.fileDigest = m_known.value(now.filePath).digest;
+        return now;
+    }))
 {
     connect(m_drafts.get(), &DraftKeeper::notKept, this, [this](const QString &reason) {
         showNotice(m_window, tr("Черновики не сохраняются: %1").arg(reason));
     });
+    // The mark is measured once for a run of changes, not at each of them.
+    m_markTimer.setSingleShot(true);
+    m_markTimer.setInterval(0);
+    connect(&m_markTimer, &QTimer::timeout, this, [this] { emit differs(differsNow()); });
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ShopFiles::diskChanged);
+    // The folder too: a program that saves by renaming a new file over the
+    // old one leaves the file's own watch on the old, gone one.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ShopFiles::diskChanged);
+    if (m_window)
+        m_window->installEventFilter(this);
 }
 
 ShopFiles::~ShopFiles() = default;
@@ -119,6 +140,122 @@ ShopFiles::~ShopFiles() = default;
 void ShopFiles::changed()
 {
     m_drafts->changed();
+    scheduleMark();
+}
+
+bool ShopFiles::differsNow() const
+{
+    const std::optional<ShopDraft> saved = m_drafts->savedState();
+    if (saved && m_textSize && m_textSize() != saved->shopText.size())
+        return true;
+    return isUnsaved();
+}
+
+void ShopFiles::scheduleMark()
+{
+    if (!m_markTimer.isActive())
+        m_markTimer.start();
+}
+
+void ShopFiles::note(const QString &text)
+{
+    if (m_note)
+        m_note(text);
+}
+
+QString ShopFiles::digestOf(const QString &path)
+{
+    const boundedfile::Result file = boundedfile::read(path, multisell::kMaxDocumentBytes);
+    if (!file.ok())
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex());
+}
+
+void ShopFiles::watch(const QString &path)
+{
+    if (!m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    if (path.isEmpty())
+        return;
+    m_watcher->addPath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path))
+        m_watcher->addPath(path);
+}
+
+void ShopFiles::shopFileChanged(const QString &path)
+{
+    if (path == m_current)
+        return;
+    m_known[m_current].saved = m_drafts->savedState();
+    m_current = path;
+    m_drafts->setSavedState(m_known.value(path).saved);
+    m_toldDigest.clear();
+    m_diskPending = false;
+    watch(path);
+    scheduleMark();
+    if (path.isEmpty()) {
+        m_lock.release();
+        return;
+    }
+    const qint64 holder = m_lock.take(QDir(userDataFolder()).filePath(QStringLiteral("open")), path);
+    if (holder != 0) {
+        const QString where = holder > 0 ? tr("в другой программе (процесс %1)").arg(holder) : tr("в другой программе");
+        showNotice(m_window, tr("Файл %1 уже открыт %2: что сохранит одна, перепишет сохранённое другой.")
+                                 .arg(QDir::toNativeSeparators(path), where));
+    }
+    diskChanged(); // changed while the shop was elsewhere
+}
+
+void ShopFiles::diskChanged()
+{
+    if (m_current.isEmpty())
+        return;
+    // A file renamed over the old one is a new file to watch.
+    if (!m_watcher->files().contains(m_current) && QFileInfo::exists(m_current))
+        m_watcher->addPath(m_current);
+    const Known known = m_known.value(m_current);
+    if (known.digest.isEmpty())
+        return;
+    m_diskPending = true;
+    checkDisk();
+}
+
+bool ShopFiles::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowActivate && m_diskPending)
+        QTimer::singleShot(0, this, &ShopFiles::checkDisk);
+    return QObject::eventFilter(watched, event);
+}
+
+void ShopFiles::checkDisk()
+{
+    if (!m_diskPending || m_current.isEmpty())
+        return;
+    const QString known = m_known.value(m_current).digest;
+    const QString disk = digestOf(m_current);
+    if (known.isEmpty() || disk == known || disk == m_toldDigest) {
+        m_diskPending = false;
+        return;
+    }
+    // Asked in front of the editor only: not over a dialog, nor while the
+    // user works in another window.
+    if (QApplication::activeModalWidget() || !m_window || !m_window->isActiveWindow())
+        return;
+    m_diskPending = false;
+    m_toldDigest = disk;
+    const QString path = m_current;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (disk.isEmpty()) {
+        showNotice(m_window, tr("Файл %1 удалён или переименован другой программой: сохранение запишет его заново.").arg(shown));
+        return;
+    }
+    if (ask(m_window, tr("Файл %1 изменён на диске другой программой. Загрузить его заново?\n"
+                         "Ctrl+Z в тексте магазина вернёт то, что сейчас в редакторе; «Нет» — править дальше "
+                         "(сохранение спросит, перезаписать ли файл).")
+                          .arg(shown)))
+        guarded([this, &path] { openFile(path); });
 }
 
 bool ShopFiles::isUnsaved() const
@@ -202,6 +339,19 @@ void ShopFiles::offerDraft()
         // Numbered past every entry of the restored text, whatever the draft says.
         restored.entry.counter = std::max(restored.entry.counter, multisell::maxItemIdOf(restored.shopText));
         m_show(restored);
+        shopFileChanged(restored.filePath);
+        if (!restored.filePath.isEmpty()) {
+            Known &known = m_known[restored.filePath];
+            known.digest = restored.fileDigest;
+            known.saved.reset();
+            const QString disk = digestOf(restored.filePath);
+            if (!restored.fileDigest.isEmpty() && disk != restored.fileDigest) {
+                m_toldDigest = disk;
+                showNotice(m_window, tr("Файл %1 изменён на диске после того, как был открыт или сохранён в этом "
+                                        "черновике: сохранение спросит, перезаписать ли его.")
+                                         .arg(QDir::toNativeSeparators(restored.filePath)));
+            }
+        }
         // Kept as this program's own draft before the old one goes; when it
         // cannot be written the old one stays for the next start.
         m_drafts->flush();
@@ -353,15 +503,61 @@ void ShopFiles::save()
         return;
     // The chosen folder is the current one from here on, saved or not.
     QDir::setCurrent(QFileInfo(path).absolutePath());
-    const QString text = multisell::documentText(current.shopDescription, current.shopText, current.listTag);
-    if (m_finalCheck && m_finalCheck(text, path)) {
-        m_setFile(path);
-        m_drafts->saved();
-        remember(path, Recent::Yes);
-        emit fileSaved(QFileInfo(path).absoluteFilePath());
-    } else {
-        remember(path, Recent::No);
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString shown = QDir::toNativeSeparators(target);
+    const bool exists = QFileInfo(target).isFile();
+    const bool own = target == current.filePath;
+    if (own && exists) {
+        const QString known = m_known.value(target).digest;
+        const QString disk = digestOf(target);
+        if (!known.isEmpty() && disk != known) {
+            if (!ask(m_window, tr("Файл %1 изменён на диске после того, как был открыт или сохранён здесь. "
+                                  "Перезаписать его?\n«Нет» отменит сохранение.")
+                                   .arg(shown))) {
+                remember(path, Recent::No);
+                note(tr("Не сохранено: файл %1 остался как есть").arg(shown));
+                return;
+            }
+            m_toldDigest = disk;
+        }
     }
+    // Another shop's file is kept before it is replaced, to be brought back.
+    std::optional<QByteArray> replacedBytes;
+    if (exists && !own) {
+        const boundedfile::Result old = boundedfile::read(target, multisell::kMaxDocumentBytes);
+        if (old.ok())
+            replacedBytes = old.bytes;
+    }
+    const QString text = multisell::documentText(current.shopDescription, current.shopText, current.listTag);
+    const std::optional<QString> written = m_finalCheck ? m_finalCheck(text, path, exists && !own) : std::nullopt;
+    if (!written) {
+        remember(path, Recent::No);
+        note(tr("Не сохранено: окончательная проверка отменена"));
+        return;
+    }
+    if (replacedBytes) {
+        try {
+            replaced::keep(target, *replacedBytes);
+        } catch (const AppError &error) {
+            showNotice(m_window, tr("Прежний файл %1 не сохранён: %2").arg(shown, error.message()));
+        }
+    }
+    m_setFile(target);
+    shopFileChanged(target);
+    m_known[target].digest = digestOf(target);
+    m_toldDigest.clear();
+    m_drafts->saved();
+    if (*written != text) {
+        // What the file holds is not what the editor builds: the shop
+        // differs from it, and its draft is kept.
+        m_drafts->setSavedState(std::nullopt);
+        note(tr("Сохранено в %1 с правками окончательной проверки: в редакторе их нет").arg(shown));
+    } else {
+        note(QString());
+    }
+    scheduleMark();
+    remember(path, Recent::Yes);
+    emit fileSaved(target);
 }
 
 void ShopFiles::open()
@@ -389,7 +585,9 @@ void ShopFiles::openFile(const QString &path)
             throw AppError(namingFile(outOfMemoryText(), path));
         }
     }();
-    ShopDraft next = m_state();
+    const bool overWork = m_drafts->isUnsaved();
+    const ShopDraft before = m_state();
+    ShopDraft next = before;
     next.shopText = shop.shopText;
     // Set even when the file has no description: saving back then writes none.
     next.shopDescription = shop.description;
@@ -399,9 +597,64 @@ void ShopFiles::openFile(const QString &path)
     next.entry.counter = std::max(next.entry.counter, shop.maxItemId);
     next.filePath = QFileInfo(path).absoluteFilePath();
     m_show(next);
+    shopFileChanged(next.filePath);
+    m_known[next.filePath].digest = digestOf(next.filePath);
+    m_toldDigest.clear();
+    m_diskPending = false;
     remember(next.filePath, Recent::Yes);
     m_drafts->saved();
+    scheduleMark();
+    // Nothing is asked: the opening is one step of undo, and the line says so.
+    const QString opened = QFileInfo(next.filePath).fileName();
+    if (!overWork)
+        note(QString());
+    else if (before.filePath.isEmpty() || before.filePath == next.filePath)
+        note(tr("Открыт %1 — Ctrl+Z вернёт несохранённый магазин, что был до него").arg(opened));
+    else
+        note(tr("Открыт %1 — Ctrl+Z вернёт несохранённый магазин %2").arg(opened, QFileInfo(before.filePath).fileName()));
     const QString notice = droppedNotice(next.filePath, shop.dropped);
     if (!notice.isEmpty())
         showNotice(m_window, notice);
+}
+
+QList<std::pair<QString, QString>> ShopFiles::replacedFiles() const
+{
+    QList<std::pair<QString, QString>> result;
+    for (const replaced::Kept &kept : replaced::list()) {
+        const QString when = spokenLocale().toString(kept.replacedAt.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm"));
+        result.append({tr("%1 (заменён %2)").arg(QDir::toNativeSeparators(kept.original), when), kept.keptPath});
+    }
+    return result;
+}
+
+void ShopFiles::bringBack(const QString &keptPath)
+{
+    const QList<replaced::Kept> all = replaced::list();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&](const replaced::Kept &k) { return k.keptPath == keptPath; });
+    if (found == all.cend())
+        throw AppError(tr("Сохранённой копии %1 больше нет").arg(QDir::toNativeSeparators(keptPath)));
+    const replaced::Kept &kept = *found;
+    const QString shown = QDir::toNativeSeparators(kept.original);
+    const QString when = spokenLocale().toString(kept.replacedAt.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (!ask(m_window, tr("Вернуть файл %1, каким он был до замены %2? То, что в нём сейчас, тоже сохранится, "
+                          "и его можно будет вернуть.").arg(shown, when)))
+        return;
+    // What stands there now is kept in turn: bringing back loses nothing either.
+    if (QFileInfo(kept.original).isFile()) {
+        const boundedfile::Result now = boundedfile::read(kept.original, multisell::kMaxDocumentBytes);
+        if (now.ok())
+            replaced::keep(kept.original, now.bytes);
+    }
+    replaced::bringBack(kept);
+    if (kept.original == m_current) {
+        // The shop in the editor is no longer what its file holds.
+        m_known[m_current].digest = digestOf(m_current);
+        m_toldDigest.clear();
+        m_drafts->setSavedState(std::nullopt);
+        scheduleMark();
+        note(tr("Файл %1 возвращён; магазин в редакторе от него отличается").arg(QFileInfo(kept.original).fileName()));
+    } else {
+        note(tr("Файл %1 возвращён").arg(shown));
+    }
+    emit fileSaved(kept.original);
 }

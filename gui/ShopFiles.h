@@ -2,16 +2,21 @@
 
 #include "core/base/Background.h"
 #include "core/drafts/ShopDraft.h"
+#include "core/io/ShopLock.h"
+#include "gui/ReplacedFiles.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 class DraftKeeper;
 class QFileDialog;
+class QFileSystemWatcher;
 class QWidget;
 
 // The open shop's life-cycle, apart from the editor that shows it: opening
@@ -30,14 +35,23 @@ public:
     using Show = std::function<void(const ShopDraft &next)>;
     // The shop belongs to this file now (saved there).
     using SetFile = std::function<void(const QString &path)>;
-    // Shows the document for a final check and writes it to the path; tells
-    // whether it was written.
-    using FinalCheck = std::function<bool(const QString &documentText, const QString &path)>;
+    // Shows the document for a final check and writes it to the path, saying
+    // when that file is there and not the shop's own; the text written, or
+    // nothing when it was not.
+    using FinalCheck =
+        std::function<std::optional<QString>(const QString &documentText, const QString &path, bool othersFile)>;
+    // Says something in the line under the editor's fields.
+    using Note = std::function<void(const QString &text)>;
 
     ShopFiles(QWidget *window, State state, Show show, SetFile setFile);
     ~ShopFiles() override;
 
     void setFinalCheck(FinalCheck check) { m_finalCheck = std::move(check); }
+    void setNote(Note note) { m_note = std::move(note); }
+    // The length of the editor's shop text, cheaper than its state: a shop
+    // whose text is not as long as its file's differs from it, and the mark
+    // needs no copy of the text while one types.
+    void setTextSize(std::function<qsizetype()> size) { m_textSize = std::move(size); }
     // Where drafts are kept: the user's data folder unless set otherwise.
     void setDraftFolder(const QString &folder) { m_draftFolder = folder; }
     // A shop file the user named (the command line): opened once the editor
@@ -73,6 +87,17 @@ public:
     // Whether the shop differs from its file as last opened or saved (from
     // the start state when there is none).
     bool isUnsaved() const;
+    // The editor's shop belongs to another file now, or to none (opened,
+    // saved, or Ctrl+Z / Ctrl+Y over an opening): that file is watched and
+    // held as open here, and the shop is measured against it.
+    void shopFileChanged(const QString &path);
+
+    // Files a save replaced that were not the shop's own, kept to be
+    // brought back: the latest first, each with what the menu says.
+    QList<std::pair<QString, QString>> replacedFiles() const; // (text, kept path)
+    // Asks, then writes the kept bytes back to their path; what stands
+    // there now is kept in turn.
+    void bringBack(const QString &keptPath);
 
     // The save dialog, made on first use and kept so that it remembers its filter.
     QFileDialog *saveDialog();
@@ -90,8 +115,30 @@ public:
 signals:
     // The shop was written to a shop file.
     void fileSaved(const QString &path);
+    // Whether the shop differs from its file, each time that may have changed.
+    void differs(bool unsaved);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What is known of a file the shop belonged to in this run.
+    struct Known
+    {
+        QString digest;                 // its bytes as last opened or saved; empty when unknown
+        std::optional<ShopDraft> saved; // the editor's state then; nothing when it differs anyway
+    };
+    // The SHA-256 of the file's bytes (hex), or empty when it cannot be read.
+    static QString digestOf(const QString &path);
+    void note(const QString &text);
+    // Tells, once the editor is in front, that the shop's file changed on
+    // disk since it was opened or saved, and offers to read it again.
+    void diskChanged();
+    void checkDisk();
+    void watch(const QString &path);
+    void scheduleMark();
+    bool differsNow() const;
+
     struct OpenedDrafts
     {
         std::unique_ptr<DraftStore> store;
@@ -121,6 +168,15 @@ private:
     std::shared_ptr<Background::Job> m_draftsOpening;
     std::shared_ptr<OpenedDrafts> m_openedDrafts;
     bool m_draftsRequested = false;
+    Note m_note;
+    std::function<qsizetype()> m_textSize;
+    QHash<QString, Known> m_known; // by absolute path; "" for no file
+    QString m_current;             // the file the shop belongs to, as last followed
+    QFileSystemWatcher *m_watcher = nullptr;
+    ShopLock m_lock;
+    QString m_toldDigest;     // a change on disk already told of
+    bool m_diskPending = false; // a change seen, told once the editor is in front
+    QTimer m_markTimer;
     // Last, so that it goes first. A store still opening is not waited for
     // (the editor's closing waited for it already): it ends on its own and
     // is dropped.

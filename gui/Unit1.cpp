@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QDir>
+#include <QFileInfo>
 #include <QStyle>
 #include <QTextDocument>
 #include <QFile>
@@ -303,26 +304,36 @@ void TForm1::sayUnderFields(const QString &text)
             markEntry(m_mark.selectionStart(), m_mark.selectionEnd(), m_markedId);
             return;
         }
-        if (!ui->marked->isVisible()) // an entry's marking ended, and took the line with it
-            return;
-        const int height = ui->marked->height();
-        ui->marked->hide();
-        ui->Bevel1->show();
-        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, -height, 0, 0));
+        hideUnderFields(); // unless an entry's marking ended, and took the line with it
         return;
     }
     if (!m_saying) // gone as soon as the product ID is typed or picked
         connect(ui->prod_id, &QLineEdit::textChanged, this, [this] { sayUnderFields(QString()); },
                 Qt::SingleShotConnection);
     m_saying = true;
+    showUnderFields(text);
+}
+
+void TForm1::showUnderFields(const QString &text)
+{
     ui->marked->setText(text);
-    if (!ui->marked->isVisible()) {
-        // The line takes the top of the shop text's place, as a marked entry's does.
+    if (ui->marked->isHidden()) {
+        // The line takes the top of the shop text's place.
         const int height = ui->marked->height();
         ui->memo->setGeometry(ui->memo->geometry().adjusted(0, height, 0, 0));
         ui->Bevel1->hide();
         ui->marked->show();
     }
+}
+
+void TForm1::hideUnderFields()
+{
+    if (ui->marked->isHidden())
+        return;
+    const int height = ui->marked->height();
+    ui->marked->hide();
+    ui->Bevel1->show();
+    ui->memo->setGeometry(ui->memo->geometry().adjusted(0, -height, 0, 0));
 }
 
 void TForm1::SpeedButton12Click()
@@ -481,14 +492,7 @@ void TForm1::markEntry(int begin, int end, const QString &itemId)
     marked.cursor = m_mark;
     marked.format.setBackground(QColor(0xff, 0xf2, 0xb3));
     ui->memo->setExtraSelections({marked});
-    ui->marked->setText(tr("Изменяется запись item id=\"%1\": Ctrl+Shift+E запишет поля на её место").arg(itemId));
-    if (!ui->marked->isVisible()) {
-        // The line takes the top of the shop text's place.
-        const int height = ui->marked->height();
-        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, height, 0, 0));
-        ui->Bevel1->hide();
-        ui->marked->show();
-    }
+    showUnderFields(tr("Изменяется запись item id=\"%1\": Ctrl+Shift+E запишет поля на её место").arg(itemId));
 }
 
 void TForm1::unmarkEntry()
@@ -498,14 +502,13 @@ void TForm1::unmarkEntry()
     m_mark = QTextCursor();
     m_markedId.clear();
     ui->memo->setExtraSelections({});
-    const int height = ui->marked->height();
-    ui->marked->hide();
-    ui->Bevel1->show();
-    ui->memo->setGeometry(ui->memo->geometry().adjusted(0, -height, 0, 0));
+    hideUnderFields();
 }
 
 void TForm1::memoChanged(int position, int /*removed*/, int added)
 {
+    if (!m_note.isEmpty())
+        showShopNote(QString());
     if (m_replacing || m_mark.isNull())
         return;
     // The marked entry's cursor has already moved with the change: a change
@@ -531,7 +534,67 @@ QMenu *TForm1::openMenu()
                                           [this, path] { emit recentShopRequested(path); });
         action->setToolTip(QDir::toNativeSeparators(path));
     }
+    addReplacedMenu(menu);
     return menu;
+}
+
+void TForm1::addReplacedMenu(QMenu *menu)
+{
+    const QList<std::pair<QString, QString>> files = m_replacedFiles ? m_replacedFiles() : QList<std::pair<QString, QString>>();
+    if (files.isEmpty())
+        return;
+    menu->addSeparator();
+    QMenu *back = menu->addMenu(tr("Вернуть заменённый файл"));
+    for (const auto &[text, kept] : files) {
+        back->addAction(text, this, [this, kept = kept] { emit replacedFileRequested(kept); });
+    }
+}
+
+void TForm1::setShopFile(const QString &path)
+{
+    if (path == m_shopFile)
+        return;
+    m_shopFile = path;
+    showCaption();
+    emit shopFileChanged(path);
+}
+
+qsizetype TForm1::shopTextSize() const
+{
+    return qsizetype(ui->memo->document()->characterCount()) - 1; // the document's last paragraph mark
+}
+
+void TForm1::setShopDiffers(bool differs)
+{
+    m_differs = differs;
+    showCaption();
+}
+
+void TForm1::showCaption()
+{
+    if (m_shopFile.isEmpty()) {
+        setWindowModified(false); // before the title loses its mark's place
+        setWindowTitle(version::editorCaption());
+        return;
+    }
+    // "[*]" in a file's name is doubled: Qt shows it as written.
+    QString name = QFileInfo(m_shopFile).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, version::editorCaption()));
+    setWindowModified(m_differs);
+}
+
+void TForm1::showShopNote(const QString &text)
+{
+    m_note = text;
+    if (!m_mark.isNull())
+        return; // the entry being changed keeps the line; the note goes with the next change
+    if (text.isEmpty()) {
+        hideUnderFields();
+        return;
+    }
+    showUnderFields(text);
+    ui->marked->setToolTip(text);
 }
 
 void TForm1::goToShopLine(int line)
@@ -585,7 +648,12 @@ void TForm1::setShopFields(const ShopDraft &fields)
     // The counter never goes down: what was added since stays numbered.
     item_counter = std::max(item_counter, fields.entry.counter);
     m_listTag = fields.listTag;
+    const bool otherFile = m_shopFile != fields.filePath;
     m_shopFile = fields.filePath;
+    if (otherFile) {
+        showCaption();
+        emit shopFileChanged(m_shopFile);
+    }
     emit changed();
 }
 

@@ -117,7 +117,7 @@ public:
     // product and slots are set outside it. The counter never goes down.
     void showShop(const ShopDraft &next);
     // The shop was saved to `path`: it belongs to that file now.
-    void setShopFile(const QString &path) { m_shopFile = path; }
+    void setShopFile(const QString &path);
     // The file last opened or saved, or empty.
     QString shopFile() const { return m_shopFile; }
 
@@ -131,6 +131,20 @@ public:
     QMenu *openMenu();
     // Puts the cursor at the start of a line of the shop text (1-based).
     void goToShopLine(int line);
+
+    // Whether the shop differs from its file: the caption's mark, shown
+    // while the shop has a file of its own.
+    void setShopDiffers(bool differs);
+    // Says `text` in the line under the fields until the shop text changes
+    // (an entry being changed is named there first); empty: says nothing.
+    void showShopNote(const QString &text);
+    QString shopNote() const { return m_note; }
+    // The shop text's length, without building the text.
+    qsizetype shopTextSize() const;
+    // Files a save replaced, for the open button's menu to bring back:
+    // what the menu says, and what replacedFileRequested() passes.
+    using ReplacedFiles = std::function<QList<std::pair<QString, QString>>()>;
+    void setReplacedFiles(ReplacedFiles files) { m_replacedFiles = std::move(files); }
 
 signals:
     // The editor was closed: the program ends.
@@ -146,6 +160,9 @@ signals:
     // recent shop chosen from that menu.
     void shopsRequested();
     void recentShopRequested(const QString &path);
+    void replacedFileRequested(const QString &keptPath);
+    // The shop belongs to another file, or to none.
+    void shopFileChanged(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -185,6 +202,14 @@ private:
     // A reason in the line under the fields, until the product ID changes;
     // an empty text takes it away (the entry being changed shows again).
     void sayUnderFields(const QString &text);
+    // The line under the fields, over the top of the shop text's place:
+    // shown with a text, or hidden (the shop text taking the room back).
+    void showUnderFields(const QString &text);
+    void hideUnderFields();
+    // The caption: the program alone, or the shop's file first with the
+    // window's modified mark.
+    void showCaption();
+    void addReplacedMenu(QMenu *menu);
     class ShopStep;
     // The entry commands, the find bar and the other keys of the window.
     void addEntryCommands();
@@ -216,6 +241,9 @@ private:
     ChooseItem m_chooseItem;
     ShowItem m_showItem;
     RecentShops m_recentShops;
+    ReplacedFiles m_replacedFiles;
+    bool m_differs = false;
+    QString m_note;
     QMenu *m_openMenu = nullptr;
     bool m_shown = false;
     QList<QAction *> m_commands;

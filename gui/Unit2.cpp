@@ -7,6 +7,8 @@
 #include "gui/PlainText.h"
 #include "ui_Unit2.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -99,13 +101,32 @@ void TForm2::setShopCheck(ShopCheck shopCheck)
     m_shopCheck = std::move(shopCheck);
 }
 
-bool TForm2::check(const QString &documentText, const QString &path)
+bool TForm2::check(const QString &documentText, const QString &path, bool othersFile)
 {
     m_document = documentText;
     m_path = path;
+    m_othersFile = othersFile;
     m_written = false;
+    m_writtenText.clear();
+    showTarget();
     exec();
     return m_written;
+}
+
+void TForm2::showTarget()
+{
+    const QString full = QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath());
+    const QString first = tr("Запишется в %1");
+    // The name stays whole; a long folder gives way in the middle.
+    const QFontMetrics metrics = ui->target->fontMetrics();
+    const int room = ui->target->width() - metrics.horizontalAdvance(first.arg(QString())) - 4;
+    const QString shown = first.arg(metrics.elidedText(full, Qt::ElideMiddle, std::max(room, 40)));
+    const QString second = m_othersFile
+                               ? tr("Такой файл уже есть, и он не этого магазина: он заменится, прежний вернёт меню "
+                                    "кнопки открытия. Правки здесь идут только в файл, не в магазин редактора.")
+                               : tr("Правки здесь идут только в файл, не в магазин редактора.");
+    showNote(ui->target, shown + u'\n' + second, m_othersFile ? kWarned : QRgb(0x202020));
+    ui->target->setToolTip(full);
 }
 
 void TForm2::showEvent(QShowEvent *event)
@@ -134,8 +155,10 @@ void TForm2::FormShow()
 
 void TForm2::BitBtn1Click()
 {
-    multisell::writeDocument(plainText(ui->Memo1), m_path);
+    const QString text = plainText(ui->Memo1);
+    multisell::writeDocument(text, m_path);
     m_written = true;
+    m_writtenText = text;
 }
 
 void TForm2::updateChecks()

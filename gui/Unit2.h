@@ -36,8 +36,12 @@ public:
     void setShopCheck(ShopCheck shopCheck);
 
     // Shows `documentText` for a final check; "Готово" writes the text as
-    // edited to `path`. Tells whether it was written.
-    bool check(const QString &documentText, const QString &path);
+    // edited to `path`. Tells whether it was written. The line above the
+    // text names the file, says when it is there and not the shop's own
+    // (`othersFile`), and that edits here go to the file only.
+    bool check(const QString &documentText, const QString &path, bool othersFile = false);
+    // The text the last "Готово" wrote.
+    QString writtenText() const { return m_writtenText; }
 
     void FormShow();
     void BitBtn1Click();
@@ -54,13 +58,16 @@ private:
 
     void updateChecks();
     void showXmlStatus(const std::optional<shopxml::Fault> &fault); // nothing: well-formed
+    void showTarget();
     void showFindings(QList<shopcheck::Finding> findings, const shopcheck::Counts &counts);
     void goToFinding(const QListWidgetItem *item);
 
     std::unique_ptr<Ui::TForm2> ui;
     QString m_document;
     QString m_path;
+    bool m_othersFile = false;
     bool m_written = false;
+    QString m_writtenText;
     QTimer m_checkTimer;
     ShopCheck m_shopCheck;
     QList<shopcheck::Finding> m_listed; // what the list shows, to skip refilling it unchanged

@@ -459,6 +459,90 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>Не удаётся создать папку %1</source>
+        <translation>Cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>Не удаётся прочитать сохранённую копию %1: %2</source>
+        <translation>Cannot read the kept copy %1: %2</translation>
+    </message>
+    <message>
+        <source>в другой программе (процесс %1)</source>
+        <translation>in another program (process %1)</translation>
+    </message>
+    <message>
+        <source>в другой программе</source>
+        <translation>in another program</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже открыт %2: что сохранит одна, перепишет сохранённое другой.</source>
+        <translation>The file %1 is already open %2: what one of them saves overwrites what the other saved.</translation>
+    </message>
+    <message>
+        <source>Файл %1 удалён или переименован другой программой: сохранение запишет его заново.</source>
+        <translation>The file %1 was removed or renamed by another program: saving writes it again.</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён на диске другой программой. Загрузить его заново?
+Ctrl+Z в тексте магазина вернёт то, что сейчас в редакторе; «Нет» — править дальше (сохранение спросит, перезаписать ли файл).</source>
+        <translation>The file %1 was changed on disk by another program. Load it again?
+Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on editing (saving will ask whether to overwrite the file).</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён на диске после того, как был открыт или сохранён в этом черновике: сохранение спросит, перезаписать ли его.</source>
+        <translation>The file %1 was changed on disk after this draft opened or saved it: saving will ask whether to overwrite it.</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён на диске после того, как был открыт или сохранён здесь. Перезаписать его?
+«Нет» отменит сохранение.</source>
+        <translation>The file %1 was changed on disk after it was opened or saved here. Overwrite it?
+“No” cancels the save.</translation>
+    </message>
+    <message>
+        <source>Не сохранено: файл %1 остался как есть</source>
+        <translation>Not saved: the file %1 is left as it was</translation>
+    </message>
+    <message>
+        <source>Не сохранено: окончательная проверка отменена</source>
+        <translation>Not saved: the final check was cancelled</translation>
+    </message>
+    <message>
+        <source>Прежний файл %1 не сохранён: %2</source>
+        <translation>The old file %1 was not kept: %2</translation>
+    </message>
+    <message>
+        <source>Сохранено в %1 с правками окончательной проверки: в редакторе их нет</source>
+        <translation>Saved to %1 with the final check’s edits: the editor does not have them</translation>
+    </message>
+    <message>
+        <source>Открыт %1 — Ctrl+Z вернёт несохранённый магазин, что был до него</source>
+        <translation>Opened %1 — Ctrl+Z brings back the unsaved shop that was there before</translation>
+    </message>
+    <message>
+        <source>Открыт %1 — Ctrl+Z вернёт несохранённый магазин %2</source>
+        <translation>Opened %1 — Ctrl+Z brings back the unsaved shop %2</translation>
+    </message>
+    <message>
+        <source>%1 (заменён %2)</source>
+        <translation>%1 (replaced %2)</translation>
+    </message>
+    <message>
+        <source>Сохранённой копии %1 больше нет</source>
+        <translation>The kept copy %1 is gone</translation>
+    </message>
+    <message>
+        <source>Вернуть файл %1, каким он был до замены %2? То, что в нём сейчас, тоже сохранится, и его можно будет вернуть.</source>
+        <translation>Bring back the file %1 as it was before it was replaced on %2? What it holds now is kept too, and can be brought back.</translation>
+    </message>
+    <message>
+        <source>Файл %1 возвращён; магазин в редакторе от него отличается</source>
+        <translation>The file %1 is back; the shop in the editor differs from it</translation>
+    </message>
+    <message>
+        <source>Файл %1 возвращён</source>
+        <translation>The file %1 is back</translation>
+    </message>
 </context>
 <context>
     <name>ShopFolder</name>
@@ -1135,6 +1219,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Запись не добавлена: нет ID продукта. Впишите его или выберите в каталоге (F4 в поле ID)</source>
         <translation>The entry was not added: there is no product ID. Type it or pick it from the catalog (F4 in the ID field)</translation>
     </message>
+    <message>
+        <source>Вернуть заменённый файл</source>
+        <translation>Bring back a replaced file</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -1193,6 +1281,18 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Предупреждения</source>
         <translation>Warnings</translation>
+    </message>
+    <message>
+        <source>Запишется в %1</source>
+        <translation>Will be written to %1</translation>
+    </message>
+    <message>
+        <source>Такой файл уже есть, и он не этого магазина: он заменится, прежний вернёт меню кнопки открытия. Правки здесь идут только в файл, не в магазин редактора.</source>
+        <translation>This file exists and is not this shop’s: it will be replaced, and the open button’s menu brings the old one back. Edits here go to the file only, not to the editor’s shop.</translation>
+    </message>
+    <message>
+        <source>Правки здесь идут только в файл, не в магазин редактора.</source>
+        <translation>Edits here go to the file only, not to the editor’s shop.</translation>
     </message>
 </context>
 <context>

@@ -111,6 +111,7 @@ QByteArray toJson(const ShopDraft &draft)
         {QStringLiteral("itemCounter"), entry.counter},
         {QStringLiteral("listTag"), draft.listTag},
         {QStringLiteral("filePath"), draft.filePath},
+        {QStringLiteral("fileDigest"), draft.fileDigest},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -169,6 +170,9 @@ ShopDraft fromJson(const QByteArray &json)
     if (root.contains(QStringLiteral("listTag")))
         draft.listTag = text(root, QStringLiteral("listTag"));
     draft.filePath = text(root, QStringLiteral("filePath"));
+    // Written since a change on disk is told; older drafts know no digest.
+    if (root.contains(QStringLiteral("fileDigest")))
+        draft.fileDigest = text(root, QStringLiteral("fileDigest"));
     return draft;
 }
 

@@ -22,6 +22,7 @@ struct ShopDraft
     QString shopText;
     QString listTag;   // the file's <list ...> start tag as written; empty for a plain <list>
     QString filePath;  // the file last opened or saved; empty when none
+    QString fileDigest; // that file's bytes as last opened or saved (SHA-256, hex); empty when unknown
     QDateTime savedAt; // when the draft was written (UTC)
 
     bool operator==(const ShopDraft &) const = default;

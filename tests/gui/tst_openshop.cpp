@@ -121,10 +121,14 @@ private slots:
             whenModal(Form2, [] { QTest::mouseClick(child<QPushButton>(Form2, "BitBtn1"), Qt::LeftButton); });
             static_cast<QDialog *>(Files->saveDialog())->accept();
         });
+        // Changed on disk since: the save asks first, and Да writes the shop.
         QVERIFY(writeBytes(path, "changed on disk"));
+        setNextAnswer(true);
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QCOMPARE(proposed, QFileInfo(path).absoluteFilePath()); // back where it came from
         QCOMPARE(readAll(path), kShop);
+        QCOMPARE(s.notices.size(), 1);
+        QVERIFY2(s.notices.constFirst().contains(QStringLiteral("Перезаписать")), qPrintable(s.notices.constFirst()));
     }
 
     void aFileOnTheCommandLineOpensOnceTheEditorIsUp()

@@ -51,6 +51,7 @@ ShopDraft fullState()
     d.listTag = QStringLiteral("<list maxCount=\"10\"\n      xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
     d.entry.counter = std::numeric_limits<std::int32_t>::min();
     d.filePath = QStringLiteral("/home/user/export/3001.xml");
+    d.fileDigest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
     return d;
 }
 
