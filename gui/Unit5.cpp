@@ -1,5 +1,6 @@
 #include "gui/Unit5.h"
 
+#include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/folder/FolderWalk.h"
 #include "gui/ErrorBox.h"
@@ -123,11 +124,11 @@ public:
         if (role == Qt::DisplayRole || role == kSortRole) {
             switch (column) {
             case File:
-                return QDir::toNativeSeparators(m_folder.relativeFilePath(row.path));
+                return filenames::printable(QDir::toNativeSeparators(m_folder.relativeFilePath(row.path)));
             case ShopId:
                 return row.shopId;
             case Description:
-                return shop && row.error.isEmpty() ? row.description : row.error;
+                return shop && row.error.isEmpty() ? row.description : filenames::printable(row.error);
             case Entries:
             case Warnings:
                 // Files that are no shops sort below every shop.
@@ -154,7 +155,8 @@ public:
                 return lines.join(u'\n');
             }
             if (column == Description || column == File)
-                return QDir::toNativeSeparators(row.path) + (row.error.isEmpty() ? QString() : u'\n' + row.error);
+                return filenames::printable(QDir::toNativeSeparators(row.path))
+                       + (row.error.isEmpty() ? QString() : u'\n' + filenames::printable(row.error));
         }
         if (role == Qt::ForegroundRole && (!shop || !row.error.isEmpty()))
             return row.kind == shopfolder::FileRow::Kind::Skipped ? QColor(Qt::gray) : QColor(Qt::darkRed);
@@ -226,7 +228,7 @@ public:
             return {};
         const Row &row = at(index.row());
         if (role == Qt::ToolTipRole)
-            return QDir::toNativeSeparators(row.path);
+            return filenames::printable(QDir::toNativeSeparators(row.path));
         switch (index.column()) {
         case File:
             return row.shown;
@@ -468,7 +470,7 @@ void TForm5::refreshUses()
     const QDir folder(m_folder);
     for (const shopfolder::Index::Hit &hit : m_index.find(items)) {
         const shopfolder::FileRow &file = m_index.row(hit.slot);
-        rows.push_back({file.path, QDir::toNativeSeparators(folder.relativeFilePath(file.path)),
+        rows.push_back({file.path, filenames::printable(QDir::toNativeSeparators(folder.relativeFilePath(file.path))),
                         std::max(1, hit.use.line - file.listLine), hit.use});
     }
     ui->whereCount->setText(tr("Найдено: %1").arg(rows.size()));

@@ -79,7 +79,7 @@ void TestShopFolder::initTestCase()
     // As the window reads it: walked while the workers read, taken in order.
     QVERIFY(shopfolder::readFiles(
         [this](const std::function<bool(shopfolder::Found &&)> &put) {
-            shopfolder::walk(m_dir->path(), [&put](const QString &path, const QString &note) { return put({path, note}); });
+            shopfolder::walk(m_dir->path(), put);
         },
         &m_catalog,
         [this](shopfolder::ScannedFile &&file) {
