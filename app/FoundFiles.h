@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 // The files --check and --where read, found from the paths given.
@@ -26,10 +28,12 @@ void forEachFound(const QStringList &paths, const Visit &visit)
                 return;
             continue;
         }
-        const QDir folder(given);
-        const QString absolute = QDir::cleanPath(folder.absolutePath());
+        // By their text alone, as the walk names them: QDir would take the
+        // names through Qt's conversion, which loses bytes that are not UTF-8.
+        const QString absolute = shopfolder::absolutePath(given);
         const bool whole = shopfolder::walk(absolute, [&](shopfolder::Found &&found) {
-            found.path = QDir::cleanPath(folder.filePath(QDir(absolute).relativeFilePath(found.path)));
+            const QStringView inside = QStringView(found.path).sliced(std::min(found.path.size(), absolute.size()));
+            found.path = QDir::cleanPath(given + u'/' + inside.toString());
             return visit(std::move(found));
         });
         if (!whole)

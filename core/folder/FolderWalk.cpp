@@ -158,11 +158,6 @@ bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, con
     const QByteArray rootReal = realPath(rootNative);
     if (rootReal.isEmpty())
         return fault(root, unreadable(errno)) && !stopped();
-    // A link's target inside the folder, as the rows name it.
-    const auto shownInside = [&](const QByteArray &real) {
-        const qsizetype skip = rootReal.size() + (rootReal.endsWith('/') ? 0 : 1);
-        return real.size() <= rootReal.size() ? root : joined(root, filenames::fromNative(real.mid(skip)));
-    };
 
     std::set<std::pair<dev_t, ino_t>> seen;
     std::vector<Pending> pending{{root, rootNative, rootReal, st.st_dev, st.st_ino, {}}};
@@ -267,8 +262,7 @@ bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, con
                     else if (within(dir.real, real))
                         note = loopsBack();
                     else
-                        note = QCoreApplication::translate("ShopFolder", "Пропущено: ссылка на папку %1, её файлы читаются под её путём")
-                                   .arg(shownInside(real));
+                        note = QCoreApplication::translate("ShopFolder", "Пропущено: ссылка на папку внутри выбранной, её файлы читаются под их собственным путём");
                     subfolders.push_back({path, native, real, target.st_dev, target.st_ino, note});
                     continue;
                 }

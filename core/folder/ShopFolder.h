@@ -85,9 +85,11 @@ struct Found
 };
 
 // A path as the rows name it: absolute and cleaned.
+// (Only the text: QFileInfo would take the name through Qt's own
+// conversion, which loses the bytes that are not UTF-8.)
 inline QString absolutePath(const QString &path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path);
 }
 
 } // namespace shopfolder
