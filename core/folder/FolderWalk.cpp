@@ -173,7 +173,7 @@ bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, con
                 return false;
             continue;
         }
-        if (isSystemPath(dir.real)) {
+        if (isSystemPath(dir.real) || (isRoot && isSystemPath(dir.native))) {
             if (!visit({dir.path, systemFolder(), isRoot}))
                 return false;
             continue;
