@@ -126,7 +126,7 @@ public:
             case File:
                 return filenames::printable(QDir::toNativeSeparators(m_folder.relativeFilePath(row.path)));
             case ShopId:
-                return row.shopId;
+                return filenames::printable(row.shopId); // the file's name when the shop names none
             case Description:
                 return shop && row.error.isEmpty() ? row.description : filenames::printable(row.error);
             case Entries:
