@@ -489,18 +489,20 @@ void TestCli::hostileFolders_data()
             .arg(QString::fromUtf8(path));
     };
     const auto line = [](const char *text) { return QStringLiteral("tradeloom-maker: hostile/") + QString::fromUtf8(text) + u'\n'; };
-    const QString outside = QStringLiteral(": note: Skipped: a link to a folder outside the one chosen");
+    const auto outside = [&line](const char *link) {
+        return line(link).chopped(1) + QStringLiteral(": note: Skipped: a link to a folder outside the one chosen\n");
+    };
     const QString locked = line("locked/sub: The folder cannot be read: Permission denied");
 
     QTest::newRow("check: a link to /proc") << QStringList{catalog, check, QStringLiteral("hostile/proc")} << 1
-                                            << warning("proc/a.xml") << line("proc/proc") .chopped(1) + outside + u'\n';
+                                            << warning("proc/a.xml") << outside("proc/proc");
     QTest::newRow("where: a link to /proc") << QStringList{where, QStringLiteral("hostile/proc")} << 0 << use("proc/a.xml")
-                                            << line("proc/proc").chopped(1) + outside + u'\n';
+                                            << outside("proc/proc");
     QTest::newRow("check: a link to a folder outside")
         << QStringList{catalog, check, QStringLiteral("hostile/out")} << 0 << QString()
-        << line("out/out").chopped(1) + outside + u'\n';
+        << outside("out/out");
     QTest::newRow("where: a link to a folder outside")
-        << QStringList{where, QStringLiteral("hostile/out")} << 1 << QString() << line("out/out").chopped(1) + outside + u'\n';
+        << QStringList{where, QStringLiteral("hostile/out")} << 1 << QString() << outside("out/out");
     QTest::newRow("check: an unreadable subfolder")
         << QStringList{catalog, check, QStringLiteral("hostile/locked")} << 2 << warning("locked/a.xml") << locked;
     QTest::newRow("where: an unreadable subfolder")
