@@ -3,6 +3,7 @@
 #include "app/ConsoleOutput.h"
 #include "app/FoundFiles.h"
 #include "core/base/AppError.h"
+#include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/catalog/CatalogLocation.h"
 #include "core/check/ShopCheck.h"
@@ -20,13 +21,14 @@ namespace {
 
 // One document: its findings printed as they are found, at most
 // kMaxReported warnings of them. Tells whether it had any.
-bool checkDocument(const QString &path, const QString &text, const Catalog &catalog)
+bool checkDocument(const QString &name, const QString &text, const Catalog &catalog)
 {
+    const QString path = filenames::printable(name);
     constexpr qsizetype kMaxReported = 1000;
     const auto report = [&path](shopcheck::Finding &&f) {
         print(stdout, QStringLiteral("%1:%2:%3: %4: %5\n")
                           .arg(path, QString::number(f.line), QString::number(f.column),
-                               shopcheck::severityName(f.severity), f.message));
+                               shopcheck::severityName(f.severity), filenames::printable(f.message)));
     };
     const shopcheck::Counts counts = shopcheck::check(text, catalog, kMaxReported, report);
     if (counts.unreported > 0)
@@ -53,28 +55,30 @@ int check(const CommandLine &commandLine)
     }
 
     int status = kExitClean;
-    forEachDocument(commandLine.files, [&](const QString &path) {
+    const bool whole = forEachDocument(commandLine.files, [&](const QString &path) {
         try {
             const QByteArray bytes = multisell::readDocumentFile(path);
             multisell::TextFault fault;
             const std::optional<QString> text = multisell::decodeDocument(bytes, fault);
             if (!text) {
                 print(stdout, QStringLiteral("%1:%2:%3: error: cannot decode the text: %4\n")
-                                  .arg(path, QString::number(fault.line), QString::number(fault.column), fault.reason));
+                                  .arg(filenames::printable(path), QString::number(fault.line), QString::number(fault.column),
+                                       filenames::printable(fault.reason)));
                 status = std::max<int>(status, kExitFindings);
             } else if (checkDocument(path, *text, catalog)) {
                 status = std::max<int>(status, kExitFindings);
             }
         } catch (const AppError &error) {
             // The message names the file and the reason, as in the window.
-            print(stderr, programName() + QStringLiteral(": ") + error.message() + u'\n');
+            print(stderr, programName() + QStringLiteral(": ") + filenames::printable(error.message()) + u'\n');
             status = kExitUsage;
         } catch (const std::bad_alloc &) {
-            print(stderr, programName() + QStringLiteral(": %1: out of memory\n").arg(path));
+            print(stderr, programName() + QStringLiteral(": %1: out of memory\n").arg(filenames::printable(path)));
             status = kExitUsage;
         }
     });
-    return status;
+    // A folder that could not be read: what it holds is not checked.
+    return whole ? status : int(kExitUsage);
 }
 
 } // namespace command

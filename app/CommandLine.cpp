@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "core/base/FileNames.h"
 #include "core/catalog/CatalogLocation.h"
 
 #include <QCommandLineOption>
@@ -96,7 +97,7 @@ QStringList argumentsOf(int argc, char **argv)
     QStringList arguments;
     arguments.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << filenames::fromNative(argv[i]); // a file name as the system has it
     return arguments;
 }
 

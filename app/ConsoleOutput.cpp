@@ -1,6 +1,7 @@
 #include "app/ConsoleOutput.h"
 
 #include "core/base/AppError.h"
+#include "core/base/FileNames.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,11 +69,13 @@ int usageError(const QString &message)
 
 int cannotRead(const QString &what, const QString &path, const QString &reason)
 {
-    print(stderr, programName() + QStringLiteral(": cannot read %1 \"%2\": %3\n").arg(what, path, reason));
+    print(stderr, programName()
+                      + QStringLiteral(": cannot read %1 \"%2\": %3\n")
+                            .arg(what, filenames::printable(path), filenames::printable(reason)));
     return kExitUsage;
 }
 
 void note(const QString &path, const QString &text)
 {
-    print(stderr, programName() + QStringLiteral(": %1: note: %2\n").arg(path, text));
+    print(stderr, programName() + QStringLiteral(": %1: note: %2\n").arg(filenames::printable(path), filenames::printable(text)));
 }

@@ -37,3 +37,6 @@ int cannotRead(const QString &what, const QString &path, const QString &reason);
 
 // A note on stderr about `path`, which is passed over.
 void note(const QString &path, const QString &text);
+
+// The values these print, paths and messages, are escaped so that each
+// finding stays on its one line (filenames::printable).

@@ -2,6 +2,7 @@
 
 #include "app/ConsoleOutput.h"
 #include "app/FoundFiles.h"
+#include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/catalog/CatalogLocation.h"
 #include "core/folder/ReaderPool.h"
@@ -47,12 +48,12 @@ int where(const CommandLine &commandLine)
     std::mutex mutex;
     std::deque<QString> shownNames;
     const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
-        forEachFound(commandLine.files, [&](const QString &shown, const QString &text) {
+        forEachFound(commandLine.files, [&](shopfolder::Found &&file) {
             {
                 const std::lock_guard lock(mutex);
-                shownNames.push_back(shown);
+                shownNames.push_back(filenames::printable(file.path));
             }
-            return put({shown, text});
+            return put(std::move(file));
         });
     };
     const auto take = [&](shopfolder::ScannedFile &&file) {
@@ -63,7 +64,7 @@ int where(const CommandLine &commandLine)
             shownNames.pop_front();
         }
         if (file.row.kind == shopfolder::FileRow::Kind::Skipped) {
-            note(path, file.row.error);
+            print(stderr, programName() + QStringLiteral(": %1: note: %2\n").arg(path, filenames::printable(file.row.error)));
             return true;
         }
         // The file's uses come by item: printed in the file's order.
@@ -84,7 +85,7 @@ int where(const CommandLine &commandLine)
         }
         if (!file.row.error.isEmpty()) {
             // Its uses may be missing: the answer is not whole.
-            print(stderr, programName() + QStringLiteral(": %1: %2\n").arg(path, file.row.error));
+            print(stderr, programName() + QStringLiteral(": %1: %2\n").arg(path, filenames::printable(file.row.error)));
             status = kExitUsage;
         }
         return true;

@@ -96,8 +96,8 @@ int runBareReadChild(const char *folderPath)
 {
     std::vector<char> buffer(size_t(1) << 20);
     qint64 total = 0;
-    shopfolder::walk(QFile::decodeName(folderPath), [&](const QString &path, const QString &) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    shopfolder::walk(QFile::decodeName(folderPath), [&](shopfolder::Found &&found) {
+        const int fd = ::open(QFile::encodeName(found.path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return true;
         ssize_t n;
@@ -124,7 +124,7 @@ shopfolder::Index scan(int threads = shopfolder::defaultThreads())
     shopfolder::Index index;
     shopfolder::readFiles(
         [](const std::function<bool(shopfolder::Found &&)> &put) {
-            shopfolder::walk(folder().path, [&put](const QString &path, const QString &note) { return put({path, note}); });
+            shopfolder::walk(folder().path, put);
         },
         &catalog(),
         [&index](shopfolder::ScannedFile &&file) {
@@ -184,7 +184,7 @@ void walkOnly(benchmark::State &state)
     folder();
     for (auto _ : state) {
         int files = 0;
-        shopfolder::walk(folder().path, [&files](const QString &, const QString &) {
+        shopfolder::walk(folder().path, [&files](shopfolder::Found &&) {
             ++files;
             return true;
         });

@@ -120,8 +120,8 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
     std::atomic_bool allFound{false};
     const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
         QStringList gone;
-        const auto add = [&](const QString &path, const QString &note) {
-            if (!put({path, note}))
+        const auto add = [&](shopfolder::Found &&file) {
+            if (!put(std::move(file)))
                 return false;
             ++found;
             return true;
@@ -130,25 +130,25 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
             for (const QString &path : std::as_const(scan.files)) {
                 if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
                     gone << path;
-                else if (!add(path, QString()))
+                else if (!add({path, QString()}))
                     return;
             }
         } else {
             QHash<QString, Seen> unseen = scan.seen;
             const bool whole = shopfolder::walk(
                 scan.folder,
-                [&](const QString &path, const QString &note) {
-                    const auto known = unseen.constFind(path);
-                    if (scan.kind == Scan::Kind::Rescan && known != unseen.cend() && note.isEmpty()) {
-                        const QFileInfo info(path);
+                [&](shopfolder::Found &&file) {
+                    const auto known = unseen.constFind(file.path);
+                    if (scan.kind == Scan::Kind::Rescan && known != unseen.cend() && file.note.isEmpty()) {
+                        const QFileInfo info(file.path);
                         const bool same = info.lastModified() == known->lastChange && info.size() == known->size;
                         unseen.erase(known);
                         if (same)
                             return true;
                     } else {
-                        unseen.remove(path);
+                        unseen.remove(file.path);
                     }
-                    return add(path, note);
+                    return add(std::move(file));
                 },
                 &job.stopFlag());
             // What a walk cut short did not see is not gone.

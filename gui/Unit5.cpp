@@ -1,5 +1,6 @@
 #include "gui/Unit5.h"
 
+#include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/folder/FolderWalk.h"
 #include "gui/ErrorBox.h"
@@ -124,11 +125,11 @@ public:
         if (role == Qt::DisplayRole || role == kSortRole) {
             switch (column) {
             case File:
-                return QDir::toNativeSeparators(m_folder.relativeFilePath(row.path));
+                return filenames::printable(QDir::toNativeSeparators(m_folder.relativeFilePath(row.path)));
             case ShopId:
-                return row.shopId;
+                return filenames::printable(row.shopId); // the file's name when the shop names none
             case Description:
-                return shop && row.error.isEmpty() ? row.description : row.error;
+                return shop && row.error.isEmpty() ? row.description : filenames::printable(row.error);
             case Entries:
             case Warnings:
                 // Files that are no shops sort below every shop.
@@ -155,7 +156,8 @@ public:
                 return lines.join(u'\n');
             }
             if (column == Description || column == File)
-                return QDir::toNativeSeparators(row.path) + (row.error.isEmpty() ? QString() : u'\n' + row.error);
+                return filenames::printable(QDir::toNativeSeparators(row.path))
+                       + (row.error.isEmpty() ? QString() : u'\n' + filenames::printable(row.error));
         }
         if (role == Qt::ForegroundRole && (!shop || !row.error.isEmpty()))
             return row.kind == shopfolder::FileRow::Kind::Skipped ? QColor(Qt::gray) : QColor(Qt::darkRed);
@@ -240,7 +242,7 @@ public:
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
         if (role == Qt::ToolTipRole)
-            return named ? itemnames::tip(m_name, row.use.item) : QDir::toNativeSeparators(row.path);
+            return named ? itemnames::tip(m_name, row.use.item) : filenames::printable(QDir::toNativeSeparators(row.path));
         switch (index.column()) {
         case File:
             return row.shown;
@@ -493,7 +495,7 @@ void TForm5::refreshUses()
     const QDir folder(m_folder);
     for (const shopfolder::Index::Hit &hit : m_index.find(items)) {
         const shopfolder::FileRow &file = m_index.row(hit.slot);
-        rows.push_back({file.path, QDir::toNativeSeparators(folder.relativeFilePath(file.path)),
+        rows.push_back({file.path, filenames::printable(QDir::toNativeSeparators(folder.relativeFilePath(file.path))),
                         std::max(1, hit.use.line - file.listLine), hit.use});
     }
     ui->whereCount->setText(tr("Найдено: %1").arg(rows.size()));

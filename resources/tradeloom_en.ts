@@ -570,6 +570,22 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
         <source>Пропущено: не обычный файл (FIFO, сокет или устройство)</source>
         <translation>Skipped: not a regular file (a FIFO, a socket or a device)</translation>
     </message>
+    <message>
+        <source>Пропущено: системная папка (/proc, /sys, /dev), её не читают</source>
+        <translation>Skipped: a system folder (/proc, /sys, /dev), not read</translation>
+    </message>
+    <message>
+        <source>Папка сменилась, пока её читали</source>
+        <translation>The folder changed while it was read</translation>
+    </message>
+    <message>
+        <source>Пропущено: ссылка ведёт на папку вне выбранной</source>
+        <translation>Skipped: a link to a folder outside the one chosen</translation>
+    </message>
+    <message>
+        <source>Пропущено: ссылка на папку внутри выбранной, её файлы читаются под их собственным путём</source>
+        <translation>Skipped: a link to a folder inside the one chosen, whose files are read under their own path</translation>
+    </message>
 </context>
 <context>
     <name>ShopXml</name>

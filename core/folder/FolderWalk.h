@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/folder/ShopFolder.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,10 +13,16 @@ namespace shopfolder {
 
 // Walks `folder` and its subfolders in name order and calls `visit` for each
 // `*.xml` entry: with an empty note for a file to read, with a note for one
-// that is skipped. A folder reached again through a link is skipped with a
-// note, so link loops end. Returns false when `visit` returned false or
-// `stop` was set. A `folder` that cannot be listed is one skipped entry.
-bool walk(const QString &folder, const std::function<bool(const QString &path, const QString &note)> &visit,
+// that is skipped. The walk stays inside `folder`: a link to a folder is
+// never followed, only noted (a loop; a folder outside; one inside, whose
+// files come under its own path), and /proc, /sys and /dev (or any folder
+// of such a file system) are never entered. A folder is known by its device
+// and inode, so that one reached again (a bind mount) is noted, not read
+// twice. A folder that cannot be listed, `folder` itself included, comes
+// with a note and `fault` set: the files under it are missing. Names are
+// the file system's bytes (core/base/FileNames). Returns false when `visit`
+// returned false or `stop` was set.
+bool walk(const QString &folder, const std::function<bool(Found &&found)> &visit,
           const std::atomic_bool *stop = nullptr);
 
 // Whether `path` (a name, not a link target) is a shop file to look at.

@@ -160,8 +160,7 @@ private:
             }
             const Found &found = slot->found;
             try {
-                slot->file.emplace(found.note.isEmpty() ? shopfolder::readShop(found.path, m_catalog)
-                                                        : skipped(found.path, found.note));
+                slot->file.emplace(readFound(found, m_catalog));
             } catch (...) {
                 slot->fault = std::current_exception();
             }

@@ -49,8 +49,8 @@ struct FileRow
 {
     enum class Kind : std::uint8_t {
         Shop,    // read: the fields below
-        Error,   // not a shop, or cannot be read: `error` says why
-        Skipped, // a link that loops, a FIFO, a socket, a device: `error` notes it
+        Error,   // not a shop, or cannot be read (a folder too): `error` says why
+        Skipped, // a link that loops or leads out, a FIFO, a socket, a device: `error` notes it
     };
 
     QString path; // absolute
@@ -75,17 +75,21 @@ struct ScannedFile
     std::vector<Use> uses; // by item, then in document order
 };
 
-// A file walk found: to read, or with a note why it is skipped.
+// A file walk found: to read, or with a note why it is skipped; with
+// `fault` set, a folder that could not be read (its files are missing).
 struct Found
 {
     QString path;
     QString note;
+    bool fault = false;
 };
 
 // A path as the rows name it: absolute and cleaned.
+// (Only the text: QFileInfo would take the name through Qt's own
+// conversion, which loses the bytes that are not UTF-8.)
 inline QString absolutePath(const QString &path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path);
 }
 
 } // namespace shopfolder

@@ -1,17 +1,19 @@
 #include "core/folder/ShopReading.h"
 
 #include "core/base/AppError.h"
+#include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/format/MultisellReader.h"
 #include "core/xml/ShopXml.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <new>
 #include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace shopfolder {
 
@@ -92,6 +94,16 @@ ScannedFile skipped(const QString &path, const QString &note)
     out.row.path = absolutePath(path);
     out.row.kind = FileRow::Kind::Skipped;
     out.row.error = note;
+    return out;
+}
+
+ScannedFile readFound(const Found &found, const Catalog *catalog)
+{
+    if (found.note.isEmpty())
+        return readShop(found.path, catalog);
+    ScannedFile out = skipped(found.path, found.note);
+    if (found.fault)
+        out.row.kind = FileRow::Kind::Error;
     return out;
 }
 
@@ -254,9 +266,12 @@ ScannedFile readShop(const QString &path, const Catalog *catalog)
     row.path = absolutePath(path);
     // What cannot be read is told by its name's own look.
     const auto unread = [&row] {
-        const QFileInfo info(row.path);
-        row.lastChange = info.lastModified();
-        row.size = info.size();
+        struct stat st {};
+        if (::stat(filenames::toNative(row.path).constData(), &st) != 0)
+            return;
+        row.lastChange = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                                       Qt::UTC);
+        row.size = qint64(st.st_size);
     };
     QByteArray bytes;
     qint64 modified = 0;

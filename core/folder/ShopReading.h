@@ -27,4 +27,8 @@ ScannedFile readShopBytes(const QByteArray &bytes, const QString &path, const Ca
 // a link that loops), with the note why.
 ScannedFile skipped(const QString &path, const QString &note);
 
+// The row of what the walk found: the file read, or the note why it is not
+// (a folder that could not be read is an error row).
+ScannedFile readFound(const Found &found, const Catalog *catalog);
+
 } // namespace shopfolder

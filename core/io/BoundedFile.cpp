@@ -1,12 +1,12 @@
 #include "core/io/BoundedFile.h"
 
 #include "core/base/AppError.h"
+#include "core/base/FileNames.h"
 #include "core/io/FileDescriptor.h"
 #include "core/io/Prefault.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,7 +36,7 @@ Result failed(Fault fault, int error = 0)
 
 Result read(const QString &path, qint64 maxBytes, Links links, const PieceVisitor &visit, Placement placement)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = filenames::toNative(path);
     // fstat tells what was opened before any read.
     int flags = O_RDONLY;
     if (links == Links::Refuse)
@@ -152,7 +152,7 @@ QString putAside(const QString &path)
 {
     const auto standsAt = [](const QString &p) {
         struct stat st{};
-        return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
+        return ::lstat(filenames::toNative(p).constData(), &st) == 0;
     };
     const QString base = path + QStringLiteral(".bad-")
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -160,7 +160,7 @@ QString putAside(const QString &path)
     for (int n = 2; standsAt(target) && n < 1000; ++n)
         target = base + u'-' + QString::number(n);
     // rename(2) moves the name itself: a link is not followed, a FIFO not opened.
-    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target
+    return ::rename(filenames::toNative(path).constData(), filenames::toNative(target).constData()) == 0 ? target
                                                                                                       : QString();
 }
 

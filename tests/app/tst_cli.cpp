@@ -1,6 +1,7 @@
 // The command line of the real program: run with no display at all, on
 // small fixtures, its output and exit codes.
 
+#include "core/base/FileNames.h"
 #include "core/base/Version.h"
 #include "core/io/AtomicFile.h"
 #include "tests/support/CheckCatalog.h"
@@ -12,6 +13,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,10 +53,13 @@ struct Run
 };
 
 // Runs the program in `folder` with no display: a window it opened would
-// fail to start.
-Run run(const QString &program, const QString &folder, const QStringList &arguments)
+// fail to start. `inChild` runs in the child before the program starts.
+Run run(const QString &program, const QString &folder, const QStringList &arguments,
+        const std::function<void()> &inChild = {})
 {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
@@ -73,6 +83,66 @@ Run run(const QString &program, const QString &folder, const QStringList &argume
 
 const QString kTry = QStringLiteral("Try 'tradeloom-maker --help' for more information.\n");
 
+// A file named by its bytes as they are, which need not be UTF-8.
+bool writeNamed(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// Root reads a folder whatever its mode; without these two capabilities
+// (dropped in the child, before the program starts) it is held to the mode
+// like anyone else.
+bool canDropReadingAnything()
+{
+    return ::geteuid() != 0 || ::prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) == 1;
+}
+
+void dropReadingAnything()
+{
+    if (::geteuid() == 0) {
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
+}
+
+// A shop that uses item 57 (line 3) and one that is not in the catalog (line 4).
+const QByteArray kHostileShop = "<list>\n"
+                                "  <item id=\"1\">\n"
+                                "    <ingredient id=\"57\" count=\"1\" enchant=\"0\"/>\n"
+                                "    <ingredient id=\"9000\" count=\"1\" enchant=\"0\"/>\n"
+                                "    <production id=\"1\" count=\"1\" enchant=\"0\"/>\n"
+                                "  </item>\n"
+                                "</list>\n";
+
+// Folders made to lead the walk astray, each under hostile/:
+//   proc/     a.xml and proc -> /proc
+//   out/      out -> ../../shops, a folder outside
+//   locked/   a.xml and sub/ (sub.xml in it) that cannot be listed
+//   names/    bad\xff\xfe.xml, and bad\uFFFD\uFFFD.xml (<list/>) as Qt's conversion would name it; dir\xff/d.xml
+//   lines/    a name with a line break, a tab and a backslash
+//   order/    a -> b, sorting before the folder b/ it leads to
+bool makeHostile(const QString &root)
+{
+    const QByteArray at = QFile::encodeName(root) + "/hostile/";
+    for (const char *folder : {"", "proc", "out", "locked", "locked/sub", "names", "names/dir\xff", "lines", "order",
+                               "order/b"}) {
+        if (::mkdir(at + folder, 0755) != 0)
+            return false;
+    }
+    return writeNamed(at + "proc/a.xml", kHostileShop) && ::symlink("/proc", at + "proc/proc") == 0
+           && ::symlink("../../shops", at + "out/out") == 0 && writeNamed(at + "locked/a.xml", kHostileShop)
+           && writeNamed(at + "locked/sub/sub.xml", kHostileShop) && ::chmod(at + "locked/sub", 0) == 0
+           && writeNamed(at + "names/bad\xff\xfe.xml", kHostileShop)
+           && writeNamed(at + "names/bad\xef\xbf\xbd\xef\xbf\xbd.xml", "<list/>\n")
+           && writeNamed(at + "names/dir\xff/d.xml", kHostileShop)
+           && writeNamed(at + "lines/a\nb\tc\\d.xml", kHostileShop) && ::symlink("b", at + "order/a") == 0
+           && writeNamed(at + "order/b/b.xml", kHostileShop);
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -90,6 +160,9 @@ private slots:
     void manyFindingsInLittleMemory();
     void fileSizeLimit();
     void interruptedSaveSettledAtStart();
+    void hostileFolders_data();
+    void hostileFolders();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir m_dir;
@@ -111,6 +184,7 @@ void TestCli::initTestCase()
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shops")));
     QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
+    QVERIFY(makeHostile(m_dir.path()));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
     // The byte-order mark decides the encoding, but the one named must exist.
@@ -123,6 +197,17 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("cp1251.xml")),
                        "<?xml version='1.0' encoding='windows-1251'?>\n<list><!-- \xD9\xE8\xF2 --><item id=\"\xD9\">"
                        "<production id=\"1\" count=\"1\" enchant=\"0\"/></item></list>\n"));
+}
+
+void TestCli::cleanupTestCase()
+{
+    // Listed again, so that the folder can go; the names that are not UTF-8
+    // removed by their bytes, which QDir would not find.
+    const QByteArray at = QFile::encodeName(m_dir.path()) + "/hostile/";
+    ::chmod(at + "locked/sub", 0755);
+    for (const char *file : {"names/bad\xff\xfe.xml", "names/dir\xff/d.xml"})
+        ::unlink(at + file);
+    ::rmdir(at + "names/dir\xff");
 }
 
 void TestCli::exitCodesAndOutput_data()
@@ -425,6 +510,95 @@ void TestCli::interruptedSaveSettledAtStart()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(filetest::readAll(path), old);
     QCOMPARE(filetest::entries(data + QStringLiteral("/tradeloom-maker")), QStringList());
+}
+
+// Each finding on its line, under the name the file has; nothing read from
+// outside the folder; a folder that cannot be read makes the answer an error.
+void TestCli::hostileFolders_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString check = QStringLiteral("--check");
+    const QString catalog = QStringLiteral("--catalog=shops.ini");
+    const QString where = QStringLiteral("--where=57");
+    const auto use = [](const char *path) {
+        return QStringLiteral("hostile/%1:3:5: ingredient 57 count 1 enchant 0\n").arg(QString::fromUtf8(path));
+    };
+    const auto warning = [](const char *path) {
+        return QStringLiteral("hostile/%1:4:17: warning: ingredient id \"9000\" is not an item of the catalog (IDs 1 to 60)\n")
+            .arg(QString::fromUtf8(path));
+    };
+    const auto line = [](const char *text) { return QStringLiteral("tradeloom-maker: hostile/") + QString::fromUtf8(text) + u'\n'; };
+    const auto outside = [&line](const char *link) {
+        return line(link).chopped(1) + QStringLiteral(": note: Skipped: a link to a folder outside the one chosen\n");
+    };
+    const QString locked = line("locked/sub: The folder cannot be read: Permission denied");
+
+    QTest::newRow("check: a link to /proc") << QStringList{catalog, check, QStringLiteral("hostile/proc")} << 1
+                                            << warning("proc/a.xml") << outside("proc/proc");
+    QTest::newRow("where: a link to /proc") << QStringList{where, QStringLiteral("hostile/proc")} << 0 << use("proc/a.xml")
+                                            << outside("proc/proc");
+    QTest::newRow("check: a link to a folder outside")
+        << QStringList{catalog, check, QStringLiteral("hostile/out")} << 0 << QString()
+        << outside("out/out");
+    QTest::newRow("where: a link to a folder outside")
+        << QStringList{where, QStringLiteral("hostile/out")} << 1 << QString() << outside("out/out");
+    QTest::newRow("check: an unreadable subfolder")
+        << QStringList{catalog, check, QStringLiteral("hostile/locked")} << 2 << warning("locked/a.xml") << locked;
+    QTest::newRow("where: an unreadable subfolder")
+        << QStringList{where, QStringLiteral("hostile/locked")} << 2 << use("locked/a.xml") << locked;
+    QTest::newRow("check: an unreadable folder named")
+        << QStringList{catalog, check, QStringLiteral("hostile/locked/sub")} << 2 << QString() << locked;
+    QTest::newRow("where: an unreadable folder named")
+        << QStringList{where, QStringLiteral("hostile/locked/sub")} << 2 << QString() << locked;
+    QTest::newRow("check: names that are not UTF-8")
+        << QStringList{catalog, check, QStringLiteral("hostile/names")} << 1
+        << warning("names/bad\\xff\\xfe.xml") + warning("names/dir\\xff/d.xml") << QString();
+    QTest::newRow("where: names that are not UTF-8")
+        << QStringList{where, QStringLiteral("hostile/names")} << 0
+        << use("names/bad\\xff\\xfe.xml") + use("names/dir\\xff/d.xml") << QString();
+    QTest::newRow("where: a folder named by bytes that are not UTF-8")
+        << QStringList{where, filenames::fromNative("hostile/names/dir\xff")}
+        << 0 << use("names/dir\\xff/d.xml") << QString();
+    QTest::newRow("check: a line break in a name")
+        << QStringList{catalog, check, QStringLiteral("hostile/lines")} << 1 << warning("lines/a\\nb\\tc\\\\d.xml")
+        << QString();
+    QTest::newRow("where: a line break in a name")
+        << QStringList{where, QStringLiteral("hostile/lines")} << 0 << use("lines/a\\nb\\tc\\\\d.xml") << QString();
+    const QString inside =
+        line("order/a: note: Skipped: a link to a folder inside the one chosen, whose files are read under their own path");
+    QTest::newRow("check: a link sorting before its folder")
+        << QStringList{catalog, check, QStringLiteral("hostile/order")} << 1 << warning("order/b/b.xml") << inside;
+    QTest::newRow("where: a link sorting before its folder")
+        << QStringList{where, QStringLiteral("hostile/order")} << 0 << use("order/b/b.xml") << inside;
+}
+
+void TestCli::hostileFolders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const bool lockedRow = QByteArray(QTest::currentDataTag()).contains("unreadable");
+    if (lockedRow && !canDropReadingAnything())
+        QSKIP("run as root without the capability to drop reading any folder: nothing can be unreadable");
+    // Through the shell, each argument's bytes written out by printf: a name
+    // that is not UTF-8 reaches the program as those bytes.
+    QString shell = QStringLiteral("exec \"$0\"");
+    for (const QString &argument : std::as_const(arguments)) {
+        shell += QStringLiteral(" \"$(printf '");
+        for (const char byte : filenames::toNative(argument))
+            shell += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QChar(u'0'));
+        shell += QStringLiteral("')\"");
+    }
+    const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(), {QStringLiteral("-c"), shell, kProgram},
+                           lockedRow ? std::function<void()>(dropReadingAnything) : nullptr);
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -6,6 +6,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ShopFolderFixture.h"
 
+#include "core/base/AppError.h"
 #include "gui/PlainText.h"
 #include "gui/Unit5.h"
 
@@ -13,6 +14,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace guitest;
 
@@ -38,8 +43,9 @@ QStringList rowsOf(QTableView *table, int columns)
 }
 
 // The editor up on the fixture's catalog, the made-up folder in the
-// session's folder, and the shops window opened on it with Ctrl+Shift+O.
-QString openShops(Session &s)
+// session's folder, and the shops window opened on it (or on `other` in
+// the session's folder, made by then) with Ctrl+Shift+O.
+QString openShops(Session &s, const QString &other = QString())
 {
     writeCatalog(s.dir.filePath(QStringLiteral("items.ini")), 60,
                  {{1, QStringLiteral("Iron Sword")},
@@ -50,10 +56,11 @@ QString openShops(Session &s)
     const QString folder = s.dir.filePath(QStringLiteral("shops"));
     if (!QDir().mkpath(folder) || !shopfixture::make(folder))
         qFatal("cannot make the folder of shops");
+    const QString opened = other.isEmpty() ? folder : s.dir.filePath(other);
     QApplication::setActiveWindow(Form1);
-    setNextFileName(folder);
+    setNextFileName(opened);
     QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    return folder;
+    return opened;
 }
 
 bool scanned()
@@ -344,6 +351,52 @@ private slots:
         QCOMPARE(window.index().fileCount(), kFiles);
         QCOMPARE(window.index().find({58}).size(), size_t(kFiles / 58));
         QVERIFY(!child<QProgressBar>(&window, "progress")->isVisible());
+    }
+
+    // What the walk does not read is said in its row: a link out of the
+    // folder is skipped (grey), a subfolder that cannot be listed is an
+    // error (red); a name that is not UTF-8 is read as itself, shown escaped.
+    void whatTheWalkDoesNotRead()
+    {
+        Session s;
+        const QByteArray at = QFile::encodeName(s.dir.filePath(QStringLiteral("hostile"))) + '/';
+        // Root lists any folder, whatever its mode.
+        const bool locking = ::geteuid() != 0;
+        QVERIFY(::mkdir(at.constData(), 0755) == 0 && ::symlink("../shops", at + "out") == 0);
+        QVERIFY(shopfixture::write(QFile::decodeName(at + "plain.xml"), shopfixture::k3002));
+        const QByteArray odd = at + "bad\xff.xml";
+        {
+            QFile file;
+            const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFile::AutoCloseHandle));
+            QCOMPARE(file.write(shopfixture::k3002), shopfixture::k3002.size());
+        }
+        if (locking)
+            QVERIFY(::mkdir(at + "locked", 0) == 0);
+        const auto cleanUp = qScopeGuard([&] {
+            ::unlink(odd.constData()); // a name QDir would not find to remove
+            ::chmod(at + "locked", 0755);
+        });
+        openShops(s, QStringLiteral("hostile"));
+        QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
+        QStringList rows;
+        QStringList expected{QStringLiteral("bad\\xff.xml|bad\\xff|Ore trader|1|1|black"),
+                             QStringLiteral("out||Пропущено: ссылка ведёт на папку вне выбранной||") + QStringLiteral("|gray")};
+        if (locking)
+            expected.insert(1, QStringLiteral("locked||Папка не читается: %1||").arg(systemReason(EACCES)) + QStringLiteral("|darkRed"));
+        expected.insert(locking ? 3 : 2, QStringLiteral("plain.xml|plain|Ore trader|1|1|black"));
+        QTableView *shops = view("shops");
+        for (int row = 0; row < shops->model()->rowCount(); ++row) {
+            const QVariant color = shops->model()->index(row, 0).data(Qt::ForegroundRole);
+            const QColor shown = color.isValid() ? color.value<QColor>() : QColor(Qt::black);
+            rows << rowsOf(shops, 5).at(row) + u'|'
+                        + (shown == QColor(Qt::gray)        ? QStringLiteral("gray")
+                           : shown == QColor(Qt::darkRed) ? QStringLiteral("darkRed")
+                                                          : QStringLiteral("black"));
+        }
+        QCOMPARE(rows, expected);
+        if (!locking)
+            qInfo("run as root: the row of a folder that cannot be listed is not shown here (tst_cli has it)");
     }
 
     void theOpenButtonsMenu()

@@ -4,6 +4,7 @@
 
 #include "tests/support/ShopFolderFixture.h"
 
+#include "core/base/AppError.h"
 #include "core/folder/FolderWalk.h"
 #include "core/folder/ReaderPool.h"
 #include "core/folder/ShopReading.h"
@@ -17,6 +18,11 @@
 
 #include <atomic>
 #include <memory>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +45,36 @@ QString kindName(shopfolder::FileRow::Kind kind)
     return QString();
 }
 
+// While it lives, this thread is held to folders' modes as anyone is, root
+// too: the two capabilities that read any folder are lowered from its
+// effective set (and raised again after; they stay permitted).
+class HeldToModes
+{
+public:
+    HeldToModes()
+    {
+        m_held = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_held)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+        m_held = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~HeldToModes()
+    {
+        if (m_held)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    HeldToModes(const HeldToModes &) = delete;
+    HeldToModes &operator=(const HeldToModes &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_held = false;
+};
+
 } // namespace
 
 class TestShopFolder : public QObject
@@ -48,6 +84,7 @@ class TestShopFolder : public QObject
 private slots:
     void initTestCase();
     void walkOrder();
+    void walkStaysInside();
     void rows_data();
     void rows();
     void whereUsed_data();
@@ -79,7 +116,7 @@ void TestShopFolder::initTestCase()
     // As the window reads it: walked while the workers read, taken in order.
     QVERIFY(shopfolder::readFiles(
         [this](const std::function<bool(shopfolder::Found &&)> &put) {
-            shopfolder::walk(m_dir->path(), [&put](const QString &path, const QString &note) { return put({path, note}); });
+            shopfolder::walk(m_dir->path(), put);
         },
         &m_catalog,
         [this](shopfolder::ScannedFile &&file) {
@@ -98,6 +135,42 @@ void TestShopFolder::walkOrder()
                                         QStringLiteral("other.xml"), QStringLiteral("pipe.xml"),
                                         QStringLiteral("self.xml"), QStringLiteral("loop"),
                                         QStringLiteral("sub/3002.xml")}));
+}
+
+// What leads out of the folder is noted and not followed; a subfolder that
+// cannot be listed, or the folder itself, is a fault, an error row.
+void TestShopFolder::walkStaysInside()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray at = QFile::encodeName(dir.path()) + '/';
+    QVERIFY(::mkdir(at + "in", 0755) == 0 && ::mkdir(at + "in/locked", 0) == 0 && ::mkdir(at + "in/z", 0755) == 0);
+    QVERIFY(::symlink("/proc", at + "in/proc") == 0 && ::symlink("..", at + "in/up") == 0
+            && ::symlink("z", at + "in/a") == 0 && ::symlink(at + "in/z", at + "in/y") == 0);
+    QVERIFY(shopfixture::write(dir.filePath(QStringLiteral("in/z/z.xml")), shopfixture::k3002));
+    const auto cleanUp = qScopeGuard([&] { ::chmod(at + "in/locked", 0755); });
+    const auto walked = [](const QString &folder) {
+        QStringList out;
+        const HeldToModes held;
+        if (!held.held())
+            return QStringList{QStringLiteral("cannot lower this thread's capabilities")};
+        shopfolder::walk(folder, [&](shopfolder::Found &&found) {
+            const shopfolder::ScannedFile row = shopfolder::readFound(found, nullptr);
+            out << QDir(folder).relativeFilePath(found.path) + u' ' + kindName(row.row.kind) + u' ' + found.note;
+            return true;
+        });
+        return out;
+    };
+    const QString outside = QStringLiteral("skipped Пропущено: ссылка ведёт на папку вне выбранной");
+    const QString inside = QStringLiteral("skipped Пропущено: ссылка на папку внутри выбранной, её файлы читаются под их собственным путём");
+    const QString locked = QStringLiteral("error Папка не читается: %1").arg(systemReason(EACCES));
+    QCOMPARE(walked(dir.filePath(QStringLiteral("in"))),
+             QStringList({QStringLiteral("a ") + inside, QStringLiteral("locked ") + locked,
+                          QStringLiteral("proc ") + outside, QStringLiteral("up ") + outside,
+                          QStringLiteral("y ") + inside, QStringLiteral("z/z.xml shop ")}));
+    QCOMPARE(walked(dir.filePath(QStringLiteral("in/locked"))), QStringList{QStringLiteral(". ") + locked});
+    QCOMPARE(walked(QStringLiteral("/proc")),
+             QStringList{QStringLiteral(". error Пропущено: системная папка (/proc, /sys, /dev), её не читают")});
 }
 
 void TestShopFolder::rows_data()
