@@ -1,6 +1,7 @@
 #include "core/io/AtomicFile.h"
 
 #include "core/base/AppError.h"
+#include "core/base/FileNames.h"
 #include "core/io/FileDescriptor.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -701,7 +704,8 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes, const
     const bool follow = options.links == Links::Follow;
     QString target = path;
     struct stat st{};
-    const QByteArray given = QFile::encodeName(path);
+    // Names as the file system has them, whatever their bytes (filenames).
+    const QByteArray given = filenames::toNative(path);
     bool existed = (follow ? ::stat(given.constData(), &st) : ::lstat(given.constData(), &st)) == 0;
     // Links::Replace and a link at the path: the link's name is taken over
     // by a new file, and so there is no writing in place.
@@ -718,23 +722,36 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes, const
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return cannotCreate(systemReason(EACCES));
         if (follow) {
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            if (!canonical.isEmpty())
-                target = canonical; // a link keeps pointing at the file, which is what gets replaced
+            // A link keeps pointing at the file, which is what gets replaced.
+            if (char *const real = ::realpath(given.constData(), nullptr)) {
+                target = filenames::fromNative(real);
+                std::free(real);
+            }
         }
     } else {
         if (errno != ENOENT)
             return cannotCreate(systemReason(errno));
-        const QFileInfo link(path);
-        if (follow && link.isSymLink()) // a link to a file not yet there: made where it points
-            target = link.symLinkTarget();
+        // A link to a file not yet there: the file is made where it points.
+        struct stat linkStat{};
+        if (follow && ::lstat(given.constData(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+            QByteArray pointed(PATH_MAX, Qt::Uninitialized);
+            const ssize_t n = ::readlink(given.constData(), pointed.data(), std::size_t(pointed.size()));
+            if (n > 0 && n < pointed.size()) {
+                pointed.truncate(qsizetype(n));
+                if (!pointed.startsWith('/')) {
+                    const qsizetype slash = given.lastIndexOf('/');
+                    pointed.prepend(slash < 0 ? QByteArray("./") : given.left(slash + 1));
+                }
+                target = filenames::fromNative(pointed);
+            }
+        }
     }
-    const QByteArray native = QFile::encodeName(target);
+    const QByteArray native = filenames::toNative(target);
     const int nofollow = follow ? 0 : O_NOFOLLOW;
     const QFileInfo targetInfo(target);
-    const QByteArray name = QFile::encodeName(targetInfo.fileName());
+    const QByteArray name = filenames::toNative(targetInfo.fileName());
     int folderError = 0;
-    const Fd folder = openFolder(QFile::encodeName(targetInfo.absolutePath()), folderError);
+    const Fd folder = openFolder(filenames::toNative(targetInfo.absolutePath()), folderError);
     if (folder.valid())
         removeLeftovers(folder.get());
     QString reason;

@@ -13,6 +13,7 @@
 
 #include "tests/support/FileTestSupport.h"
 #include "core/base/AppError.h"
+#include "core/base/FileNames.h"
 #include "core/base/Translations.h"
 #include "core/drafts/ShopDraft.h"
 #include "core/format/MultisellDocument.h"
@@ -24,6 +25,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -362,6 +365,8 @@ private slots:
     void linkAtThePath_data();
     void linkAtThePath();
     void manySavesInARow();
+    void nameThatIsNotUtf8_data();
+    void nameThatIsNotUtf8();
     void killedSave_data();
     void killedSave();
     void leftoverTemporaries_data();
@@ -824,6 +829,48 @@ void TestAtomicFile::manySavesInARow()
     }
     QCOMPARE(saved.count("<?xml"), 1);
     QVERIFY(saved.endsWith("</list>\r\n"));
+}
+
+// A file whose name is not UTF-8 is written under that very name, new or
+// replaced, never under the name Qt's own conversion would make of it.
+void TestAtomicFile::nameThatIsNotUtf8_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void TestAtomicFile::nameThatIsNotUtf8()
+{
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/bad\xff\xfe.xml";
+    if (exists) {
+        const Fd old(::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        QVERIFY(old.valid());
+        QCOMPARE(::write(old.get(), "old", 3), ssize_t(3));
+    }
+    const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); }); // beyond QTemporaryDir's reach
+
+    QCOMPARE(atomicfile::write(filenames::fromNative(raw), QByteArray("new")), std::nullopt);
+
+    const Fd file(::open(raw.constData(), O_RDONLY));
+    QVERIFY(file.valid());
+    char bytes[8] = {};
+    QCOMPARE(::read(file.get(), bytes, sizeof bytes), ssize_t(3));
+    QCOMPARE(QByteArray(bytes, 3), QByteArray("new"));
+    // Nothing else beside it (no file under a name with U+FFFD), listed as
+    // the file system has the names: QDir leaves such a name out.
+    QList<QByteArray> names;
+    if (DIR *const folder = ::opendir(QFile::encodeName(dir.path()).constData())) {
+        while (const dirent *entry = ::readdir(folder)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        }
+        ::closedir(folder);
+    }
+    QCOMPARE(names, QList<QByteArray>{QByteArray("bad\xff\xfe.xml")});
 }
 
 void TestAtomicFile::killedSave_data()
