@@ -8,6 +8,7 @@
 #include "core/base/Version.h"
 #include "gui/About.h"
 #include "gui/ErrorBox.h"
+#include "gui/FindBar.h"
 #include "gui/Fonts.h"
 #include "gui/Highlight.h"
 #include "gui/PlainText.h"
@@ -932,138 +933,35 @@ void TForm1::renumberEntries()
 
 void TForm1::makeFindBar()
 {
-    // Under the shop text, taking the bottom of its place while it shows.
-    m_findBar = new QWidget(this);
-    m_findBar->setObjectName(QStringLiteral("findBar"));
-    m_findLabel = new QLabel(m_findBar);
-    m_findLabel->setObjectName(QStringLiteral("findLabel"));
-    m_findText = new QLineEdit(m_findBar);
-    m_findText->setObjectName(QStringLiteral("findText"));
-    m_findText->setFont(fonts::sans(11));
-    m_findText->setStyleSheet(QStringLiteral("QLineEdit[notFound=\"true\"] { background: #ffd6d6; }"));
-    m_findStatus = new QLabel(m_findBar);
-    m_findStatus->setObjectName(QStringLiteral("findStatus"));
-    const int height = 24;
-    const QRect memo = ui->memo->geometry();
-    m_findBar->setGeometry(memo.x(), memo.bottom() + 1 - height, memo.width(), height);
-    m_findLabel->setGeometry(4, 4, 90, 16);
-    m_findText->setGeometry(96, 2, 220, 20);
-    m_findStatus->setGeometry(324, 4, memo.width() - 328, 16);
-    m_findBar->hide();
-    m_findText->setAccessibleName(tr("Найти в тексте магазина"));
+    m_findBar = new FindBar(ui->memo, this);
     // Its box takes the commands' keys and the focus highlight as the fields do.
-    m_findText->installEventFilter(this);
-
-    connect(m_findText, &QLineEdit::returnPressed, this, [this] { guarded([this] { findBarEnter(); }); });
-    connect(m_findText, &QLineEdit::textEdited, this, [this] {
-        if (m_goTo)
-            return;
-        // As it is typed, the match grows from where the last one began.
-        QTextCursor cursor = ui->memo->textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        ui->memo->setTextCursor(cursor);
-        findNext(false);
-    });
-    const std::pair<QKeySequence, bool> steps[] = {{QKeySequence(Qt::Key_F3), false}, {QKeySequence(Qt::SHIFT | Qt::Key_F3), true}};
-    for (const auto &[key, backwards] : steps) {
-        // In the bar, and in the shop text once something was looked for.
-        for (QWidget *where : {m_findBar, static_cast<QWidget *>(ui->memo)}) {
-            auto *step = new QShortcut(key, where, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-            connect(step, &QShortcut::activated, this, [this, backwards = backwards] {
-                if (!m_goTo && !m_findText->text().isEmpty())
-                    findNext(backwards);
-            });
-        }
-    }
-    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), m_findBar, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(close, &QShortcut::activated, this, &TForm1::closeFindBar);
-}
-
-void TForm1::showFindBar(bool goTo)
-{
-    m_goTo = goTo;
-    m_findLabel->setText(goTo ? tr("Запись, id:") : tr("Найти:"));
-    m_findText->setAccessibleName(goTo ? tr("Перейти к записи: id её <item>") : tr("Найти в тексте магазина"));
-    m_findText->setAccessibleDescription(goTo ? tr("Enter — перейти, Esc — закрыть")
-                                              : tr("Enter или F3 — следующее, Shift+F3 — предыдущее, Esc — закрыть"));
-    m_findText->setToolTip(m_findText->accessibleDescription());
-    m_findStatus->clear();
-    highlight::set(m_findText, "notFound", false);
-    if (!goTo) {
-        // A selection of one line is what is looked for.
-        const QString selected = ui->memo->textCursor().selectedText();
-        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
-            m_findText->setText(selected);
-    } else {
-        m_findText->clear();
-    }
-    if (!m_findBar->isVisible()) {
-        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, 0, 0, -m_findBar->height()));
-        m_findBar->show();
-    }
-    m_findText->selectAll();
-    m_findText->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->box()->installEventFilter(this);
+    connect(m_findBar, &FindBar::goToRequested, this, [this](const QString &id) { guarded([&] { goToEntry(id); }); });
 }
 
 void TForm1::openFind()
 {
-    showFindBar(false);
+    m_findBar->open(FindBar::Mode::Find);
 }
 
 void TForm1::openGoTo()
 {
-    showFindBar(true);
-}
-
-void TForm1::closeFindBar()
-{
-    if (m_findBar->isVisible()) {
-        m_findBar->hide();
-        ui->memo->setGeometry(ui->memo->geometry().adjusted(0, 0, 0, m_findBar->height()));
-    }
-    ui->memo->setFocus(Qt::ShortcutFocusReason);
-}
-
-void TForm1::findBarEnter()
-{
-    if (!m_goTo) {
-        findNext(false);
-        return;
-    }
-    const qsizetype at = entrycommands::findEntry(plainText(ui->memo), m_findText->text());
-    QTextCursor cursor(ui->memo->document());
-    cursor.setPosition(int(at));
-    ui->memo->setTextCursor(cursor);
-    ui->memo->centerCursor();
-    closeFindBar();
+    m_findBar->open(FindBar::Mode::GoTo);
 }
 
 void TForm1::findNext(bool backwards)
 {
-    const QString wanted = m_findText->text();
-    m_findStatus->clear();
-    highlight::set(m_findText, "notFound", false);
-    if (wanted.isEmpty())
-        return;
-    QTextDocument *document = ui->memo->document();
-    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    QTextCursor found = document->find(wanted, ui->memo->textCursor(), flags);
-    if (found.isNull()) {
-        // Round the text's end to its start (or back from its start to its end).
-        QTextCursor from(document);
-        if (backwards)
-            from.movePosition(QTextCursor::End);
-        found = document->find(wanted, from, flags);
-        if (!found.isNull())
-            m_findStatus->setText(backwards ? tr("Продолжено с конца текста") : tr("Продолжено с начала текста"));
-    }
-    if (found.isNull()) {
-        m_findStatus->setText(tr("Не найдено: «%1» в тексте магазина нет").arg(wanted));
-        highlight::set(m_findText, "notFound", true);
-        return;
-    }
-    ui->memo->setTextCursor(found);
-    ui->memo->ensureCursorVisible();
+    m_findBar->findNext(backwards);
+}
+
+void TForm1::goToEntry(const QString &id)
+{
+    const qsizetype at = entrycommands::findEntry(plainText(ui->memo), id);
+    QTextCursor cursor(ui->memo->document());
+    cursor.setPosition(int(at));
+    ui->memo->setTextCursor(cursor);
+    ui->memo->centerCursor();
+    m_findBar->close();
 }
 
 void TForm1::showOpenMenu()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class FindBar;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -214,9 +215,8 @@ private:
     // The entry commands, the find bar and the other keys of the window.
     void addEntryCommands();
     void makeFindBar();
-    void showFindBar(bool goTo);
-    void closeFindBar();
-    void findBarEnter();
+    // Ctrl+G's answer: the cursor to the entry with that id (throws when none is).
+    void goToEntry(const QString &id);
     // How a command leaves the counter: raised to a number (adding,
     // duplicating) or set to it (renumbering); either comes back with the
     // shop text's undo and redo.
@@ -251,11 +251,7 @@ private:
     QString m_markedId;
     bool m_replacing = false;
     QPointer<QWidget> m_beforeText; // where F6 from the shop text goes back to
-    QWidget *m_findBar = nullptr;
-    QLabel *m_findLabel = nullptr;
-    QLineEdit *m_findText = nullptr;
-    QLabel *m_findStatus = nullptr;
-    bool m_goTo = false; // the bar asks for an entry's id rather than a text
+    FindBar *m_findBar = nullptr;
     NameTips *m_nameTips = nullptr;
     bool m_saying = false; // the line under the fields holds a reason
 };

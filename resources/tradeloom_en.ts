@@ -196,6 +196,45 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Найти в тексте магазина</source>
+        <translation>Find in the shop text</translation>
+    </message>
+    <message>
+        <source>Запись, id:</source>
+        <translation>Entry, id:</translation>
+    </message>
+    <message>
+        <source>Найти:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Перейти к записи: id её &lt;item&gt;</source>
+        <translation>Go to an entry: the id of its &lt;item&gt;</translation>
+    </message>
+    <message>
+        <source>Enter — перейти, Esc — закрыть</source>
+        <translation>Enter goes there, Esc closes</translation>
+    </message>
+    <message>
+        <source>Enter или F3 — следующее, Shift+F3 — предыдущее, Esc — закрыть</source>
+        <translation>Enter or F3: the next, Shift+F3: the previous, Esc closes</translation>
+    </message>
+    <message>
+        <source>Продолжено с конца текста</source>
+        <translation>Continued from the end of the text</translation>
+    </message>
+    <message>
+        <source>Продолжено с начала текста</source>
+        <translation>Continued from the start of the text</translation>
+    </message>
+    <message>
+        <source>Не найдено: «%1» в тексте магазина нет</source>
+        <translation>Not found: the shop text has no “%1”</translation>
+    </message>
+</context>
+<context>
     <name>IntConv</name>
     <message>
         <source>«%1» — не целое число</source>
@@ -1194,42 +1233,6 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
     <message>
         <source>Перейти к записи…</source>
         <translation>Go to an entry…</translation>
-    </message>
-    <message>
-        <source>Найти в тексте магазина</source>
-        <translation>Find in the shop text</translation>
-    </message>
-    <message>
-        <source>Запись, id:</source>
-        <translation>Entry, id:</translation>
-    </message>
-    <message>
-        <source>Найти:</source>
-        <translation>Find:</translation>
-    </message>
-    <message>
-        <source>Перейти к записи: id её &lt;item&gt;</source>
-        <translation>Go to an entry: the id of its &lt;item&gt;</translation>
-    </message>
-    <message>
-        <source>Enter — перейти, Esc — закрыть</source>
-        <translation>Enter goes there, Esc closes</translation>
-    </message>
-    <message>
-        <source>Enter или F3 — следующее, Shift+F3 — предыдущее, Esc — закрыть</source>
-        <translation>Enter or F3: the next, Shift+F3: the previous, Esc closes</translation>
-    </message>
-    <message>
-        <source>Продолжено с конца текста</source>
-        <translation>Continued from the end of the text</translation>
-    </message>
-    <message>
-        <source>Продолжено с начала текста</source>
-        <translation>Continued from the start of the text</translation>
-    </message>
-    <message>
-        <source>Не найдено: «%1» в тексте магазина нет</source>
-        <translation>Not found: the shop text has no “%1”</translation>
     </message>
     <message>
         <source>Запись не добавлена: нет ID продукта. Впишите его или выберите в каталоге (F4 в поле ID)</source>
