@@ -361,6 +361,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>Invalid XML name.</translation>
     </message>
     <message>
+        <source>Элементы вложены глубже %1 уровней.</source>
+        <translation>Elements are nested more than %1 levels deep.</translation>
+    </message>
+    <message>
         <source>У элемента больше %1 атрибутов.</source>
         <translation>An element has more than %1 attributes.</translation>
     </message>

@@ -496,6 +496,9 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
             // The tag runs from its "<" to the reader's place after its ">";
             // a value holds no "<".
             const qsizetype begin = std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<'));
+            // Refused before the reader keeps anything more for it.
+            if (open.size() >= size_t(kMaxDepth))
+                return Fault{begin, QCoreApplication::translate("ShopXml", "Элементы вложены глубже %1 уровней.").arg(kMaxDepth)};
             const QStringView name = view.sliced(begin + 1, reader.qualifiedName().size());
             if (!isQualifiedName(name))
                 return Fault{begin + 1, invalidName()};

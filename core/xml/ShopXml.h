@@ -39,6 +39,11 @@ namespace shopxml {
 // compares each attribute's name with all before it.
 inline constexpr int kMaxAttributes = 256;
 
+// An element nested deeper than this is refused at its "<", before any more
+// is read: a shop needs four levels, and every reader and handler keeps
+// something for each element still open.
+inline constexpr int kMaxDepth = 256;
+
 struct Attribute
 {
     QStringView name;  // qualified, as written
