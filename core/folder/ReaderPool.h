@@ -29,7 +29,7 @@ int defaultThreads();
 // same folder is read alike on any number of cores. A file larger than the
 // whole budget is read alone.
 qint64 readingBudget();
-inline constexpr qint64 kReadingCostPerByte = 8;
+inline constexpr qint64 kReadingCostPerByte = 10;
 // What a file of `bytes` is counted as.
 qint64 readingCost(qint64 bytes);
 

@@ -457,7 +457,7 @@ qsizetype attributeOffset(QStringView text, qsizetype begin, qsizetype end, QStr
 
 } // namespace
 
-std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler)
+std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler, qsizetype chunkSize)
 {
     if (const std::optional<qsizetype> crowded = crowdedElement(text))
         return Fault{*crowded, QCoreApplication::translate("ShopXml", "У элемента больше %1 атрибутов.").arg(kMaxAttributes)};
@@ -478,7 +478,28 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     const std::optional<qsizetype> nonCharacter = firstNonCharacter(view);
     const auto nonCharacterFault = [&nonCharacter] { return Fault{*nonCharacter, QCoreApplication::translate("ShopXml", "Недопустимый символ XML.")}; };
     const QStringView read(copy ? *copy : text); // what the reader reads
-    QXmlStreamReader reader(copy ? *copy : text);
+    // It is given the text a piece at a time, as it asks for more: given it
+    // whole, it would hold it twice more, in UTF-8 and decoded again.
+    QXmlStreamReader reader;
+    // A token longer than a piece (a long comment) is looked at again from
+    // its start with each piece: the piece doubles while no token ends.
+    qsizetype given = 0;
+    qsizetype piece = std::max<qsizetype>(1, chunkSize);
+    bool tokenRead = true;
+    const auto giveMore = [&](bool all) {
+        if (!tokenRead)
+            piece = std::min(piece, read.size()) * 2;
+        tokenRead = false;
+        qsizetype to = all ? read.size() : std::min(read.size(), given + piece);
+        if (to < read.size() && QChar::isHighSurrogate(read[to - 1].unicode()))
+            ++to; // a pair stays whole
+        // Nor is a "]]>" cut: the reader looks for it in one piece of text.
+        while (to < read.size() && read[to - 1] == u']')
+            ++to;
+        reader.addData(read.sliced(given, to - given).toString());
+        given = to;
+    };
+    giveMore(false);
     qsizetype lastStartEnd = -1;
     bool rootSeen = false;
     bool doctypeSeen = false;
@@ -486,8 +507,14 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     std::vector<QStringView> open;
     QString comment;
     std::list<QString> values; // attribute values made from the text, for the current tag
-    while (!reader.atEnd()) {
+    for (;;) {
+        if (reader.atEnd()) {
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || given >= read.size())
+                break;
+            giveMore(false);
+        }
         const QXmlStreamReader::TokenType token = reader.readNext();
+        tokenRead = tokenRead || token != QXmlStreamReader::Invalid;
         const qsizetype end = std::min<qsizetype>(reader.characterOffset(), text.size());
         if (nonCharacter && end > *nonCharacter && token != QXmlStreamReader::Invalid)
             return nonCharacterFault();
@@ -550,6 +577,10 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 open.pop_back();
             handler.endElement(name, emptyTag ? end : std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<')));
             lastStartEnd = -1;
+            // Past the root element the reader would take the end of a
+            // piece for the end of the document: it has the rest at once.
+            if (open.empty() && given < read.size())
+                giveMore(true);
             break;
         }
         case QXmlStreamReader::Comment:

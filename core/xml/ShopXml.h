@@ -165,8 +165,10 @@ bool readPlain(const QString &text, Handler *handler);
 // Where an XML declaration that is not one (by the fast pass's reading of
 // it) stops being one; nothing when the text starts with none or a good one.
 std::optional<qsizetype> declarationFault(const QString &text);
-// QXmlStreamReader with the checks it lacks.
-std::optional<Fault> readWithReader(const QString &text, Handler &handler);
+// QXmlStreamReader with the checks it lacks, given the text `chunkSize`
+// code units at a time.
+inline constexpr qsizetype kReaderChunk = qsizetype(1) << 20;
+std::optional<Fault> readWithReader(const QString &text, Handler &handler, qsizetype chunkSize = kReaderChunk);
 } // namespace detail
 
 } // namespace shopxml
