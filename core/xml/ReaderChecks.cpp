@@ -455,6 +455,19 @@ qsizetype attributeOffset(QStringView text, qsizetype begin, qsizetype end, QStr
     }
 }
 
+// Where a piece of `text` given to the reader from `from` ends: some `size`
+// code units on, but never between the two halves of a pair, nor in a "]]>"
+// (the reader looks for it within one piece of text).
+qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype size)
+{
+    qsizetype to = from + std::min(text.size() - from, std::max<qsizetype>(size, 1));
+    if (to < text.size() && QChar::isHighSurrogate(text[to - 1].unicode()))
+        ++to;
+    while (to < text.size() && text[to - 1] == u']')
+        ++to;
+    return to;
+}
+
 } // namespace
 
 std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler, qsizetype chunkSize)
@@ -468,8 +481,16 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     // the reader, which may read a copy.
     const std::optional<QString> copy = readerCopy(text);
     if (const std::optional<qsizetype> at = detail::declarationFault(text)) {
-        QXmlStreamReader probe(copy ? *copy : text);
-        probe.readNext();
+        // Its first token, from as much of the text as it takes to read it.
+        const QStringView probed(copy ? *copy : text);
+        QXmlStreamReader probe;
+        qsizetype given = 0;
+        do {
+            const qsizetype to = pieceEnd(probed, given, chunkSize);
+            probe.addData(probed.sliced(given, to - given).toString());
+            given = to;
+            probe.readNext();
+        } while (probe.error() == QXmlStreamReader::PrematureEndOfDocumentError && given < probed.size());
         if (!probe.hasError())
             return Fault{*at, QCoreApplication::translate("ShopXml", "Объявление XML составлено неверно.")};
     }
@@ -490,12 +511,7 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
         if (!tokenRead)
             piece = std::min(piece, read.size()) * 2;
         tokenRead = false;
-        qsizetype to = all ? read.size() : std::min(read.size(), given + piece);
-        if (to < read.size() && QChar::isHighSurrogate(read[to - 1].unicode()))
-            ++to; // a pair stays whole
-        // Nor is a "]]>" cut: the reader looks for it in one piece of text.
-        while (to < read.size() && read[to - 1] == u']')
-            ++to;
+        const qsizetype to = all ? read.size() : pieceEnd(read, given, piece);
         reader.addData(read.sliced(given, to - given).toString());
         given = to;
     };
