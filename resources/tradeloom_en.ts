@@ -365,6 +365,10 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>Elements are nested more than %1 levels deep.</translation>
     </message>
     <message>
+        <source>В DOCTYPE объявлено больше %1 атрибутов.</source>
+        <translation>The DOCTYPE declares more than %1 attributes.</translation>
+    </message>
+    <message>
         <source>У элемента больше %1 атрибутов.</source>
         <translation>An element has more than %1 attributes.</translation>
     </message>

@@ -170,6 +170,58 @@ std::optional<std::pair<qsizetype, qsizetype>> internalSubset(QStringView text, 
     return std::nullopt;
 }
 
+// The "<" of the attribute-list declaration of a DOCTYPE's internal subset
+// by which the subset declares more than kMaxDeclaredAttributes attributes:
+// QXmlStreamReader looks at all declared before with each one. Each
+// definition is two or three words (a name, a type or a group, "#IMPLIED",
+// "#REQUIRED" or "#FIXED"; quoted values are passed over), so the words past
+// the elements' names tell at least how many there are.
+std::optional<qsizetype> crowdedDoctype(QStringView text)
+{
+    const std::optional<qsizetype> doctype = doctypeStart(text);
+    const std::optional<std::pair<qsizetype, qsizetype>> subset = doctype ? internalSubset(text, *doctype) : std::nullopt;
+    if (!subset)
+        return std::nullopt;
+    qsizetype words = 0;
+    for (qsizetype i = subset->first; i < subset->second;) {
+        const QStringView rest = text.sliced(i);
+        if (rest.startsWith(u"<!--") || rest.startsWith(u"<?")) {
+            const qsizetype close = text.indexOf(rest[1] == u'!' ? u"-->" : u"?>", i + 2);
+            i = close < 0 ? subset->second : close + 2;
+        } else if (text[i] == u'"' || text[i] == u'\'') {
+            i = quotedEnd(text, i);
+        } else if (rest.startsWith(u"<!ATTLIST")) {
+            const qsizetype begin = i;
+            i += 9;
+            words -= 1; // the element's name
+            while (i < subset->second && text[i] != u'>') {
+                const char16_t c = text[i].unicode();
+                if (isXmlSpace(c)) {
+                    ++i;
+                    continue;
+                }
+                ++words;
+                if (c == u'"' || c == u'\'') {
+                    --words;
+                    i = quotedEnd(text, i);
+                } else if (c == u'(') {
+                    const qsizetype close = text.indexOf(u')', i);
+                    i = close < 0 ? subset->second : close + 1;
+                } else {
+                    while (i < subset->second && !isXmlSpace(text[i].unicode()) && text[i] != u'>' && text[i] != u'('
+                           && text[i] != u'"' && text[i] != u'\'')
+                        ++i;
+                }
+            }
+            if (words > 3 * kMaxDeclaredAttributes)
+                return begin;
+        } else {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
 // QXmlStreamReader knows the names of XML's older editions, which refuse many
 // characters today's allows (U+2070, U+FEFF, all beyond U+FFFF). It reads a
 // copy in which each character a name may hold but that reader may refuse is
@@ -474,6 +526,8 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
 {
     if (const std::optional<qsizetype> crowded = crowdedElement(text))
         return Fault{*crowded, QCoreApplication::translate("ShopXml", "У элемента больше %1 атрибутов.").arg(kMaxAttributes)};
+    if (const std::optional<qsizetype> crowded = crowdedDoctype(text))
+        return Fault{*crowded, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 атрибутов.").arg(kMaxDeclaredAttributes)};
     const QStringView view(text);
     // QXmlStreamReader takes anything after the version and encoding in the
     // XML declaration; its own message first when it refuses the declaration.

@@ -39,6 +39,10 @@ namespace shopxml {
 // compares each attribute's name with all before it.
 inline constexpr int kMaxAttributes = 256;
 
+// A DOCTYPE that declares more attributes than this, in all, is refused:
+// QXmlStreamReader compares each with all declared before.
+inline constexpr int kMaxDeclaredAttributes = 4096;
+
 // An element nested deeper than this is refused at its "<", before any more
 // is read: a shop needs four levels, and every reader and handler keeps
 // something for each element still open.
