@@ -369,6 +369,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>The DOCTYPE declares more than %1 attributes.</translation>
     </message>
     <message>
+        <source>В DOCTYPE объявлено больше %1 сущностей.</source>
+        <translation>The DOCTYPE declares more than %1 entities.</translation>
+    </message>
+    <message>
+        <source>Сущности раскрываются в текст длиннее %1 символов.</source>
+        <translation>The entities expand into more than %1 characters.</translation>
+    </message>
+    <message>
         <source>У элемента больше %1 атрибутов.</source>
         <translation>An element has more than %1 attributes.</translation>
     </message>

@@ -2,11 +2,13 @@
 #include "core/xml/XmlNames.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 
 // QXmlStreamReader with the checks it lacks, so that it takes and refuses
@@ -176,13 +178,16 @@ std::optional<std::pair<qsizetype, qsizetype>> internalSubset(QStringView text, 
 // definition is two or three words (a name, a type or a group, "#IMPLIED",
 // "#REQUIRED" or "#FIXED"; quoted values are passed over), so the words past
 // the elements' names tell at least how many there are.
-std::optional<qsizetype> crowdedDoctype(QStringView text)
+// The same for the entities it declares, kept by the reader with five
+// strings each: the "<" of the declaration past kMaxDeclaredEntities.
+std::optional<Fault> crowdedDoctype(QStringView text)
 {
     const std::optional<qsizetype> doctype = doctypeStart(text);
     const std::optional<std::pair<qsizetype, qsizetype>> subset = doctype ? internalSubset(text, *doctype) : std::nullopt;
     if (!subset)
         return std::nullopt;
     qsizetype words = 0;
+    qsizetype entities = 0;
     for (qsizetype i = subset->first; i < subset->second;) {
         const QStringView rest = text.sliced(i);
         if (rest.startsWith(u"<!--") || rest.startsWith(u"<?")) {
@@ -214,9 +219,74 @@ std::optional<qsizetype> crowdedDoctype(QStringView text)
                 }
             }
             if (words > 3 * kMaxDeclaredAttributes)
-                return begin;
+                return Fault{begin, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 атрибутов.").arg(kMaxDeclaredAttributes)};
+        } else if (rest.startsWith(u"<!ENTITY")) {
+            if (++entities > kMaxDeclaredEntities)
+                return Fault{i, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 сущностей.").arg(kMaxDeclaredEntities)};
+            i += 8;
         } else {
             ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the references to the DOCTYPE's entities in the text from `from` on
+// (outside comments, CDATA sections and processing instructions) would make
+// the text longer by more than `allowed`, each expanding to its value with
+// the references in it expanded in turn: QXmlStreamReader holds a text's
+// expansion whole, and a short reference may stand for 4,096 characters.
+std::optional<qsizetype> overExpanded(QStringView text, qsizetype from, const QHash<QString, QString> &values, qint64 allowed)
+{
+    QHash<QString, qint64> lengths;
+    // Capped past what is allowed; a loop (which the reader refuses) counts as that.
+    const std::function<qint64(const QString &, int)> length = [&](const QString &name, int depth) -> qint64 {
+        if (const auto known = lengths.constFind(name); known != lengths.cend())
+            return *known;
+        const auto value = values.constFind(name);
+        if (value == values.cend())
+            return 0;
+        if (depth > 32)
+            return allowed + 1;
+        qint64 n = value->size();
+        for (qsizetype i = value->indexOf(u'&'); i >= 0 && n <= allowed; i = value->indexOf(u'&', i + 1)) {
+            const qsizetype semicolon = value->indexOf(u';', i);
+            if (semicolon > i + 1 && value->at(i + 1) != u'#')
+                n += length(value->sliced(i + 1, semicolon - i - 1), depth + 1) - (semicolon - i + 1);
+        }
+        n = std::min(n, allowed + 1);
+        lengths.insert(name, n);
+        return n;
+    };
+    qint64 added = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'<') {
+            const QStringView rest = text.sliced(i);
+            QStringView close;
+            if (rest.startsWith(u"<!--"))
+                close = u"-->";
+            else if (rest.startsWith(u"<![CDATA["))
+                close = u"]]>";
+            else if (rest.startsWith(u"<?"))
+                close = u"?>";
+            if (!close.isEmpty()) {
+                const qsizetype at = text.indexOf(close, i + 2);
+                if (at < 0)
+                    return std::nullopt;
+                i = at + close.size() - 1;
+            }
+        } else if (c == u'&' && i + 1 < n && text[i + 1] != u'#') {
+            qsizetype semicolon = i + 1;
+            while (semicolon < n && semicolon - i < 256 && text[semicolon] != u';' && text[semicolon] != u'<')
+                ++semicolon;
+            if (semicolon >= n || text[semicolon] != u';')
+                continue;
+            added += std::max<qint64>(0, length(text.sliced(i + 1, semicolon - i - 1).toString(), 0) - (semicolon - i + 1));
+            if (added > allowed)
+                return i;
+            i = semicolon;
         }
     }
     return std::nullopt;
@@ -526,8 +596,8 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
 {
     if (const std::optional<qsizetype> crowded = crowdedElement(text))
         return Fault{*crowded, QCoreApplication::translate("ShopXml", "У элемента больше %1 атрибутов.").arg(kMaxAttributes)};
-    if (const std::optional<qsizetype> crowded = crowdedDoctype(text))
-        return Fault{*crowded, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 атрибутов.").arg(kMaxDeclaredAttributes)};
+    if (std::optional<Fault> crowded = crowdedDoctype(text))
+        return crowded;
     const QStringView view(text);
     // QXmlStreamReader takes anything after the version and encoding in the
     // XML declaration; its own message first when it refuses the declaration.
@@ -679,10 +749,18 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")),
                              QCoreApplication::translate("ShopXml", "В документе может быть только один DOCTYPE.")};
             doctypeSeen = true;
+            QHash<QString, QString> entityValues;
             for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations()) {
                 if (e.value().contains(u'<'))
                     markupEntities.insert(e.name().toString());
+                if (!e.value().isEmpty())
+                    entityValues.insert(e.name().toString(), e.value().toString());
             }
+            // The expansions may add as much text as the document holds.
+            if (const std::optional<qsizetype> at =
+                    overExpanded(view, end, entityValues, std::max<qint64>(text.size(), qint64(1) << 20)))
+                return Fault{*at, QCoreApplication::translate("ShopXml", "Сущности раскрываются в текст длиннее %1 символов.")
+                                      .arg(std::max<qint64>(text.size(), qint64(1) << 20))};
             bool named = isXmlName(reader.dtdName());
             for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations())
                 named = named && isXmlName(e.name());

@@ -42,6 +42,8 @@ inline constexpr int kMaxAttributes = 256;
 // A DOCTYPE that declares more attributes than this, in all, is refused:
 // QXmlStreamReader compares each with all declared before.
 inline constexpr int kMaxDeclaredAttributes = 4096;
+// And one that declares more entities than this.
+inline constexpr int kMaxDeclaredEntities = 4096;
 
 // An element nested deeper than this is refused at its "<", before any more
 // is read: a shop needs four levels, and every reader and handler keeps

@@ -230,6 +230,22 @@ void TestShopCheck::findings_data()
         declared += QStringLiteral(" b%1 CDATA \"1\"").arg(i);
     QTest::newRow("as many attributes declared as a DOCTYPE may have")
         << QStringLiteral("<!DOCTYPE list [<!ATTLIST list") + declared + QStringLiteral(">]><list/>") << QStringList();
+    QString entities;
+    for (int i = 0; i <= shopxml::kMaxDeclaredEntities; ++i)
+        entities += QStringLiteral("<!ENTITY e%1 \"x\">").arg(i);
+    QTest::newRow("a DOCTYPE declaring too many entities, refused at the one past the bound")
+        << QStringLiteral("<!DOCTYPE list [") + entities + QStringLiteral("]><list/>")
+        << QStringList{QStringLiteral("1:%1: error: not well-formed XML: The DOCTYPE declares more than 4096 entities.")
+                           .arg(16 + entities.size() - QStringLiteral("<!ENTITY e4096 \"x\">").size() + 1)};
+    // Entities that expand, in all, into more text than the document holds
+    // (at least 1,048,576 characters): refused at the reference past that.
+    const QString expanding = QStringLiteral("<!DOCTYPE list [<!ENTITY k \"") + QString(4000, u'x')
+                              + QStringLiteral("\">]>\n<list><!-- &k; -->") + QStringLiteral("&k;").repeated(262);
+    QTest::newRow("entities expanding into no more than the bound")
+        << expanding + QStringLiteral("</list>") << QStringList();
+    QTest::newRow("entities expanding past the bound")
+        << expanding + QStringLiteral("<a b=\"&k;\"/></list>")
+        << QStringList{QStringLiteral("2:811: error: not well-formed XML: The entities expand into more than 1048576 characters.")};
     // Counted by words: refused once they cannot be fewer than that.
     for (int i = shopxml::kMaxDeclaredAttributes; i <= shopxml::kMaxDeclaredAttributes * 3 / 2; ++i)
         declared += QStringLiteral(" b%1 CDATA \"1\"").arg(i);
