@@ -218,7 +218,7 @@ std::optional<Fault> crowdedDoctype(QStringView text)
                         ++i;
                 }
             }
-            if (words > 3 * kMaxDeclaredAttributes)
+            if (words > qsizetype(3) * kMaxDeclaredAttributes)
                 return Fault{begin, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 атрибутов.").arg(kMaxDeclaredAttributes)};
         } else if (rest.startsWith(u"<!ENTITY")) {
             if (++entities > kMaxDeclaredEntities)
