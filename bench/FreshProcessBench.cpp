@@ -17,8 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 
 #include <fcntl.h>
@@ -53,7 +55,7 @@ struct Run
 // process spawned from this one would count this one's memory as its own
 // (Linux keeps the high-water mark across the spawn and exec), while time
 // forks from a small process. Every kind pays the same for it.
-Run runProcess(const std::vector<std::string> &command)
+Run runProcess(const std::vector<std::string> &command, int exitStatus = 0)
 {
     const std::string peakFile = (benchdata::workDir() + QStringLiteral("/peak.txt")).toStdString();
     std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
@@ -88,9 +90,10 @@ Run runProcess(const std::vector<std::string> &command)
     ::waitpid(pid, &status, 0);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     QFile peak(QString::fromStdString(peakFile));
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && peak.open(QIODevice::ReadOnly)) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == exitStatus && peak.open(QIODevice::ReadOnly)) {
         run.ms = ms;
-        run.peakBytes = peak.readAll().trimmed().toDouble() * 1024.0; // time says KiB
+        // time says KiB, on its last line (after a non-zero status, when expected).
+        run.peakBytes = peak.readAll().trimmed().split('\n').last().toDouble() * 1024.0;
     }
     return run;
 }
@@ -214,6 +217,63 @@ void freshWhere(benchmark::State &state)
     runInTurns(state, {"where", "where_small", "bare", "bare_small"}, {kinds, kinds + 4});
 }
 
+// The bounds on reading as the user pays them: `--where` over sixteen shops
+// of some 60 MB (hard links to one), which the readers' one memory budget
+// reads a few at a time, and `--check` of a 60 MB file of "<a>" unclosed,
+// refused at the 257th level; the median time and peak memory of each.
+void freshBounds(benchmark::State &state)
+{
+    const QString dir = benchdata::workDir() + QStringLiteral("/bounds");
+    const QString shops = dir + QStringLiteral("/shops");
+    const QString deep = dir + QStringLiteral("/deep60.xml");
+    const QString first = shops + QStringLiteral("/shop01.xml");
+    if (!QFile::exists(deep) || !QFile::exists(shops + QStringLiteral("/shop16.xml"))) {
+        QDir().mkpath(shops);
+        QFile out(deep);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return state.SkipWithError("cannot write the deep file");
+        out.write("<list>");
+        const QByteArray opens = QByteArray("<a>").repeated(1 << 20);
+        for (int i = 0; i < 20; ++i)
+            out.write(opens);
+        out.close();
+        QFile shop(first);
+        if (!shop.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return state.SkipWithError("cannot write the shop");
+        shop.write("<list>\n<item id=\"1\">\n");
+        const QByteArray uses = QByteArray("<ingredient id=\"58\" count=\"1\" enchant=\"0\"/>\n").repeated(100'000);
+        for (int i = 0; i < 14; ++i)
+            shop.write(uses);
+        shop.write("<ingredient id=\"57\" count=\"2\" enchant=\"0\"/>\n<production id=\"1\" count=\"1\" enchant=\"0\"/>\n</item>\n</list>\n");
+        shop.close();
+        for (int i = 2; i <= 16; ++i) {
+            const QByteArray other = QFile::encodeName(shops + QStringLiteral("/shop%1.xml").arg(i, 2, 10, QLatin1Char('0')));
+            ::unlink(other.constData());
+            if (::link(QFile::encodeName(first).constData(), other.constData()) != 0)
+                return state.SkipWithError("cannot link the shops");
+        }
+    }
+    const std::string maker = TRADELOOM_MAKER;
+    const std::vector<std::string> where = {maker, "--where", "57", shops.toStdString()};
+    const std::vector<std::string> check = {maker, "--check", "--catalog", smallCatalog(3), deep.toStdString()};
+    std::vector<double> ms[2], peak[2];
+    for (auto _ : state) {
+        const Run runs[2] = {runProcess(where), runProcess(check, 1)};
+        for (int k = 0; k < 2; ++k) {
+            if (runs[k].ms < 0)
+                return state.SkipWithError("a fresh process failed");
+            ms[k].push_back(runs[k].ms);
+            peak[k].push_back(runs[k].peakBytes);
+        }
+    }
+    state.counters["where_ms"] = median(ms[0]);
+    state.counters["where_peak"] = median(peak[0]);
+    state.counters["check_ms"] = median(ms[1]);
+    state.counters["check_peak"] = median(peak[1]);
+    state.counters["shop_bytes"] = double(QFileInfo(first).size());
+    state.counters["deep_bytes"] = double(QFileInfo(deep).size());
+}
+
 } // namespace
 
 int runSplashChild(int argc, char **argv, const char *catalogPath)
@@ -248,6 +308,11 @@ void registerFreshProcessBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kRuns)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("fresh/bounds", freshBounds)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3)
         ->Repetitions(1);
     benchmark::RegisterBenchmark("fresh/splash", freshSplash)
         ->Unit(benchmark::kMillisecond)

@@ -196,6 +196,21 @@ def main():
         rows.append((figure, f"{where['where_ms']:.1f} - {where['where_small_ms']:.1f} = {ours:.1f} ms",
                      f"read {where['bare_ms']:.1f} - {where['bare_small_ms']:.1f} = {bare:.1f} ms", f"{r:.2f}x",
                      "<= 2x", "yes" if r <= 2.0 else "NO"))
+    bounds = counters.get("fresh/bounds")
+    where_figure = "16 shops of 60 MB, --where in a fresh process: peak memory (the readers' one budget)"
+    check_figure = "60 MB of \"<a>\" unclosed, --check in a fresh process: peak memory / file (depth bound)"
+    if bounds is None:
+        missing.append("fresh/bounds")
+        rows.append((where_figure, "—", "—", "—", "<= 2.2 GB", "not measured"))
+        rows.append((check_figure, "—", "—", "—", "<= 10x", "not measured"))
+    else:
+        peak = bounds["where_peak"]
+        rows.append((where_figure, f"{fmt_mb(peak)}, {bounds['where_ms']:.0f} ms",
+                     f"files {fmt_mb(16 * bounds['shop_bytes'])}", f"{peak / 2.2e9:.2f}x", "<= 2.2 GB",
+                     "yes" if peak <= 2.2e9 else "NO"))
+        r = bounds["check_peak"] / bounds["deep_bytes"]
+        rows.append((check_figure, f"{fmt_mb(bounds['check_peak'])}, {bounds['check_ms']:.0f} ms",
+                     f"file {fmt_mb(bounds['deep_bytes'])}", f"{r:.2f}x", "<= 10x", "yes" if r <= 10 else "NO"))
     mem = counters.get("shops/memory")
     if mem is None or "held_bytes" not in mem:
         missing.append("shops/memory")

@@ -633,6 +633,22 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
         <translation>Invalid XML name.</translation>
     </message>
     <message>
+        <source>Элементы вложены глубже %1 уровней.</source>
+        <translation>Elements are nested more than %1 levels deep.</translation>
+    </message>
+    <message>
+        <source>В DOCTYPE объявлено больше %1 атрибутов.</source>
+        <translation>The DOCTYPE declares more than %1 attributes.</translation>
+    </message>
+    <message>
+        <source>В DOCTYPE объявлено больше %1 сущностей.</source>
+        <translation>The DOCTYPE declares more than %1 entities.</translation>
+    </message>
+    <message>
+        <source>Сущности раскрываются в текст длиннее %1 символов.</source>
+        <translation>The entities expand into more than %1 characters.</translation>
+    </message>
+    <message>
         <source>У элемента больше %1 атрибутов.</source>
         <translation>An element has more than %1 attributes.</translation>
     </message>

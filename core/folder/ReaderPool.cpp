@@ -1,6 +1,7 @@
 #include "core/folder/ReaderPool.h"
 
 #include "core/folder/ShopReading.h"
+#include "core/format/MultisellReader.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,14 +14,40 @@
 
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace shopfolder {
 
 int defaultThreads()
 {
     return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+qint64 readingBudget()
+{
+    qint64 budget = qint64(2) << 30;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        budget = std::min(budget, qint64(pages) * pageSize / 4);
+    // Under a limit on the address space, which also holds the program,
+    // the threads' stacks and the allocator's arenas.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        budget = std::min(budget, qint64(limit.rlim_cur / 2));
+    return std::max(budget, qint64(64) << 20);
+}
+
+qint64 readingCost(qint64 bytes)
+{
+    // What reading any file costs besides its text: a row, a few tables.
+    constexpr qint64 kFixed = qint64(1) << 20;
+    return kFixed + std::clamp<qint64>(bytes, 0, multisell::kMaxDocumentBytes) * kReadingCostPerByte;
 }
 
 namespace {
@@ -50,11 +77,12 @@ public:
         Found found;
         std::optional<ScannedFile> file;
         std::exception_ptr fault; // what reading it threw (out of memory), for the taker to throw
+        qint64 cost = 0;          // of the budget, held from its reading's start until it is taken
         std::atomic_bool done{false};
     };
 
-    Shelf(const Catalog *catalog, int threads, const std::atomic_bool *stop)
-        : m_catalog(catalog), m_maxWorkers(std::max(1, threads)), m_stop(stop)
+    Shelf(const Catalog *catalog, int threads, const std::atomic_bool *stop, qint64 budget)
+        : m_catalog(catalog), m_maxWorkers(std::max(1, threads)), m_stop(stop), m_budget(budget)
     {
     }
 
@@ -87,6 +115,7 @@ public:
         const std::lock_guard lock(m_mutex);
         m_quit = true;
         m_more.notify_all();
+        m_room.notify_all();
     }
 
     // The taker's: the slot of file `i` once it is found, and how many are
@@ -101,6 +130,15 @@ public:
             return nullptr;
         found = end();
         return &m_slots[size_t(i - m_first)];
+    }
+
+    // The taker has taken the file of `slot`: its part of the budget is free.
+    void taken(Slot &slot)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_used -= slot.cost;
+        slot.cost = 0;
+        m_room.notify_all();
     }
 
     // The taker is done with the slots before `i`.
@@ -125,12 +163,14 @@ public:
         return m_stop && m_stop->load(std::memory_order_relaxed);
     }
 
-    // Waits until the slot of file `number` is read.
-    void waitFor(qsizetype number, Slot &slot)
+    // Waits until the slot of file `number` is read; for a file further on
+    // than the next (`ahead`), only while no file waits for room in the
+    // budget, which may be held by the files before it, read and not taken.
+    void waitFor(qsizetype number, Slot &slot, bool ahead)
     {
         std::unique_lock lock(m_takerMutex);
         waitingOn.store(number);
-        m_taker.wait(lock, [&slot] { return slot.done.load(); });
+        m_taker.wait(lock, [&] { return slot.done.load() || (ahead && m_roomWaiters.load() > 0); });
     }
 
 private:
@@ -159,6 +199,13 @@ private:
                 slot = &m_slots[size_t(number - m_first)];
             }
             const Found &found = slot->found;
+            if (!admit(number, *slot)) {
+                // Stopped while it waited: no one takes it.
+                slot->done.store(true);
+                if (waitingOn.load() == number)
+                    wakeTaker();
+                continue;
+            }
             try {
                 slot->file.emplace(readFound(found, m_catalog));
             } catch (...) {
@@ -168,6 +215,38 @@ private:
             if (waitingOn.load() == number)
                 wakeTaker();
         }
+    }
+
+    // Waits until file `number` fits in the budget with those read and not
+    // yet taken; files are let in in their order, so the file the taker
+    // waits for never waits on files after it, and when nothing is held
+    // it goes in whatever its size. False when the reading stopped meanwhile.
+    bool admit(qsizetype number, Slot &slot)
+    {
+        qint64 cost = 0;
+        if (slot.found.note.isEmpty()) {
+            struct stat st{};
+            const QByteArray name = slot.found.path.toLocal8Bit();
+            cost = readingCost(::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0);
+        }
+        std::unique_lock lock(m_mutex);
+        const auto goOn = [&] {
+            return m_quit || stopped() || (m_admitted == number && (m_used == 0 || m_used + cost <= m_budget));
+        };
+        if (!goOn()) {
+            // The taker, waiting on a file further on, is to take those before.
+            ++m_roomWaiters;
+            wakeTaker();
+            m_room.wait(lock, goOn);
+            --m_roomWaiters;
+        }
+        if (m_quit || stopped())
+            return false;
+        ++m_admitted;
+        m_used += cost;
+        slot.cost = cost;
+        m_room.notify_all();
+        return true;
     }
 
     void wakeTaker()
@@ -190,7 +269,11 @@ private:
     const Catalog *m_catalog;
     const int m_maxWorkers;
     const std::atomic_bool *m_stop;
+    const qint64 m_budget;
     std::mutex m_mutex;
+    std::condition_variable m_room; // a file let in, or a part of the budget freed
+    qint64 m_used = 0;              // of the budget, by the files let in and not yet taken
+    qsizetype m_admitted = 0;       // the number of the next file to let in
     std::condition_variable m_more; // a file found, the end of the finding, or a stop
     std::deque<Slot> m_slots;
     qsizetype m_first = 0; // the number of m_slots.front()
@@ -205,6 +288,7 @@ private:
     // a worker marking it done after that look sees it and wakes the taker
     // (a wake costs a system call: only that slot's is made).
     std::atomic<qsizetype> waitingOn{-1};
+    std::atomic_int m_roomWaiters{0}; // readers waiting in admit()
     std::mutex m_takerMutex;
     std::condition_variable m_taker;
 };
@@ -212,9 +296,9 @@ private:
 } // namespace
 
 bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&)> &take,
-               const std::atomic_bool *stop, int threads)
+               const std::atomic_bool *stop, int threads, qint64 budget)
 {
-    Shelf shelf(catalog, threads, stop);
+    Shelf shelf(catalog, threads, stop, budget);
     std::exception_ptr findFault;
     std::thread finder([&] {
         try {
@@ -230,6 +314,11 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
         shelf.quit();
         finder.join();
         shelf.join();
+#if defined(__GLIBC__)
+        // The readers' texts were freed into the allocator's arenas, one a
+        // thread; hand them back rather than keep them for the next scan.
+        ::malloc_trim(0);
+#endif
     };
     // Files are read about in order: the taker waits for the one a run
     // ahead and then takes the run, so that it wakes once for many files.
@@ -249,7 +338,7 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
                 Shelf::Slot *other = wanted == i ? slot : shelf.slot(wanted, found);
                 if (!other)
                     break;
-                shelf.waitFor(wanted, *other);
+                shelf.waitFor(wanted, *other, wanted != i);
             }
             if (slot->fault)
                 std::rethrow_exception(slot->fault);
@@ -257,6 +346,8 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
                 whole = false;
                 break;
             }
+            slot->file.reset();
+            shelf.taken(*slot);
             if (i % kRun == kRun - 1)
                 shelf.drop(i + 1);
         }
@@ -271,7 +362,8 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
 }
 
 bool readFiles(const std::vector<Found> &files, const Catalog *catalog,
-               const std::function<bool(ScannedFile &&)> &take, const std::atomic_bool *stop, int threads)
+               const std::function<bool(ScannedFile &&)> &take, const std::atomic_bool *stop, int threads,
+               qint64 budget)
 {
     return readFiles(
         [&files](const std::function<bool(Found &&)> &put) {
@@ -280,7 +372,7 @@ bool readFiles(const std::vector<Found> &files, const Catalog *catalog,
                     return;
             }
         },
-        catalog, take, stop, threads);
+        catalog, take, stop, threads, budget);
 }
 
 } // namespace shopfolder

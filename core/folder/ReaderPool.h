@@ -20,6 +20,19 @@ namespace shopfolder {
 // the window showing the files never waits for them.
 int defaultThreads();
 
+// The memory all the readers of one reading may hold at once: a quarter of
+// the machine's memory, at most 2 GB, and no more than half of what the
+// process may map (a limit set on it). A file's reading is counted as
+// kReadingCostPerByte times its size from when it is started until its
+// result is taken; a file waits until the files before it leave room, so
+// that big files are read one after another instead of failing, and the
+// same folder is read alike on any number of cores. A file larger than the
+// whole budget is read alone.
+qint64 readingBudget();
+inline constexpr qint64 kReadingCostPerByte = 10;
+// What a file of `bytes` is counted as.
+qint64 readingCost(qint64 bytes);
+
 // Finds the files to read and hands each to `put`, in order, until `put`
 // returns false (the reading has stopped); it runs on a thread of its own
 // while the files it found are being read.
@@ -32,11 +45,12 @@ using Finder = std::function<void(const std::function<bool(Found &&found)> &put)
 // workers have ended, each within the file it was reading. Returns false
 // when it stopped early. What `find`, `take` or a worker throws (out of
 // memory) is thrown from here once they have all ended.
+// Memory the readers gave back is returned to the system once they end.
 bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&file)> &take,
-               const std::atomic_bool *stop = nullptr, int threads = defaultThreads());
+               const std::atomic_bool *stop = nullptr, int threads = defaultThreads(), qint64 budget = readingBudget());
 // The same for files already found.
 bool readFiles(const std::vector<Found> &files, const Catalog *catalog,
                const std::function<bool(ScannedFile &&file)> &take, const std::atomic_bool *stop = nullptr,
-               int threads = defaultThreads());
+               int threads = defaultThreads(), qint64 budget = readingBudget());
 
 } // namespace shopfolder

@@ -67,6 +67,7 @@ public:
         if (at(u"<?xml") && !declaration())
             return false;
         std::vector<QStringView> open;
+        open.reserve(64);
         bool rootSeen = false;
         while (m_i < m_n) {
             const char16_t c = m_data[m_i].unicode();
@@ -85,7 +86,8 @@ public:
                     if (m_handler)
                         m_handler->endElement(name, begin);
                 } else {
-                    if (open.empty() && rootSeen)
+                    // Too deep: the other reader refuses it, at this tag.
+                    if ((open.empty() && rootSeen) || open.size() >= size_t(kMaxDepth))
                         return false;
                     rootSeen = true;
                     const qsizetype begin = m_i++;

@@ -2,11 +2,13 @@
 #include "core/xml/XmlNames.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 
 // QXmlStreamReader with the checks it lacks, so that it takes and refuses
@@ -165,6 +167,126 @@ std::optional<std::pair<qsizetype, qsizetype>> internalSubset(QStringView text, 
                 }
             }
             return std::pair{begin, i};
+        }
+    }
+    return std::nullopt;
+}
+
+// The "<" of the attribute-list declaration of a DOCTYPE's internal subset
+// by which the subset declares more than kMaxDeclaredAttributes attributes:
+// QXmlStreamReader looks at all declared before with each one. Each
+// definition is two or three words (a name, a type or a group, "#IMPLIED",
+// "#REQUIRED" or "#FIXED"; quoted values are passed over), so the words past
+// the elements' names tell at least how many there are.
+// The same for the entities it declares, kept by the reader with five
+// strings each: the "<" of the declaration past kMaxDeclaredEntities.
+std::optional<Fault> crowdedDoctype(QStringView text)
+{
+    const std::optional<qsizetype> doctype = doctypeStart(text);
+    const std::optional<std::pair<qsizetype, qsizetype>> subset = doctype ? internalSubset(text, *doctype) : std::nullopt;
+    if (!subset)
+        return std::nullopt;
+    qsizetype words = 0;
+    qsizetype entities = 0;
+    for (qsizetype i = subset->first; i < subset->second;) {
+        const QStringView rest = text.sliced(i);
+        if (rest.startsWith(u"<!--") || rest.startsWith(u"<?")) {
+            const qsizetype close = text.indexOf(rest[1] == u'!' ? u"-->" : u"?>", i + 2);
+            i = close < 0 ? subset->second : close + 2;
+        } else if (text[i] == u'"' || text[i] == u'\'') {
+            i = quotedEnd(text, i);
+        } else if (rest.startsWith(u"<!ATTLIST")) {
+            const qsizetype begin = i;
+            i += 9;
+            words -= 1; // the element's name
+            while (i < subset->second && text[i] != u'>') {
+                const char16_t c = text[i].unicode();
+                if (isXmlSpace(c)) {
+                    ++i;
+                    continue;
+                }
+                ++words;
+                if (c == u'"' || c == u'\'') {
+                    --words;
+                    i = quotedEnd(text, i);
+                } else if (c == u'(') {
+                    const qsizetype close = text.indexOf(u')', i);
+                    i = close < 0 ? subset->second : close + 1;
+                } else {
+                    while (i < subset->second && !isXmlSpace(text[i].unicode()) && text[i] != u'>' && text[i] != u'('
+                           && text[i] != u'"' && text[i] != u'\'')
+                        ++i;
+                }
+            }
+            if (words > qsizetype(3) * kMaxDeclaredAttributes)
+                return Fault{begin, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 атрибутов.").arg(kMaxDeclaredAttributes)};
+        } else if (rest.startsWith(u"<!ENTITY")) {
+            if (++entities > kMaxDeclaredEntities)
+                return Fault{i, QCoreApplication::translate("ShopXml", "В DOCTYPE объявлено больше %1 сущностей.").arg(kMaxDeclaredEntities)};
+            i += 8;
+        } else {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the references to the DOCTYPE's entities in the text from `from` on
+// (outside comments, CDATA sections and processing instructions) would make
+// the text longer by more than `allowed`, each expanding to its value with
+// the references in it expanded in turn: QXmlStreamReader holds a text's
+// expansion whole, and a short reference may stand for 4,096 characters.
+std::optional<qsizetype> overExpanded(QStringView text, qsizetype from, const QHash<QString, QString> &values, qint64 allowed)
+{
+    QHash<QString, qint64> lengths;
+    // Capped past what is allowed; a loop (which the reader refuses) counts as that.
+    const std::function<qint64(const QString &, int)> length = [&](const QString &name, int depth) -> qint64 {
+        if (const auto known = lengths.constFind(name); known != lengths.cend())
+            return *known;
+        const auto value = values.constFind(name);
+        if (value == values.cend())
+            return 0;
+        if (depth > 32)
+            return allowed + 1;
+        qint64 n = value->size();
+        for (qsizetype i = value->indexOf(u'&'); i >= 0 && n <= allowed; i = value->indexOf(u'&', i + 1)) {
+            const qsizetype semicolon = value->indexOf(u';', i);
+            if (semicolon > i + 1 && value->at(i + 1) != u'#')
+                n += length(value->sliced(i + 1, semicolon - i - 1), depth + 1) - (semicolon - i + 1);
+        }
+        n = std::min(n, allowed + 1);
+        lengths.insert(name, n);
+        return n;
+    };
+    qint64 added = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'<') {
+            const QStringView rest = text.sliced(i);
+            QStringView close;
+            if (rest.startsWith(u"<!--"))
+                close = u"-->";
+            else if (rest.startsWith(u"<![CDATA["))
+                close = u"]]>";
+            else if (rest.startsWith(u"<?"))
+                close = u"?>";
+            if (!close.isEmpty()) {
+                const qsizetype at = text.indexOf(close, i + 2);
+                if (at < 0)
+                    return std::nullopt;
+                i = at + close.size() - 1;
+            }
+        } else if (c == u'&' && i + 1 < n && text[i + 1] != u'#') {
+            qsizetype semicolon = i + 1;
+            while (semicolon < n && semicolon - i < 256 && text[semicolon] != u';' && text[semicolon] != u'<')
+                ++semicolon;
+            if (semicolon >= n || text[semicolon] != u';')
+                continue;
+            added += std::max<qint64>(0, length(text.sliced(i + 1, semicolon - i - 1).toString(), 0) - (semicolon - i + 1));
+            if (added > allowed)
+                return i;
+            i = semicolon;
         }
     }
     return std::nullopt;
@@ -455,12 +577,27 @@ qsizetype attributeOffset(QStringView text, qsizetype begin, qsizetype end, QStr
     }
 }
 
+// Where a piece of `text` given to the reader from `from` ends: some `size`
+// code units on, but never between the two halves of a pair, nor in a "]]>"
+// (the reader looks for it within one piece of text).
+qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype size)
+{
+    qsizetype to = from + std::min(text.size() - from, std::max<qsizetype>(size, 1));
+    if (to < text.size() && QChar::isHighSurrogate(text[to - 1].unicode()))
+        ++to;
+    while (to < text.size() && text[to - 1] == u']')
+        ++to;
+    return to;
+}
+
 } // namespace
 
-std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler)
+std::optional<Fault> detail::readWithReader(const QString &text, Handler &handler, qsizetype chunkSize)
 {
     if (const std::optional<qsizetype> crowded = crowdedElement(text))
         return Fault{*crowded, QCoreApplication::translate("ShopXml", "У элемента больше %1 атрибутов.").arg(kMaxAttributes)};
+    if (std::optional<Fault> crowded = crowdedDoctype(text))
+        return crowded;
     const QStringView view(text);
     // QXmlStreamReader takes anything after the version and encoding in the
     // XML declaration; its own message first when it refuses the declaration.
@@ -468,8 +605,16 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     // the reader, which may read a copy.
     const std::optional<QString> copy = readerCopy(text);
     if (const std::optional<qsizetype> at = detail::declarationFault(text)) {
-        QXmlStreamReader probe(copy ? *copy : text);
-        probe.readNext();
+        // Its first token, from as much of the text as it takes to read it.
+        const QStringView probed(copy ? *copy : text);
+        QXmlStreamReader probe;
+        qsizetype given = 0;
+        do {
+            const qsizetype to = pieceEnd(probed, given, chunkSize);
+            probe.addData(probed.sliced(given, to - given).toString());
+            given = to;
+            probe.readNext();
+        } while (probe.error() == QXmlStreamReader::PrematureEndOfDocumentError && given < probed.size());
         if (!probe.hasError())
             return Fault{*at, QCoreApplication::translate("ShopXml", "Объявление XML составлено неверно.")};
     }
@@ -478,7 +623,23 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     const std::optional<qsizetype> nonCharacter = firstNonCharacter(view);
     const auto nonCharacterFault = [&nonCharacter] { return Fault{*nonCharacter, QCoreApplication::translate("ShopXml", "Недопустимый символ XML.")}; };
     const QStringView read(copy ? *copy : text); // what the reader reads
-    QXmlStreamReader reader(copy ? *copy : text);
+    // It is given the text a piece at a time, as it asks for more: given it
+    // whole, it would hold it twice more, in UTF-8 and decoded again.
+    QXmlStreamReader reader;
+    // A token longer than a piece (a long comment) is looked at again from
+    // its start with each piece: the piece doubles while no token ends.
+    qsizetype given = 0;
+    qsizetype piece = std::max<qsizetype>(1, chunkSize);
+    bool tokenRead = true;
+    const auto giveMore = [&](bool all) {
+        if (!tokenRead)
+            piece = std::min(piece, read.size()) * 2;
+        tokenRead = false;
+        const qsizetype to = all ? read.size() : pieceEnd(read, given, piece);
+        reader.addData(read.sliced(given, to - given).toString());
+        given = to;
+    };
+    giveMore(false);
     qsizetype lastStartEnd = -1;
     bool rootSeen = false;
     bool doctypeSeen = false;
@@ -486,8 +647,14 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     std::vector<QStringView> open;
     QString comment;
     std::list<QString> values; // attribute values made from the text, for the current tag
-    while (!reader.atEnd()) {
+    for (;;) {
+        if (reader.atEnd()) {
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || given >= read.size())
+                break;
+            giveMore(false);
+        }
         const QXmlStreamReader::TokenType token = reader.readNext();
+        tokenRead = tokenRead || token != QXmlStreamReader::Invalid;
         const qsizetype end = std::min<qsizetype>(reader.characterOffset(), text.size());
         if (nonCharacter && end > *nonCharacter && token != QXmlStreamReader::Invalid)
             return nonCharacterFault();
@@ -496,6 +663,9 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
             // The tag runs from its "<" to the reader's place after its ">";
             // a value holds no "<".
             const qsizetype begin = std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<'));
+            // Refused before the reader keeps anything more for it.
+            if (open.size() >= size_t(kMaxDepth))
+                return Fault{begin, QCoreApplication::translate("ShopXml", "Элементы вложены глубже %1 уровней.").arg(kMaxDepth)};
             const QStringView name = view.sliced(begin + 1, reader.qualifiedName().size());
             if (!isQualifiedName(name))
                 return Fault{begin + 1, invalidName()};
@@ -547,6 +717,10 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 open.pop_back();
             handler.endElement(name, emptyTag ? end : std::max<qsizetype>(0, view.first(end).lastIndexOf(u'<')));
             lastStartEnd = -1;
+            // Past the root element the reader would take the end of a
+            // piece for the end of the document: it has the rest at once.
+            if (open.empty() && given < read.size())
+                giveMore(true);
             break;
         }
         case QXmlStreamReader::Comment:
@@ -575,10 +749,18 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
                 return Fault{std::max<qsizetype>(0, view.first(end).lastIndexOf(u"<!DOCTYPE")),
                              QCoreApplication::translate("ShopXml", "В документе может быть только один DOCTYPE.")};
             doctypeSeen = true;
+            QHash<QString, QString> entityValues;
             for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations()) {
                 if (e.value().contains(u'<'))
                     markupEntities.insert(e.name().toString());
+                if (!e.value().isEmpty())
+                    entityValues.insert(e.name().toString(), e.value().toString());
             }
+            // The expansions may add as much text as the document holds.
+            if (const std::optional<qsizetype> at =
+                    overExpanded(view, end, entityValues, std::max<qint64>(text.size(), qint64(1) << 20)))
+                return Fault{*at, QCoreApplication::translate("ShopXml", "Сущности раскрываются в текст длиннее %1 символов.")
+                                      .arg(std::max<qint64>(text.size(), qint64(1) << 20))};
             bool named = isXmlName(reader.dtdName());
             for (const QXmlStreamEntityDeclaration &e : reader.entityDeclarations())
                 named = named && isXmlName(e.name());

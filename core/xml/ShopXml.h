@@ -39,6 +39,17 @@ namespace shopxml {
 // compares each attribute's name with all before it.
 inline constexpr int kMaxAttributes = 256;
 
+// A DOCTYPE that declares more attributes than this, in all, is refused:
+// QXmlStreamReader compares each with all declared before.
+inline constexpr int kMaxDeclaredAttributes = 4096;
+// And one that declares more entities than this.
+inline constexpr int kMaxDeclaredEntities = 4096;
+
+// An element nested deeper than this is refused at its "<", before any more
+// is read: a shop needs four levels, and every reader and handler keeps
+// something for each element still open.
+inline constexpr int kMaxDepth = 256;
+
 struct Attribute
 {
     QStringView name;  // qualified, as written
@@ -121,9 +132,11 @@ std::optional<Fault> read(const QString &text, RestartableHandler &handler);
 std::optional<Fault> check(const QString &text);
 
 // 1-based line and column of offsets in a text (CR LF, LF and CR end a
-// line; columns count UTF-16 code units). The line starts are found as far
-// as the furthest offset asked for, so a reader's handler asking as it goes
-// has the text looked at once, and an earlier place costs a binary search.
+// line; columns count UTF-16 code units). The lines are counted as far as
+// the furthest offset asked for, so a reader's handler asking as it goes has
+// the text looked at once. The start of every kMarkEvery-th line is kept, so
+// that an earlier place costs a binary search and a look at a few lines, and
+// a text of line breaks alone costs a fraction of its own size.
 class Lines
 {
 public:
@@ -131,9 +144,19 @@ public:
     std::pair<qsizetype, qsizetype> at(qsizetype offset);
 
 private:
+    static constexpr qsizetype kMarkEvery = 16;
+    void lineStart(qsizetype start)
+    {
+        if (m_lines++ % kMarkEvery == 0)
+            m_marks.push_back(start);
+        m_last = start;
+    }
+
     const QString &m_text;
-    std::vector<qsizetype> m_starts; // of the lines before m_counted
-    qsizetype m_counted = 0;
+    std::vector<qsizetype> m_marks; // the start of line 1, 1 + kMarkEvery, ...
+    qsizetype m_counted = 0;        // the lines are counted before this
+    qsizetype m_lines = 0;          // how many start before m_counted
+    qsizetype m_last = 0;           // where the last of them starts
 };
 
 // Whether `name` follows XML 1.0's Name rule (fifth edition).
@@ -148,8 +171,10 @@ bool readPlain(const QString &text, Handler *handler);
 // Where an XML declaration that is not one (by the fast pass's reading of
 // it) stops being one; nothing when the text starts with none or a good one.
 std::optional<qsizetype> declarationFault(const QString &text);
-// QXmlStreamReader with the checks it lacks.
-std::optional<Fault> readWithReader(const QString &text, Handler &handler);
+// QXmlStreamReader with the checks it lacks, given the text `chunkSize`
+// code units at a time.
+inline constexpr qsizetype kReaderChunk = qsizetype(1) << 20;
+std::optional<Fault> readWithReader(const QString &text, Handler &handler, qsizetype chunkSize = kReaderChunk);
 } // namespace detail
 
 } // namespace shopxml

@@ -11,8 +11,8 @@ namespace shopxml {
 
 std::pair<qsizetype, qsizetype> Lines::at(qsizetype offset)
 {
-    if (m_starts.empty())
-        m_starts.push_back(0);
+    if (m_lines == 0)
+        lineStart(0);
     const qsizetype n = m_text.size();
     const qsizetype to = std::min(offset, n);
     if (to > m_counted) {
@@ -23,7 +23,7 @@ std::pair<qsizetype, qsizetype> Lines::at(qsizetype offset)
             for (qsizetype i = from; i < end; ++i) {
                 const char16_t c = data[i].unicode();
                 if (c <= u'\r' && (c == u'\n' || (c == u'\r' && (i + 1 >= n || data[i + 1] != u'\n'))))
-                    m_starts.push_back(i + 1);
+                    lineStart(i + 1);
             }
         };
         qsizetype i = m_counted;
@@ -47,16 +47,29 @@ std::pair<qsizetype, qsizetype> Lines::at(qsizetype offset)
             if (to - i < 8)
                 breaks &= (1u << (2 * (to - i))) - 1;
             for (; breaks != 0; breaks &= breaks - 1)
-                m_starts.push_back(i + std::countr_zero(breaks) / 2 + 1);
+                lineStart(i + std::countr_zero(breaks) / 2 + 1);
         }
         i = std::min(i, to);
 #endif
         count(i, to);
         m_counted = to;
     }
-    // Mostly the last start: offsets come in increasing order.
-    const auto next = offset >= m_starts.back() ? m_starts.end() : std::upper_bound(m_starts.begin(), m_starts.end(), offset);
-    return {qsizetype(next - m_starts.begin()), offset - *(next - 1) + 1};
+    // Mostly on the last line: offsets come in increasing order.
+    if (offset >= m_last)
+        return {m_lines, offset - m_last + 1};
+    // Earlier: from the last mark at or before it, line by line.
+    const auto mark = std::upper_bound(m_marks.begin(), m_marks.end(), offset) - 1;
+    qsizetype line = qsizetype(mark - m_marks.begin()) * kMarkEvery + 1;
+    qsizetype start = *mark;
+    const QChar *data = m_text.constData();
+    for (qsizetype i = start; i < offset; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c <= u'\r' && (c == u'\n' || (c == u'\r' && (i + 1 >= n || data[i + 1] != u'\n')))) {
+            ++line;
+            start = i + 1;
+        }
+    }
+    return {line, offset - start + 1};
 }
 
 } // namespace shopxml

@@ -7,6 +7,7 @@
 #include "tests/support/CheckCatalog.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ShopFolderFixture.h"
+#include "tests/support/FixtureFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ struct Run
 // Runs the program in `folder` with no display: a window it opened would
 // fail to start. `inChild` runs in the child before the program starts.
 Run run(const QString &program, const QString &folder, const QStringList &arguments,
-        const std::function<void()> &inChild = {})
+        const std::function<void()> &inChild = {}, int timeoutMs = 20000)
 {
     QProcess process;
     if (inChild)
@@ -69,7 +70,7 @@ Run run(const QString &program, const QString &folder, const QStringList &argume
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
     Run result;
-    if (!process.waitForFinished(20000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         result.err = QStringLiteral("<did not finish>");
@@ -162,6 +163,8 @@ private slots:
     void interruptedSaveSettledAtStart();
     void hostileFolders_data();
     void hostileFolders();
+    void hostileFilesUnderAMemoryLimit_data();
+    void hostileFilesUnderAMemoryLimit();
     void cleanupTestCase();
 
 private:
@@ -596,6 +599,92 @@ void TestCli::hostileFolders()
     }
     const Run result = run(QStringLiteral("/bin/sh"), m_dir.path(), {QStringLiteral("-c"), shell, kProgram},
                            lockedRow ? std::function<void()>(dropReadingAnything) : nullptr);
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+// Large files that once took many times their size, and a folder of large
+// shops the readers once read all at once, each read with the address space
+// held to a few times what the reading needs (`prlimit --as`): every file
+// answered, as without the limit, whatever the number of cores.
+using Files = std::function<bool(const QString &folder)>;
+
+void TestCli::hostileFilesUnderAMemoryLimit_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<qint64>("limitMiB");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    // "<list>" and then "<a>" unclosed: refused at the 257th level.
+    const auto deep = [](qint64 bytes) {
+        return Files([bytes](const QString &folder) {
+            filetest::FixtureFile out(folder + QStringLiteral("/deep.xml"));
+            out << "<list>";
+            out.repeat("<a>", (bytes - 6) / 3);
+            return true;
+        });
+    };
+    const QString tooDeep = QStringLiteral("Elements are nested more than 256 levels deep.");
+    const QStringList check{QStringLiteral("--catalog=items.ini"), QStringLiteral("--check"), QStringLiteral("deep.xml")};
+    const QStringList where{QStringLiteral("--where"), QStringLiteral("57"), QStringLiteral("deep.xml")};
+    const QString checkOut = QStringLiteral("deep.xml:1:772: error: not well-formed XML: %1\n").arg(tooDeep);
+    const QString whereErr = QStringLiteral("tradeloom-maker: deep.xml: Not a multisell list: line 1, column 772: %1\n").arg(tooDeep);
+    for (const int mib : {15, 60}) {
+        QTest::addRow("%d MB nested deep, --check", mib) << deep(qint64(mib) << 20) << qint64(800) << check << 1 << checkOut << QString();
+        QTest::addRow("%d MB nested deep, --where", mib) << deep(qint64(mib) << 20) << qint64(800) << where << 2 << QString() << whereErr;
+    }
+
+    // Sixteen shops of some 60 MB (hard links to one file), item 57 used
+    // once in each, at the end.
+    constexpr int kIngredients = 1'400'000;
+    const Files shops = [](const QString &folder) {
+        const QString first = folder + QStringLiteral("/shops/shop01.xml");
+        if (!QDir(folder).mkpath(QStringLiteral("shops")))
+            return false;
+        {
+            filetest::FixtureFile out(first);
+            out << "<list>\n<item id=\"1\">\n";
+            out.repeat("<ingredient id=\"58\" count=\"1\" enchant=\"0\"/>\n", kIngredients);
+            out << "<ingredient id=\"57\" count=\"2\" enchant=\"0\"/>\n<production id=\"1\" count=\"1\" enchant=\"0\"/>\n"
+                   "</item>\n</list>\n";
+        }
+        for (int i = 2; i <= 16; ++i) {
+            const QString other = folder + QStringLiteral("/shops/shop%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+            if (::link(QFile::encodeName(first).constData(), QFile::encodeName(other).constData()) != 0)
+                return false;
+        }
+        return true;
+    };
+    QString uses;
+    for (int i = 1; i <= 16; ++i)
+        uses += QStringLiteral("shops/shop%1.xml:%2:1: ingredient 57 count 2 enchant 0\n").arg(i, 2, 10, QLatin1Char('0')).arg(kIngredients + 3);
+    for (const qint64 mib : {qint64(0), qint64(3072)})
+        QTest::addRow("16 shops of 60 MB, --where, %s", mib ? "3 GB of address space" : "no limit")
+            << shops << mib << QStringList{QStringLiteral("--where"), QStringLiteral("57"), QStringLiteral("shops")} << 0 << uses << QString();
+}
+
+void TestCli::hostileFilesUnderAMemoryLimit()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space: no memory limit can be set under it");
+#endif
+    QFETCH(Files, files);
+    QFETCH(qint64, limitMiB);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("items.ini")), kCatalog));
+    QVERIFY(files(dir.path()));
+    const QString shell = limitMiB ? QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limitMiB << 10)
+                                   : QStringLiteral("exec \"$0\" \"$@\"");
+    const Run result = run(QStringLiteral("/bin/sh"), dir.path(), QStringList{QStringLiteral("-c"), shell, kProgram} + arguments, {}, 120000);
     QCOMPARE(result.err, err);
     QCOMPARE(result.out, out);
     QCOMPARE(result.exitCode, exitCode);

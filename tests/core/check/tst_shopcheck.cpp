@@ -209,6 +209,49 @@ void TestShopCheck::findings_data()
         << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=\"1\"") + full + QStringLiteral("/>"),
                   QStringLiteral("</list>")})
         << QStringList{QStringLiteral("2:3: error: not well-formed XML: An element has more than 256 attributes.")};
+    // Nesting: 256 levels are read; the 257th start tag is refused, by the
+    // fast pass and by Qt's reader (a namespace sends the text to it) alike,
+    // and the reading stops there.
+    for (const QString &root : {QStringLiteral("<list>"), QStringLiteral("<list xmlns:p=\"u\">")}) {
+        const QString kind = root.size() > 6 ? QStringLiteral(", Qt's reader") : QStringLiteral(", the fast pass");
+        QTest::newRow(qPrintable(QStringLiteral("nested 256 levels deep") + kind))
+            << root + QStringLiteral("<a>").repeated(255) + QStringLiteral("</a>").repeated(255) + QStringLiteral("</list>")
+            << QStringList();
+        QTest::newRow(qPrintable(QStringLiteral("nested deeper than 256 levels, never closed") + kind))
+            << root + QStringLiteral("<a>").repeated(100'000)
+            << QStringList{QStringLiteral("1:%1: error: not well-formed XML: Elements are nested more than 256 levels deep.")
+                               .arg(root.size() + 3 * 255 + 1)};
+        QTest::newRow(qPrintable(QStringLiteral("an empty element at level 257") + kind))
+            << root + QStringLiteral("\n") + QStringLiteral("<a>").repeated(255) + QStringLiteral("<b/>") + QStringLiteral("</a>").repeated(255) + QStringLiteral("</list>")
+            << QStringList{QStringLiteral("2:766: error: not well-formed XML: Elements are nested more than 256 levels deep.")};
+    }
+    QString declared;
+    for (int i = 0; i < shopxml::kMaxDeclaredAttributes; ++i)
+        declared += QStringLiteral(" b%1 CDATA \"1\"").arg(i);
+    QTest::newRow("as many attributes declared as a DOCTYPE may have")
+        << QStringLiteral("<!DOCTYPE list [<!ATTLIST list") + declared + QStringLiteral(">]><list/>") << QStringList();
+    QString entities;
+    for (int i = 0; i <= shopxml::kMaxDeclaredEntities; ++i)
+        entities += QStringLiteral("<!ENTITY e%1 \"x\">").arg(i);
+    QTest::newRow("a DOCTYPE declaring too many entities, refused at the one past the bound")
+        << QStringLiteral("<!DOCTYPE list [") + entities + QStringLiteral("]><list/>")
+        << QStringList{QStringLiteral("1:%1: error: not well-formed XML: The DOCTYPE declares more than 4096 entities.")
+                           .arg(16 + entities.size() - QStringLiteral("<!ENTITY e4096 \"x\">").size() + 1)};
+    // Entities that expand, in all, into more text than the document holds
+    // (at least 1,048,576 characters): refused at the reference past that.
+    const QString expanding = QStringLiteral("<!DOCTYPE list [<!ENTITY k \"") + QString(4000, u'x')
+                              + QStringLiteral("\">]>\n<list><!-- &k; -->") + QStringLiteral("&k;").repeated(262);
+    QTest::newRow("entities expanding into no more than the bound")
+        << expanding + QStringLiteral("</list>") << QStringList();
+    QTest::newRow("entities expanding past the bound")
+        << expanding + QStringLiteral("<a b=\"&k;\"/></list>")
+        << QStringList{QStringLiteral("2:811: error: not well-formed XML: The entities expand into more than 1048576 characters.")};
+    // Counted by words: refused once they cannot be fewer than that.
+    for (int i = shopxml::kMaxDeclaredAttributes; i <= shopxml::kMaxDeclaredAttributes * 3 / 2; ++i)
+        declared += QStringLiteral(" b%1 CDATA \"1\"").arg(i);
+    QTest::newRow("a DOCTYPE declaring too many attributes, refused before it is read")
+        << QStringLiteral("<!DOCTYPE list [<!ATTLIST list c CDATA #IMPLIED>\n<!ATTLIST list") + declared + QStringLiteral(">]><list/>")
+        << QStringList{QStringLiteral("2:1: error: not well-formed XML: The DOCTYPE declares more than 4096 attributes.")};
 
     QTest::newRow("empty document")
         << QString() << QStringList{QStringLiteral("1:1: error: not well-formed XML: Premature end of document.")};

@@ -362,16 +362,25 @@ void TestShopFolder::readFilesInTheOrderFound_data()
 {
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("files");
-    QTest::newRow("nothing to read") << 4 << 0;
-    QTest::newRow("one file, many workers") << 16 << 1;
-    QTest::newRow("one worker") << 1 << 200;
-    QTest::newRow("more workers than cores") << 32 << 200;
+    QTest::addColumn<qint64>("budget");
+    const qint64 all = shopfolder::readingBudget();
+    QTest::newRow("nothing to read") << 4 << 0 << all;
+    QTest::newRow("one file, many workers") << 16 << 1 << all;
+    QTest::newRow("one worker") << 1 << 200 << all;
+    QTest::newRow("more workers than cores") << 32 << 200 << all;
+    // The memory budget shared by the workers: files wait for room, in
+    // order, and one larger than all of it is read alone; none fails, and
+    // the answer is the same on any number of workers.
+    QTest::newRow("a budget below any file, 2 workers") << 2 << 200 << qint64(1);
+    QTest::newRow("a budget below any file, 64 workers") << 64 << 200 << qint64(1);
+    QTest::newRow("room for about two files, 64 workers") << 64 << 200 << 2 * shopfolder::readingCost(1500);
 }
 
 void TestShopFolder::readFilesInTheOrderFound()
 {
     QFETCH(int, threads);
     QFETCH(int, files);
+    QFETCH(qint64, budget);
     QTemporaryDir dir;
     std::vector<shopfolder::Found> found;
     for (int i = 0; i < files; ++i) {
@@ -392,7 +401,7 @@ void TestShopFolder::readFilesInTheOrderFound()
             && file.uses.front().item != QFileInfo(file.row.path).baseName().toInt())
             taken << QStringLiteral("wrong uses");
         return true;
-    }, nullptr, threads));
+    }, nullptr, threads, budget));
     QStringList expected;
     for (const shopfolder::Found &f : found)
         expected << f.path + (f.note.isEmpty() ? QString() : QStringLiteral(" ") + f.note);

@@ -75,6 +75,7 @@ private slots:
     void seeded_data();
     void seeded();
     void corpus();
+    void readerGivenPiecesAsWhole();
 };
 
 void TestXmlAgreement::seeded_data()
@@ -122,6 +123,29 @@ void TestXmlAgreement::corpus()
     QVERIFY(compared > 0);
     report(compared, disagreements, departures);
     QCOMPARE(disagreements, 0);
+}
+
+// Qt's reader is given the text a piece at a time; a piece ending anywhere
+// (inside a name, an entity, a CR LF, a "]]>", after the root element)
+// leaves the verdict and its place as they are with the text given whole.
+void TestXmlAgreement::readerGivenPiecesAsWhole()
+{
+    struct : shopxml::Handler
+    {
+        bool startElement(QStringView, qsizetype, qsizetype, const shopxml::Attributes &) override { return true; }
+        void endElement(QStringView, qsizetype) override {}
+    } nothing;
+    const auto verdict = [&nothing](const QString &text, qsizetype piece) {
+        const std::optional<shopxml::Fault> fault = shopxml::detail::readWithReader(text, nothing, piece);
+        return fault ? QString::number(fault->offset) + u' ' + fault->message : QStringLiteral("well-formed");
+    };
+    Seeded pick(3);
+    for (int i = 0; i < documentsPerRow(3000); ++i) {
+        const QString text = docmaker::edited(pick);
+        const QString whole = verdict(text, text.size() + 1);
+        for (const qsizetype piece : {1, 2, 3, 7})
+            QCOMPARE(verdict(text, piece), whole);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXmlAgreement)
