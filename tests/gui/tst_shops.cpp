@@ -6,10 +6,10 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ShopFolderFixture.h"
 
+#include "gui/FolderWatcher.h"
 #include "gui/PlainText.h"
 #include "gui/Unit5.h"
 
-#include <QFileSystemWatcher>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -237,7 +237,7 @@ private slots:
         Session s;
         openShops(s);
         QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
-        const QList<QFileSystemWatcher *> watchers = Form5->findChildren<QFileSystemWatcher *>();
+        const QList<FolderWatcher *> watchers = Form5->findChildren<FolderWatcher *>();
         QCOMPARE(watchers.size(), 1);
         watchers.first()->blockSignals(true);
         Form5->findUses(QStringLiteral("58"));
