@@ -85,15 +85,11 @@ QString usedItem()
 }
 
 // 100,000 small shops of one entry each, in 1,000 subfolders of 100: the
-// window's rows at the scale of the largest servers. Made once; kept while
-// its last file is there.
+// window's rows at the scale of the largest servers. Made once a run.
 QString manyShopsFolder()
 {
     static const QString path = [] {
         const QString root = benchdata::workDir() + QStringLiteral("/many-shops");
-        const QString last = root + QStringLiteral("/%1/%2.xml").arg(kManyShops / 100 - 1, 3, 10, QChar(u'0')).arg(kManyShops - 1);
-        if (QFile::exists(last))
-            return root;
         for (int i = 0; i < kManyShops; ++i) {
             const QString dir = root + QStringLiteral("/%1").arg(i / 100, 3, 10, QChar(u'0'));
             if (i % 100 == 0)

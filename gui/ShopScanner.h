@@ -56,7 +56,7 @@ public:
     // holds more than kMaxBatchFiles (the readers wait for the window then),
     // which bounds what the window's thread spends on one.
     static constexpr int kBatchMs = 30;
-    static constexpr int kMaxBatchFiles = 4096;
+    static constexpr int kMaxBatchFiles = 1024;
     // A job ends within one file once stopped; it is not waited for longer.
     static constexpr std::chrono::milliseconds kExitWait{3000};
 
