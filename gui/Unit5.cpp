@@ -376,6 +376,7 @@ void TForm5::showFolder(const QString &folder)
     m_uses->setRows({});
     m_watcher->watch(m_folder);
     showProgress(0, 0);
+    m_statusShown.invalidate();
     ui->progress->setVisible(true);
     ui->cancelScan->setVisible(true);
     showStatus();
@@ -460,6 +461,9 @@ void TForm5::showProgress(int done, int total)
 
 void TForm5::take(std::vector<shopfolder::ScannedFile> &files, int done, int total)
 {
+    // Once the files are counted, room is made for them all at once.
+    if (total > 0)
+        m_index.reserve(total);
     std::vector<int> fileSlots;
     fileSlots.reserve(files.size());
     for (shopfolder::ScannedFile &file : files) {
@@ -468,8 +472,7 @@ void TForm5::take(std::vector<shopfolder::ScannedFile> &files, int done, int tot
         watchFolderOf(m_index.row(slot).path);
     }
     m_shops->put(fileSlots);
-    showProgress(done, total);
-    showStatusWhileReading();
+    showStatusWhileReading(done, total);
     if (!m_where.isEmpty() && !m_usesTimer->isActive())
         m_usesTimer->start();
 }
@@ -503,12 +506,13 @@ void TForm5::watchFolderOf(const QString &path)
     }
 }
 
-void TForm5::showStatusWhileReading()
+void TForm5::showStatusWhileReading(int done, int total)
 {
-    // Counted afresh at most a few times a second: each count is a pass over
-    // every row.
-    if (m_statusShown.isValid() && m_statusShown.elapsed() < 250)
+    // At most a few times a second: the status is counted afresh over every
+    // row, and the progress bar paints itself at once when its text changes.
+    if (m_statusShown.isValid() && m_statusShown.elapsed() < 200)
         return;
+    showProgress(done, total);
     showStatus();
     m_statusShown.start();
 }

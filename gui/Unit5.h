@@ -67,7 +67,7 @@ private:
     void drop(const QStringList &paths);
     void watchFolderOf(const QString &path);
     void lookAgain();
-    void showStatusWhileReading();
+    void showStatusWhileReading(int done, int total);
     void refreshUses();
     void openShopAt(const QModelIndex &index);
     void openUseAt(const QModelIndex &index);
