@@ -175,8 +175,11 @@ void FolderWatcher::folderEvent(const QString &folder, const QString &name, quin
     if (mask & IN_ISDIR) {
         if (entryGone || entryNew) {
             // A folder renamed or removed takes its watches' paths with it;
-            // a folder added is walked, and what it holds watched then.
+            // a folder added is watched at once, for files put in it next,
+            // and walked, its subfolders with files watched as they are read.
             forget(path);
+            if (entryNew)
+                watch(path);
             m_changedFolders.insert(path);
         }
         return;

@@ -228,6 +228,7 @@ private slots:
         QTest::newRow("a shop added") << "added" << "sub/3003.xml|3003||1|0" << "" << "sub";
         QTest::newRow("a shop removed") << "removed" << "sub/3002.xml|3002|Ore trader|1|1" << "3001.xml" << "";
         QTest::newRow("a folder moved in") << "folder moved in" << "new/3005.xml|3005||1|0" << "" << "new";
+        QTest::newRow("an empty folder made") << "folder made" << "3001.xml|3001|Weapons|2|0" << "" << "made";
         QTest::newRow("a folder renamed") << "folder renamed" << "moved/3002.xml|3002|Ore trader|1|1" << "sub/" << "moved";
         QTest::newRow("a folder removed") << "folder removed" << "3001.xml|3001|Weapons|2|0" << "sub/" << "";
     }
@@ -277,6 +278,9 @@ private slots:
             const QString outside = dir.filePath(QStringLiteral("new"));
             QVERIFY(QDir().mkpath(outside) && shopfixture::write(outside + QStringLiteral("/3005.xml"), one));
             QVERIFY(QDir().rename(outside, at("new")));
+        } else if (change == QLatin1String("folder made")) {
+            QVERIFY(QDir().mkpath(at("made")));
+            QTest::qWait(FolderWatcher::kGatherMs * 3); // the files come after the folder
         } else if (change == QLatin1String("folder renamed")) {
             QVERIFY(QDir().rename(at("sub"), at("moved")));
         } else if (change == QLatin1String("folder removed")) {
