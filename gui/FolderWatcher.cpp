@@ -156,7 +156,7 @@ void FolderWatcher::readEvents()
                 continue;
             const QString name = QFile::decodeName(event->name);
             // Copied: a folder's event may forget watches, and `paths` with them.
-            const QStringList folders = *paths;
+            QStringList folders = *paths;
             for (const QString &folder : folders)
                 folderEvent(folder, name, event->mask);
         }
