@@ -56,8 +56,10 @@ FolderWatcher::FolderWatcher(QObject *parent) : QObject(parent), m_gather(new QT
 FolderWatcher::~FolderWatcher()
 {
 #if defined(Q_OS_LINUX)
+    // The notifier goes before its descriptor; the watches go with the descriptor.
+    delete m_notifier;
     if (m_fd >= 0)
-        ::close(m_fd); // the watches go with it
+        ::close(m_fd);
 #endif
 }
 
