@@ -11,8 +11,6 @@
 #if defined(Q_OS_LINUX)
 #include <sys/inotify.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace {
@@ -191,7 +189,7 @@ void FolderWatcher::folderEvent(const QString &folder, const QString &name, quin
         return;
     }
     // Links to folders are walked too, whatever their name.
-    if ((entryNew && QFileInfo(path).isDir()) || (entryGone && (m_folders.contains(path)))) {
+    if ((entryNew && QFileInfo(path).isDir()) || (entryGone && m_folders.contains(path))) {
         forget(path);
         m_changedFolders.insert(path);
     }
