@@ -53,6 +53,8 @@ int runSplashChild(int argc, char **argv, const char *catalogPath);
 QString shopFolder();
 QString usedItem();
 QString smallShopFolder();
+// The made-up folder of 100,000 small shops, each using item 57.
+QString manyShopsFolder();
 // In a process of its own: walks `folder` and reads every shop file in it
 // to the end, on one thread, as a bare read does; returns the exit code.
 int runBareReadChild(const char *folder);

@@ -274,6 +274,18 @@ void freshBounds(benchmark::State &state)
     state.counters["deep_bytes"] = double(QFileInfo(deep).size());
 }
 
+// `--where 57` over the folder of 100,000 small shops, less the same over a
+// folder of one shop: what the shops window's fill is held against.
+void freshWhereMany(benchmark::State &state)
+{
+    const std::string maker = TRADELOOM_MAKER;
+    const std::vector<std::string> kinds[2] = {
+        {maker, "--where", "57", manyShopsFolder().toStdString()},
+        {maker, "--where", usedItem().toStdString(), smallShopFolder().toStdString()},
+    };
+    runInTurns(state, {"where", "where_small"}, {kinds, kinds + 2});
+}
+
 } // namespace
 
 int runSplashChild(int argc, char **argv, const char *catalogPath)
@@ -313,6 +325,11 @@ void registerFreshProcessBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("fresh/where_100000", freshWhereMany)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5)
         ->Repetitions(1);
     benchmark::RegisterBenchmark("fresh/splash", freshSplash)
         ->Unit(benchmark::kMillisecond)

@@ -12,11 +12,13 @@
 #include "core/folder/ReaderPool.h"
 #include "core/folder/ShopReading.h"
 #include "core/folder/WhereUsed.h"
+#include "gui/FolderWatcher.h"
 #include "gui/Unit5.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int kFiles = 5000;
+constexpr int kManyShops = 100'000;
 constexpr int kEntries = 100;
 
 struct Folder
@@ -79,6 +82,29 @@ QString usedItem()
     // The first file's first use.
     static const QString item = QString::number(shopfolder::readShop(folder().files.first(), nullptr).uses.front().item);
     return item;
+}
+
+// 100,000 small shops of one entry each, in 1,000 subfolders of 100: the
+// window's rows at the scale of the largest servers. Made once a run.
+QString manyShopsFolder()
+{
+    static const QString path = [] {
+        const QString root = benchdata::workDir() + QStringLiteral("/many-shops");
+        for (int i = 0; i < kManyShops; ++i) {
+            const QString dir = root + QStringLiteral("/%1").arg(i / 100, 3, 10, QChar(u'0'));
+            if (i % 100 == 0)
+                QDir().mkpath(dir);
+            const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- Shop " + QByteArray::number(i)
+                                     + " -->\r\n<list>\r\n<item id=\"1\"><production id=\"" + QByteArray::number(1 + i % 97)
+                                     + "\" count=\"1\" enchant=\"0\"/>\r\n<ingredient id=\"57\" count=\"5\" enchant=\"0\"/></item>\r\n</list>\r\n";
+            const QString file = dir + QStringLiteral("/%1.xml").arg(i);
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(file));
+        }
+        return root;
+    }();
+    return path;
 }
 
 QString smallShopFolder()
@@ -257,6 +283,55 @@ void scanStall(benchmark::State &state)
     state.counters["worst_gap_ms"] = double(worst);
 }
 
+// The window filled with 100,000 small shops: from showing the folder to the
+// last row taken in (the median of the runs), and the longest gap between
+// two ticks of a 1 ms timer meanwhile (the longest of the runs). Compared by
+// the report with `--where` over the same folder in a fresh process.
+void windowFill(benchmark::State &state)
+{
+    const QString path = manyShopsFolder();
+    const auto shared = std::make_shared<const Catalog>(catalog());
+    std::vector<double> fills;
+    qint64 worst = 0;
+    std::size_t watched = 0;
+    for (auto _ : state) {
+        TForm5 window;
+        window.setCatalog(shared);
+        window.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        QEventLoop loop;
+        QObject::connect(&window, &TForm5::scanFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+        clock.start();
+        tick.start();
+        window.showFolder(path);
+        loop.exec();
+        const qint64 ns = clock.nsecsElapsed();
+        // The gap to the last row counts too.
+        worst = std::max(worst, clock.elapsed() - last);
+        fills.push_back(double(ns) / 1e6);
+        if (const auto *watcher = window.findChild<FolderWatcher *>())
+            watched = size_t(watcher->folders().size());
+        if (window.index().fileCount() != kManyShops) {
+            state.SkipWithError("the window did not take every file");
+            break;
+        }
+    }
+    state.counters["files"] = double(kManyShops);
+    state.counters["fill_ms"] = median(fills);
+    state.counters["worst_gap_ms"] = double(worst);
+    state.counters["folders_watched"] = double(watched);
+}
+
 } // namespace
 
 void registerShopFolderBenchmarks()
@@ -270,4 +345,9 @@ void registerShopFolderBenchmarks()
     repeated(benchmark::RegisterBenchmark("shops/where", whereUsed)->Unit(benchmark::kMillisecond)->UseRealTime());
     benchmark::RegisterBenchmark("shops/memory", memoryHeld)->Iterations(1);
     benchmark::RegisterBenchmark("shops/stall", scanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("shops/window_100000", windowFill)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3)
+        ->Repetitions(1);
 }

@@ -236,6 +236,24 @@ def main():
         rows.append(("Shops window reading 5,000 shops: longest event-loop stall", f"{gap:.0f} ms", "budget 50 ms",
                      f"{gap / 50:.2f}x", "<= 50 ms", "yes" if gap <= 50 else "NO"))
 
+    # The shops window filled with 100,000 small shops, against `--where`
+    # over the same folder in a fresh process, and its longest stall.
+    window = counters.get("shops/window_100000")
+    many = counters.get("fresh/where_100000")
+    figure = "Shops window filled with 100,000 small shops / --where ITEM over them in a fresh process"
+    if window is None or many is None or "fill_ms" not in window:
+        missing.append("shops/window_100000 or fresh/where_100000")
+        rows.append((figure, "—", "—", "—", "<= 3x", "not measured"))
+        rows.append(("Shops window reading 100,000 shops: longest event-loop stall", "—", "—", "—", "<= 50 ms",
+                     "not measured"))
+    else:
+        r = window["fill_ms"] / many["where_ms"]
+        rows.append((figure, f"window {window['fill_ms']:.0f} ms ({int(window['folders_watched']):,} folders watched)",
+                     f"--where {many['where_ms']:.0f} ms", f"{r:.2f}x", "<= 3x", "yes" if r <= 3.0 else "NO"))
+        gap = window["worst_gap_ms"]
+        rows.append(("Shops window reading 100,000 shops: longest event-loop stall", f"{gap:.0f} ms", "budget 50 ms",
+                     f"{gap / 50:.2f}x", "<= 50 ms", "yes" if gap <= 50 else "NO"))
+
     # The answers the tests check, timed against the bounds the tests once
     # held: for each group the slowest of its figures.
     prompt = [

@@ -4,21 +4,43 @@
 #include "core/folder/FolderWalk.h"
 #include "core/folder/ReaderPool.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 
+namespace {
+
+// Why the walk would skip the file at `path`, for a file told by the
+// watcher: the same notes, so a row reads the same however it was found.
+QString skipNote(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ELOOP ? QCoreApplication::translate("ShopFolder", "Пропущено: ссылка ведёт по кругу") : QString();
+    if (!S_ISREG(st.st_mode))
+        return QCoreApplication::translate("ShopFolder", "Пропущено: не обычный файл (FIFO, сокет или устройство)");
+    return {};
+}
+
+} // namespace
+
 struct ShopScanner::Scan
 {
-    enum class Kind { Folder, Rescan, Files } kind = Kind::Folder;
+    enum class Kind { Folder, Look } kind = Kind::Folder;
     QString folder;
     QHash<QString, Seen> seen;
     QStringList files;
+    QStringList folders;
     std::shared_ptr<const Catalog> catalog;
     std::shared_ptr<Background::Job> job;
     // Batches posted and not yet taken by the UI thread: the job posts the
@@ -27,6 +49,12 @@ struct ShopScanner::Scan
     std::mutex mutex;
     std::condition_variable taken;
     int batches = 0;
+
+    bool idle()
+    {
+        const std::lock_guard lock(mutex);
+        return batches == 0;
+    }
 
     // Waits until the batch before is taken or the job is stopped; then
     // posts the batch.
@@ -78,20 +106,13 @@ void ShopScanner::scanFolder(const QString &folder)
     run(scan);
 }
 
-void ShopScanner::rescan(const QString &folder, const QHash<QString, Seen> &seen)
+void ShopScanner::look(const QStringList &files, const QStringList &folders, const QHash<QString, Seen> &seen)
 {
     auto scan = std::make_shared<Scan>();
-    scan->kind = Scan::Kind::Rescan;
-    scan->folder = folder;
+    scan->kind = Scan::Kind::Look;
+    scan->files = files;
+    scan->folders = folders;
     scan->seen = seen;
-    run(scan);
-}
-
-void ShopScanner::readFiles(const QStringList &paths)
-{
-    auto scan = std::make_shared<Scan>();
-    scan->kind = Scan::Kind::Files;
-    scan->files = paths;
     run(scan);
 }
 
@@ -126,34 +147,64 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
             ++found;
             return true;
         };
-        if (scan.kind == Scan::Kind::Files) {
-            for (const QString &path : std::as_const(scan.files)) {
-                if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-                    gone << path;
-                else if (!add({path, QString()}))
-                    return;
+        // The rows of `seen` under `folder`, or all of them for the folder read whole.
+        const auto seenUnder = [&](const QString &folder) {
+            if (scan.kind == Scan::Kind::Folder)
+                return QHash<QString, Seen>();
+            QHash<QString, Seen> under;
+            const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+            for (auto it = scan.seen.cbegin(); it != scan.seen.cend(); ++it) {
+                if (it.key().startsWith(prefix))
+                    under.insert(it.key(), it.value());
             }
-        } else {
-            QHash<QString, Seen> unseen = scan.seen;
+            return under;
+        };
+        // Walks `folder`, putting what is new or changed since `seen`; what the
+        // walk did not meet of `seen` is gone, unless it was cut short.
+        const auto walkFolder = [&](const QString &folder) {
+            QHash<QString, Seen> unseen = seenUnder(folder);
+            if (scan.kind == Scan::Kind::Look && !QFileInfo(folder).isDir()) {
+                gone += unseen.keys();
+                return true;
+            }
+            bool putStopped = false;
             const bool whole = shopfolder::walk(
-                scan.folder,
+                folder,
                 [&](shopfolder::Found &&file) {
                     const auto known = unseen.constFind(file.path);
-                    if (scan.kind == Scan::Kind::Rescan && known != unseen.cend() && file.note.isEmpty()) {
+                    if (known != unseen.cend()) {
                         const QFileInfo info(file.path);
-                        const bool same = info.lastModified() == known->lastChange && info.size() == known->size;
+                        const bool same = file.note.isEmpty() && info.lastModified() == known->lastChange
+                                          && info.size() == known->size;
                         unseen.erase(known);
                         if (same)
                             return true;
-                    } else {
-                        unseen.remove(file.path);
                     }
-                    return add(std::move(file));
+                    if (!add(std::move(file))) {
+                        putStopped = true;
+                        return false;
+                    }
+                    return true;
                 },
                 &job.stopFlag());
-            // What a walk cut short did not see is not gone.
-            if (scan.kind == Scan::Kind::Rescan && whole)
-                gone = unseen.keys();
+            if (whole)
+                gone += unseen.keys();
+            return !putStopped;
+        };
+        for (const QString &path : std::as_const(scan.files)) {
+            if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+                gone << path;
+            else if (QFileInfo(path).isDir()) {
+                if (!walkFolder(path))
+                    return;
+            } else if (!add({path, skipNote(path)}))
+                return;
+        }
+        if (scan.kind == Scan::Kind::Folder)
+            walkFolder(scan.folder);
+        for (const QString &folder : std::as_const(scan.folders)) {
+            if (!walkFolder(folder))
+                return;
         }
         allFound = true;
         if (!gone.isEmpty()) {
@@ -164,7 +215,8 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
         }
     };
     std::vector<shopfolder::ScannedFile> pending;
-    auto lastPost = std::chrono::steady_clock::now();
+    // The first file goes at once, so that the window shows a row as soon as it can.
+    auto lastPost = std::chrono::steady_clock::now() - std::chrono::milliseconds(kBatchMs);
     int done = 0;
     const auto flush = [&] {
         auto out = std::make_shared<std::vector<shopfolder::ScannedFile>>(std::move(pending));
@@ -184,8 +236,11 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
             [&](shopfolder::ScannedFile &&file) {
                 pending.push_back(std::move(file));
                 ++done;
-                if (int(pending.size()) >= kBatchFiles
-                    || std::chrono::steady_clock::now() - lastPost > std::chrono::milliseconds(kBatchMs))
+                // A full batch waits for the one before; else the readers
+                // go on gathering until the window has taken it.
+                if (int(pending.size()) >= kMaxBatchFiles
+                    || (std::chrono::steady_clock::now() - lastPost >= std::chrono::milliseconds(kBatchMs)
+                        && scan.idle()))
                     flush();
                 return !job.stopped();
             },

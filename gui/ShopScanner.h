@@ -42,17 +42,21 @@ public:
 
     // Every shop file under `folder`.
     void scanFolder(const QString &folder);
-    // The files and folders under `folder` that are new or changed since
-    // `seen` (the rows known there), and those of `seen` that are gone.
-    void rescan(const QString &folder, const QHash<QString, Seen> &seen);
-    // These files again (changed on disk, or saved by the editor).
-    void readFiles(const QStringList &paths);
+    // These files again (changed on disk, or saved by the editor), and under
+    // each of `folders` the files that are new or changed since `seen` (the
+    // rows known there); what is gone of both is told as removed.
+    void look(const QStringList &files, const QStringList &folders, const QHash<QString, Seen> &seen);
+    void readFiles(const QStringList &paths) { look(paths, {}, {}); }
     void cancel();
     bool isBusy() const noexcept { return m_busy; }
 
-    // Files per batch, and the longest a read file waits for its batch.
-    static constexpr int kBatchFiles = 64;
-    static constexpr int kBatchMs = 100;
+    // Batches are sized by time: what the readers gathered since the last
+    // one, once that is taken and kBatchMs have passed, so that the window
+    // takes a few dozen batches whatever the number of files. A batch never
+    // holds more than kMaxBatchFiles (the readers wait for the window then),
+    // which bounds what the window's thread spends on one.
+    static constexpr int kBatchMs = 30;
+    static constexpr int kMaxBatchFiles = 1024;
     // A job ends within one file once stopped; it is not waited for longer.
     static constexpr std::chrono::milliseconds kExitWait{3000};
 

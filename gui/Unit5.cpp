@@ -4,6 +4,7 @@
 #include "core/catalog/Catalog.h"
 #include "core/folder/FolderWalk.h"
 #include "gui/ErrorBox.h"
+#include "gui/FolderWatcher.h"
 #include "gui/Fonts.h"
 #include "gui/ItemNames.h"
 #include "gui/ShopScanner.h"
@@ -13,13 +14,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -45,6 +46,7 @@ public:
     {
         beginResetModel();
         m_folder = QDir(folder);
+        m_prefix = folder.endsWith(u'/') ? folder : folder + u'/';
         m_slots.clear();
         m_rowOf.clear();
         endResetModel();
@@ -56,37 +58,54 @@ public:
     {
         std::vector<int> added;
         for (const int slot : fileSlots) {
-            const auto it = m_rowOf.constFind(slot);
-            if (it == m_rowOf.cend()) {
+            const int row = rowOf(slot);
+            if (row < 0) {
                 added.push_back(slot);
                 continue;
             }
-            emit dataChanged(index(*it, 0), index(*it, ColumnCount - 1));
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
         }
         if (added.empty())
             return;
         const int first = int(m_slots.size());
         beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
         for (const int slot : added) {
-            m_rowOf.insert(slot, int(m_slots.size()));
+            if (size_t(slot) >= m_rowOf.size())
+                m_rowOf.resize(size_t(slot) + 1, -1);
+            m_rowOf[size_t(slot)] = int(m_slots.size());
             m_slots.push_back(slot);
         }
         endInsertRows();
     }
 
-    void remove(int slot)
+    // Rows gone, each run of neighbours in one removal; the rows after them
+    // are renumbered once.
+    void remove(const std::vector<int> &fileSlots)
     {
-        const auto it = m_rowOf.constFind(slot);
-        if (it == m_rowOf.cend())
+        std::vector<int> rows;
+        for (const int slot : fileSlots) {
+            if (const int row = rowOf(slot); row >= 0)
+                rows.push_back(row);
+        }
+        if (rows.empty())
             return;
-        const int row = *it;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_slots.erase(m_slots.begin() + row);
-        m_rowOf.clear();
-        for (int i = 0; i < int(m_slots.size()); ++i)
-            m_rowOf.insert(m_slots[size_t(i)], i);
-        endRemoveRows();
+        std::sort(rows.begin(), rows.end());
+        for (size_t end = rows.size(); end > 0;) {
+            size_t start = end - 1;
+            while (start > 0 && rows[start - 1] == rows[start] - 1)
+                --start;
+            beginRemoveRows(QModelIndex(), rows[start], rows[end - 1]);
+            for (size_t i = start; i < end; ++i)
+                m_rowOf[size_t(m_slots[size_t(rows[i])])] = -1;
+            m_slots.erase(m_slots.begin() + rows[start], m_slots.begin() + rows[end - 1] + 1);
+            endRemoveRows();
+            end = start;
+        }
+        for (int i = rows.front(); i < int(m_slots.size()); ++i)
+            m_rowOf[size_t(m_slots[size_t(i)])] = i;
     }
+
+    int rowOf(int slot) const { return size_t(slot) < m_rowOf.size() ? m_rowOf[size_t(slot)] : -1; }
 
     int slotAt(int row) const { return m_slots[size_t(row)]; }
 
@@ -125,7 +144,7 @@ public:
         if (role == Qt::DisplayRole || role == kSortRole) {
             switch (column) {
             case File:
-                return filenames::printable(QDir::toNativeSeparators(m_folder.relativeFilePath(row.path)));
+                return filenames::printable(QDir::toNativeSeparators(relativePath(row.path)));
             case ShopId:
                 return filenames::printable(row.shopId); // the file's name when the shop names none
             case Description:
@@ -167,10 +186,18 @@ public:
     }
 
 private:
+    // The rows are the folder's files: their path less the folder's is the
+    // relative one (the view sorts by it, asking for it many times a row).
+    QString relativePath(const QString &path) const
+    {
+        return path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : m_folder.relativeFilePath(path);
+    }
+
     const shopfolder::Index &m_index;
     QDir m_folder;
+    QString m_prefix;
     std::vector<int> m_slots;
-    QHash<int, int> m_rowOf;
+    std::vector<int> m_rowOf; // by slot; -1 for none
 };
 
 // The uses of the items searched for, in file and line order.
@@ -277,7 +304,7 @@ TForm5::TForm5(QWidget *parent)
     , m_filtered(new QSortFilterProxyModel(this))
     , m_uses(new UsesModel(this))
     , m_scanner(new ShopScanner(this))
-    , m_watcher(new QFileSystemWatcher(this))
+    , m_watcher(new FolderWatcher(this))
     , m_usesTimer(new QTimer(this))
 {
     setFont(fonts::sans(11));
@@ -331,9 +358,23 @@ TForm5::TForm5(QWidget *parent)
         ui->cancelScan->setVisible(false);
         showStatus();
         emit scanFinished();
+        // What changed on disk meanwhile is looked at now.
+        lookAgain();
     });
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &TForm5::fileChanged);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TForm5::folderChangedOnDisk);
+    connect(m_watcher, &FolderWatcher::filesChanged, this, [this](const QStringList &paths) {
+        for (const QString &path : paths)
+            m_changedFiles.insert(path);
+        lookAgain();
+    });
+    connect(m_watcher, &FolderWatcher::foldersChanged, this, [this](const QStringList &folders) {
+        for (const QString &folder : folders)
+            m_changedFolders.insert(folder);
+        lookAgain();
+    });
+    connect(m_watcher, &FolderWatcher::changesLost, this, [this] {
+        m_changedFolders.insert(m_folder);
+        lookAgain();
+    });
 }
 
 TForm5::~TForm5() = default;
@@ -354,15 +395,15 @@ void TForm5::showFolder(const QString &folder)
     m_scanner->cancel();
     m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     ui->folderLabel->setText(QDir::toNativeSeparators(m_folder));
-    if (const QStringList watched = m_watcher->files() + m_watcher->directories(); !watched.isEmpty())
-        m_watcher->removePaths(watched);
-    m_watched.clear();
+    m_watcher->clear();
+    m_changedFiles.clear();
+    m_changedFolders.clear();
     m_index.clear();
     m_shops->setFolder(m_folder);
     m_uses->setRows({});
-    m_watcher->addPath(m_folder);
-    m_watched.insert(m_folder);
+    m_watcher->watch(m_folder);
     showProgress(0, 0);
+    m_statusShown.invalidate();
     ui->progress->setVisible(true);
     ui->cancelScan->setVisible(true);
     showStatus();
@@ -393,31 +434,49 @@ void TForm5::fileChanged(const QString &path)
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!absolute.startsWith(m_folder + u'/') || !shopfolder::isShopFileName(absolute))
         return;
-    // Read on the worker: a small job of its own when no scan is running,
-    // else the folder is looked at again once the scan is done.
-    if (m_scanner->isBusy()) {
-        connect(m_scanner, &ShopScanner::finished, this, [this, absolute] { fileChanged(absolute); },
-                Qt::SingleShotConnection);
-        return;
-    }
-    m_scanner->readFiles({absolute});
+    m_changedFiles.insert(absolute);
+    lookAgain();
 }
 
-void TForm5::folderChangedOnDisk(const QString &)
+void TForm5::lookAgain()
 {
-    if (m_folder.isEmpty())
+    // Read on the worker: a small job of its own when no scan is running,
+    // else once the scan is done.
+    if (m_folder.isEmpty() || m_scanner->isBusy() || (m_changedFiles.isEmpty() && m_changedFolders.isEmpty()))
         return;
-    if (m_scanner->isBusy()) {
-        connect(m_scanner, &ShopScanner::finished, this, [this] { folderChangedOnDisk(m_folder); },
-                Qt::SingleShotConnection);
-        return;
+    QStringList folders;
+    if (m_changedFolders.contains(m_folder)) {
+        folders << m_folder;
+    } else {
+        // A folder under another changed is walked with it.
+        for (const QString &folder : std::as_const(m_changedFolders)) {
+            bool within = false;
+            for (QString up = folder; !within && up.size() > m_folder.size();) {
+                up.truncate(up.lastIndexOf(u'/'));
+                within = m_changedFolders.contains(up);
+            }
+            if (!within)
+                folders << folder;
+        }
     }
+    // The rows of the folders walked, to read only what changed there.
     QHash<QString, ShopScanner::Seen> seen;
-    for (int row = 0; row < m_shops->rowCount(); ++row) {
-        const shopfolder::FileRow &file = m_index.row(m_shops->slotAt(row));
-        seen.insert(file.path, {file.lastChange, file.size});
+    if (!folders.isEmpty()) {
+        for (int row = 0; row < m_shops->rowCount(); ++row) {
+            const shopfolder::FileRow &file = m_index.row(m_shops->slotAt(row));
+            for (QString up = file.path; up.size() > m_folder.size();) {
+                up.truncate(up.lastIndexOf(u'/'));
+                if (m_changedFolders.contains(up)) {
+                    seen.insert(file.path, {file.lastChange, file.size});
+                    break;
+                }
+            }
+        }
     }
-    m_scanner->rescan(m_folder, seen);
+    const QStringList files = m_changedFiles.values();
+    m_changedFiles.clear();
+    m_changedFolders.clear();
+    m_scanner->look(files, folders, seen);
 }
 
 void TForm5::showProgress(int done, int total)
@@ -429,51 +488,60 @@ void TForm5::showProgress(int done, int total)
 
 void TForm5::take(std::vector<shopfolder::ScannedFile> &files, int done, int total)
 {
+    // Once the files are counted, room is made for them all at once.
+    if (total > 0)
+        m_index.reserve(total);
     std::vector<int> fileSlots;
     fileSlots.reserve(files.size());
     for (shopfolder::ScannedFile &file : files) {
         const int slot = m_index.put(std::move(file));
         fileSlots.push_back(slot);
-        watch(m_index.row(slot));
+        watchFolderOf(m_index.row(slot).path);
     }
     m_shops->put(fileSlots);
-    showProgress(done, total);
-    showStatus();
+    showStatusWhileReading(done, total);
     if (!m_where.isEmpty() && !m_usesTimer->isActive())
         m_usesTimer->start();
 }
 
 void TForm5::drop(const QStringList &paths)
 {
+    std::vector<int> fileSlots;
     for (const QString &path : paths) {
-        const int slot = m_index.slotOf(path);
-        if (slot < 0)
-            continue;
-        m_shops->remove(slot);
-        m_index.remove(path);
-        m_watched.remove(path);
-        m_watcher->removePath(path);
+        if (const int slot = m_index.slotOf(path); slot >= 0)
+            fileSlots.push_back(slot);
     }
+    m_shops->remove(fileSlots);
+    for (const QString &path : paths)
+        m_index.remove(path);
     showStatus();
     if (!m_where.isEmpty())
         m_usesTimer->start();
 }
 
-void TForm5::watch(const shopfolder::FileRow &row)
+void TForm5::watchFolderOf(const QString &path)
 {
-    if (row.kind == shopfolder::FileRow::Kind::Skipped)
+    // The folders, not each file: a folder's watch tells of its files written,
+    // added and removed. The folders between the file's and the folder shown
+    // too, for folders added there. The system may refuse more watches than
+    // its limit; the rows stay as read.
+    for (QString folder = path.left(path.lastIndexOf(u'/'));
+         folder.size() > m_folder.size() && !m_watcher->isWatched(folder);
+         folder.truncate(folder.lastIndexOf(u'/'))) {
+        if (!m_watcher->watch(folder))
+            break;
+    }
+}
+
+void TForm5::showStatusWhileReading(int done, int total)
+{
+    // At most a few times a second: the status is counted afresh over every
+    // row, and the progress bar paints itself at once when its text changes.
+    if (m_statusShown.isValid() && m_statusShown.elapsed() < 200)
         return;
-    // Files for their changes, folders for files added or removed. The system
-    // may refuse more watches than its limit; the rows stay as read.
-    if (!m_watched.contains(row.path)) {
-        m_watched.insert(row.path);
-        m_watcher->addPath(row.path);
-    }
-    const QString dir = QFileInfo(row.path).absolutePath();
-    if (!m_watched.contains(dir)) {
-        m_watched.insert(dir);
-        m_watcher->addPath(dir);
-    }
+    showProgress(done, total);
+    showStatus();
+    m_statusShown.start();
 }
 
 void TForm5::findUses(const QString &text)

@@ -3,6 +3,7 @@
 #include "core/folder/WhereUsed.h"
 #include "gui/ItemNames.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QWidget>
 
@@ -10,7 +11,7 @@
 #include <vector>
 
 class Catalog;
-class QFileSystemWatcher;
+class FolderWatcher;
 class QSortFilterProxyModel;
 class QTimer;
 class ShopScanner;
@@ -67,12 +68,13 @@ private:
     void take(std::vector<shopfolder::ScannedFile> &files, int done, int total);
     void showProgress(int done, int total);
     void drop(const QStringList &paths);
-    void watch(const shopfolder::FileRow &row);
+    void watchFolderOf(const QString &path);
+    void lookAgain();
+    void showStatusWhileReading(int done, int total);
     void refreshUses();
     void openShopAt(const QModelIndex &index);
     void openUseAt(const QModelIndex &index);
     void showStatus();
-    void folderChangedOnDisk(const QString &dir);
 
     std::unique_ptr<Ui::TForm5> ui;
     shopfolder::Index m_index;
@@ -81,9 +83,12 @@ private:
     QSortFilterProxyModel *m_filtered;
     UsesModel *m_uses;
     ShopScanner *m_scanner;
-    QFileSystemWatcher *m_watcher;
+    FolderWatcher *m_watcher;
     QTimer *m_usesTimer;
     QString m_folder;
     QString m_where;
-    QSet<QString> m_watched; // what the watcher was given
+    // Changed on disk (or saved), to be read again once no scan runs.
+    QSet<QString> m_changedFiles;
+    QSet<QString> m_changedFolders;
+    QElapsedTimer m_statusShown;
 };

@@ -107,6 +107,14 @@ void Index::clear()
     m_uses = 0;
 }
 
+void Index::reserve(qsizetype files)
+{
+    if (files <= qsizetype(m_files.capacity()))
+        return;
+    m_files.reserve(size_t(files));
+    m_byPath.reserve(files);
+}
+
 std::vector<Index::Hit> Index::find(const std::vector<std::int32_t> &items) const
 {
     std::vector<Hit> hits;

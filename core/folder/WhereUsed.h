@@ -37,6 +37,9 @@ public:
     // Forgets the file at `path`; its slot, or -1 when it was not there.
     int remove(const QString &path);
     void clear();
+    // Room for `files` files, so that taking them in never moves the rows
+    // held (a window taking 100,000 files would stall on each doubling).
+    void reserve(qsizetype files);
 
     int slotOf(const QString &path) const { return m_byPath.value(path, -1); }
     bool isUsed(int slot) const { return slot >= 0 && size_t(slot) < m_files.size() && m_files[size_t(slot)].used; }

@@ -7,17 +7,20 @@
 #include "tests/support/ShopFolderFixture.h"
 
 #include "core/base/AppError.h"
+#include "gui/FolderWatcher.h"
 #include "gui/PlainText.h"
 #include "gui/Unit5.h"
 
-#include <QFileSystemWatcher>
 #include <QProgressBar>
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 
 using namespace guitest;
 
@@ -236,6 +239,136 @@ private slots:
                                   QStringList({QStringLiteral("3001.xml|8"), QStringLiteral("sub/3003.xml|1")}), 5000);
     }
 
+    // The window watches the folders, not each file: whatever happens to a
+    // file or a folder of it shows in the rows, and a shop written afterwards
+    // into the folder the change left is seen too.
+    void changesOnDiskShowInTheRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("present"); // a row that must be there
+        QTest::addColumn<QString>("absent");  // no row may start with it
+        QTest::addColumn<QString>("then");    // the folder a new shop goes to next
+
+        QTest::newRow("rewritten in place") << "in place" << "sub/3002.xml|3002||3|0" << "sub/3002.xml|3002|Ore" << "sub";
+        QTest::newRow("renamed over") << "renamed over" << "sub/3002.xml|3002||3|0" << "sub/3002.xml|3002|Ore" << "sub";
+        QTest::newRow("a shop added") << "added" << "sub/3003.xml|3003||1|0" << "" << "sub";
+        QTest::newRow("a shop removed") << "removed" << "sub/3002.xml|3002|Ore trader|1|1" << "3001.xml" << "";
+        QTest::newRow("a folder moved in") << "folder moved in" << "new/3005.xml|3005||1|0" << "" << "new";
+        QTest::newRow("an empty folder made") << "folder made" << "3001.xml|3001|Weapons|2|0" << "" << "made";
+        QTest::newRow("a folder renamed") << "folder renamed" << "moved/3002.xml|3002|Ore trader|1|1" << "sub/" << "moved";
+        QTest::newRow("a folder removed") << "folder removed" << "3001.xml|3001|Weapons|2|0" << "sub/" << "";
+    }
+
+    void changesOnDiskShowInTheRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, present);
+        QFETCH(QString, absent);
+        QFETCH(QString, then);
+        QTemporaryDir dir;
+        const QDir root(dir.filePath(QStringLiteral("shops")));
+        QVERIFY(QDir().mkpath(root.path()) && shopfixture::make(root.path()));
+        TForm5 window;
+        window.setCatalog(std::make_shared<const Catalog>(shopfixture::catalog()));
+        window.show();
+        QSignalSpy finished(&window, &TForm5::scanFinished);
+        window.showFolder(root.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && !window.isScanning(), 10000);
+        QTableView *table = child<QTableView>(&window, "shops");
+        const auto rows = [table] { return rowsOf(table, 5); };
+        QVERIFY(rows().contains(QStringLiteral("sub/3002.xml|3002|Ore trader|1|1")));
+        // The folders with shops, and no file.
+        QStringList watched = window.findChild<FolderWatcher *>()->folders();
+        watched.sort();
+        QCOMPARE(watched, QStringList({root.path(), root.filePath(QStringLiteral("sub"))}));
+
+        const QByteArray three = "<list>\n"
+                                 "<item id=\"1\"><production id=\"58\" count=\"1\" enchant=\"0\"/></item>\n"
+                                 "<item id=\"2\"><production id=\"58\" count=\"2\" enchant=\"0\"/></item>\n"
+                                 "<item id=\"3\"><production id=\"58\" count=\"3\" enchant=\"0\"/></item>\n"
+                                 "</list>\n";
+        const QByteArray one = "<list><item id=\"1\"><production id=\"57\" count=\"4\" enchant=\"1\"/></item></list>";
+        const auto at = [&root](const char *name) { return root.filePath(QString::fromLatin1(name)); };
+        if (change == QLatin1String("in place")) {
+            QVERIFY(shopfixture::write(at("sub/3002.xml"), three));
+        } else if (change == QLatin1String("renamed over")) {
+            QVERIFY(shopfixture::write(at("sub/.3002.xml.new"), three));
+            QCOMPARE(std::rename(QFile::encodeName(at("sub/.3002.xml.new")).constData(),
+                                 QFile::encodeName(at("sub/3002.xml")).constData()),
+                     0);
+        } else if (change == QLatin1String("added")) {
+            QVERIFY(shopfixture::write(at("sub/3003.xml"), one));
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(at("3001.xml")));
+        } else if (change == QLatin1String("folder moved in")) {
+            const QString outside = dir.filePath(QStringLiteral("new"));
+            QVERIFY(QDir().mkpath(outside) && shopfixture::write(outside + QStringLiteral("/3005.xml"), one));
+            QVERIFY(QDir().rename(outside, at("new")));
+        } else if (change == QLatin1String("folder made")) {
+            QVERIFY(QDir().mkpath(at("made")));
+            QTest::qWait(FolderWatcher::kGatherMs * 3); // the files come after the folder
+        } else if (change == QLatin1String("folder renamed")) {
+            QVERIFY(QDir().rename(at("sub"), at("moved")));
+        } else if (change == QLatin1String("folder removed")) {
+            QVERIFY(QDir(at("sub")).removeRecursively());
+        }
+        const auto shown = [&] {
+            const QStringList now = rows();
+            return now.contains(present)
+                   && (absent.isEmpty() || std::none_of(now.cbegin(), now.cend(), [&](const QString &row) {
+                          return row.startsWith(absent);
+                      }));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+        const QString next = root.filePath(then.isEmpty() ? QStringLiteral("3009.xml") : then + QStringLiteral("/3009.xml"));
+        QVERIFY(shopfixture::write(next, one));
+        const QString nextRow = (then.isEmpty() ? QString() : then + u'/') + QStringLiteral("3009.xml|3009||1|0");
+        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(nextRow), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isScanning(), 10000);
+        QVERIFY(shown());
+    }
+
+    // A few thousand files in forty folders: forty-one watches (the folder
+    // and its subfolders), none a file's; a file rewritten deep down shows.
+    void aLargeFolderIsWatchedByItsFolders()
+    {
+        QTemporaryDir dir;
+        constexpr int kTop = 10, kSub = 3, kPer = 100;
+        QStringList folders{dir.path()};
+        for (int t = 0; t < kTop; ++t) {
+            folders << dir.filePath(QStringLiteral("t%1").arg(t));
+            for (int u = 0; u < kSub; ++u) {
+                const QString sub = dir.filePath(QStringLiteral("t%1/s%2").arg(t).arg(u));
+                QVERIFY(QDir().mkpath(sub));
+                folders << sub;
+                for (int i = 0; i < kPer; ++i)
+                    QVERIFY(shopfixture::write(QStringLiteral("%1/%2.xml").arg(sub).arg(i),
+                                               "<list><item id=\"1\"><production id=\"58\" count=\"1\" "
+                                               "enchant=\"0\"/></item></list>"));
+            }
+        }
+        TForm5 window;
+        window.setCatalog(std::make_shared<const Catalog>(shopfixture::catalog()));
+        window.show();
+        QSignalSpy finished(&window, &TForm5::scanFinished);
+        window.showFolder(dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && !window.isScanning(), 20000);
+        QTableView *table = child<QTableView>(&window, "shops");
+        QCOMPARE(table->model()->rowCount(), kTop * kSub * kPer);
+        const QList<FolderWatcher *> watchers = window.findChildren<FolderWatcher *>();
+        QCOMPARE(watchers.size(), 1);
+        QStringList watched = watchers.first()->folders();
+        watched.sort();
+        folders.sort();
+        QCOMPARE(watched, folders);
+        for (const QFileSystemWatcher *qtWatcher : window.findChildren<QFileSystemWatcher *>())
+            QVERIFY(qtWatcher->files().isEmpty());
+
+        QVERIFY(shopfixture::write(dir.filePath(QStringLiteral("t9/s2/99.xml")),
+                                   "<list><item id=\"1\"/><item id=\"2\"/></list>"));
+        QTRY_VERIFY_WITH_TIMEOUT(rowsOf(table, 5).contains(QStringLiteral("t9/s2/99.xml|99||2|2")), 10000);
+    }
+
     void aSaveFromTheEditorShowsInItsRow_data()
     {
         QTest::addColumn<QString>("saveAs"); // in the session's folder
@@ -264,7 +397,7 @@ private slots:
         Session s;
         openShops(s);
         QTRY_VERIFY_WITH_TIMEOUT(scanned(), 10000);
-        const QList<QFileSystemWatcher *> watchers = Form5->findChildren<QFileSystemWatcher *>();
+        const QList<FolderWatcher *> watchers = Form5->findChildren<FolderWatcher *>();
         QCOMPARE(watchers.size(), 1);
         watchers.first()->blockSignals(true);
         Form5->findUses(QStringLiteral("58"));
