@@ -625,6 +625,10 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
         <source>Пропущено: ссылка на папку внутри выбранной, её файлы читаются под их собственным путём</source>
         <translation>Skipped: a link to a folder inside the one chosen, whose files are read under their own path</translation>
     </message>
+    <message>
+        <source>Пропущено: ссылка ведёт на файл вне выбранной папки</source>
+        <translation>Skipped: a link to a file outside the folder chosen</translation>
+    </message>
 </context>
 <context>
     <name>ShopXml</name>

@@ -267,6 +267,18 @@ bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, con
                     continue;
                 }
                 type = S_ISREG(target.st_mode) ? DT_REG : DT_FIFO;
+                // A shop is read where it lies inside the folder chosen, never
+                // through a link out of it.
+                if (shopName && type == DT_REG) {
+                    const QByteArray real = realPath(joined(dir.native, entry.native));
+                    if (real.isEmpty())
+                        continue; // changed since it was looked at
+                    if (!within(real, rootReal)) {
+                        if (!visit({path, QCoreApplication::translate("ShopFolder", "Пропущено: ссылка ведёт на файл вне выбранной папки"), false}))
+                            return false;
+                        continue;
+                    }
+                }
             }
             if (!shopName)
                 continue;

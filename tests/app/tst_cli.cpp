@@ -122,6 +122,7 @@ const QByteArray kHostileShop = "<list>\n"
 // Folders made to lead the walk astray, each under hostile/:
 //   proc/     a.xml and proc -> /proc
 //   out/      out -> ../../shops, a folder outside
+//   fileout/  far.xml -> ../../outside.xml, a shop outside
 //   locked/   a.xml and sub/ (sub.xml in it) that cannot be listed
 //   names/    bad\xff\xfe.xml, and bad\uFFFD\uFFFD.xml (<list/>) as Qt's conversion would name it; dir\xff/d.xml
 //   lines/    a name with a line break, a tab and a backslash
@@ -130,7 +131,7 @@ bool makeHostile(const QString &root)
 {
     const QByteArray at = QFile::encodeName(root) + "/hostile/";
     for (const char *folder : {"", "proc", "out", "locked", "locked/sub", "names", "names/dir\xff", "lines", "order",
-                               "order/b"}) {
+                               "order/b", "fileout"}) {
         if (::mkdir(at + folder, 0755) != 0)
             return false;
     }
@@ -141,7 +142,9 @@ bool makeHostile(const QString &root)
            && writeNamed(at + "names/bad\xef\xbf\xbd\xef\xbf\xbd.xml", "<list/>\n")
            && writeNamed(at + "names/dir\xff/d.xml", kHostileShop)
            && writeNamed(at + "lines/a\nb\tc\\d.xml", kHostileShop) && ::symlink("b", at + "order/a") == 0
-           && writeNamed(at + "order/b/b.xml", kHostileShop);
+           && writeNamed(at + "order/b/b.xml", kHostileShop)
+           && writeNamed(QFile::encodeName(root) + "/outside.xml", kHostileShop)
+           && ::symlink("../../outside.xml", at + "fileout/far.xml") == 0;
 }
 
 } // namespace
@@ -549,6 +552,12 @@ void TestCli::hostileFolders_data()
         << outside("out/out");
     QTest::newRow("where: a link to a folder outside")
         << QStringList{where, QStringLiteral("hostile/out")} << 1 << QString() << outside("out/out");
+    const QString fileOutside =
+        line("fileout/far.xml").chopped(1) + QStringLiteral(": note: Skipped: a link to a file outside the folder chosen\n");
+    QTest::newRow("check: a link to a shop outside")
+        << QStringList{catalog, check, QStringLiteral("hostile/fileout")} << 0 << QString() << fileOutside;
+    QTest::newRow("where: a link to a shop outside")
+        << QStringList{where, QStringLiteral("hostile/fileout")} << 1 << QString() << fileOutside;
     QTest::newRow("check: an unreadable subfolder")
         << QStringList{catalog, check, QStringLiteral("hostile/locked")} << 2 << warning("locked/a.xml") << locked;
     QTest::newRow("where: an unreadable subfolder")
