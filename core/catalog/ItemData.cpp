@@ -127,8 +127,6 @@ Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item
     }
     document.kind = handler.kind();
     document.skipped = handler.skipped();
-    if (document.kind == Kind::Items && items.size() == first && document.skipped == 0)
-        document.kind = Kind::NotItems; // a list of no items (a shop's list, say)
     return document;
 }
 
@@ -156,7 +154,11 @@ Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool
                 return true;
             }
             budget -= file.bytes.size();
-            const Document document = readDocument(decode(std::move(file.bytes)), maxId, data.items);
+            const size_t before = data.items.size();
+            Document document = readDocument(decode(std::move(file.bytes)), maxId, data.items);
+            // A list of no named items (a shop's, say) is no item data.
+            if (document.kind == Kind::Items && data.items.size() == before)
+                document.kind = Kind::NotItems;
             switch (document.kind) {
             case Kind::Items:
                 if (document.skipped > 0)

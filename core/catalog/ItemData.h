@@ -44,7 +44,8 @@ struct Data
 // returns early, with `stopped`.
 Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool *stop = nullptr);
 
-// What one document holds, when it is item data: its root is `list`.
+// What one document is: item data when its root is `list` (its items, if
+// any, added to `items`), another kind of XML, or no well-formed XML.
 enum class Kind { Items, NotItems, Broken };
 struct Document
 {
