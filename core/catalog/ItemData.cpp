@@ -143,7 +143,13 @@ Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool
                 note(found.path, found.note);
                 return true;
             }
-            boundedfile::Result file = boundedfile::read(found.path, budget);
+            // A large file stops within a piece of it, as an items.ini does.
+            const boundedfile::PieceVisitor stillWanted = [stop](const char *, qsizetype, qsizetype) {
+                return !(stop && stop->load(std::memory_order_relaxed));
+            };
+            boundedfile::Result file = boundedfile::read(found.path, budget, boundedfile::Links::Follow, stillWanted);
+            if (file.fault == boundedfile::Fault::Stopped)
+                return false;
             if (file.fault == boundedfile::Fault::TooLarge) {
                 note(found.path, QCoreApplication::translate("ItemData", "Пропущено: данные предметов больше %1 ГиБ в сумме")
                                      .arg(QString::number(IniFile::kMaxFileBytes >> 30)));

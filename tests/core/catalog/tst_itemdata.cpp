@@ -58,6 +58,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void lineBreakRefused();
+    void stopped();
 
 private:
     QString put(const QString &name, const QByteArray &bytes);
@@ -208,6 +209,16 @@ void TestItemData::lineBreakRefused()
     QString refusal;
     QCOMPARE(itemdata::itemsIni(data, refusal), std::nullopt);
     QCOMPARE(refusal, QStringLiteral("the name of item 4 holds a line break, which an items.ini line cannot hold"));
+}
+
+// Told to stop (the splash closed), the reading gives up: what it returns is
+// for no one, and says so.
+void TestItemData::stopped()
+{
+    put(QStringLiteral("data/a.xml"), "<list><item id=\"1\" name=\"One\"/></list>");
+    const std::atomic_bool stop{true};
+    const Catalog catalog = Catalog::load(m_dir->filePath(QStringLiteral("data")), {}, &stop);
+    QCOMPARE(catalog.readFault(), IniFile::ReadFault::Stopped);
 }
 
 QTEST_GUILESS_MAIN(TestItemData)
