@@ -12,7 +12,8 @@ namespace {
 // --catalog's own line; its default places follow the options (catalogPlacesHelp).
 QString catalogHelp()
 {
-    return QStringLiteral("The item catalog (default: the first that exists of the catalog places below).");
+    return QStringLiteral("The item catalog: an items.ini, or the server's item data (a folder of item XML files, or one "
+                          "such file) (default: the first that exists of the catalog places below).");
 }
 
 // The catalogs looked for without --catalog, in the order they are tried,
@@ -42,6 +43,13 @@ struct Options
                                             "on a usage error or a file that cannot be read or is not a shop."),
                              QStringLiteral("ITEM")};
     QCommandLineOption catalog{QStringLiteral("catalog"), catalogHelp(), QStringLiteral("PATH")};
+    QCommandLineOption makeCatalog{QStringLiteral("make-catalog"),
+                                   QStringLiteral("Write an items.ini (given with -o) from the server's item data PATH "
+                                                  "(a folder of item XML files, or one such file), without opening a "
+                                                  "window."),
+                                   QStringLiteral("PATH")};
+    QCommandLineOption output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("With --make-catalog, the items.ini to write."), QStringLiteral("FILE")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
                             QStringLiteral("LANG")};
@@ -82,6 +90,8 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.check);
     parser.addOption(options.where);
     parser.addOption(options.catalog);
+    parser.addOption(options.makeCatalog);
+    parser.addOption(options.output);
     parser.addOption(options.lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("With --check or --where, the documents and folders to read; otherwise a shop file "
@@ -131,6 +141,20 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("--lang must be ru or en, not '%1'.").arg(result.lang));
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.makeCatalog) || parser.isSet(options.output)) {
+        if (parser.isSet(options.check) || parser.isSet(options.where) || !files.isEmpty())
+            return fail(QStringLiteral("--make-catalog takes no FILE, nor --check or --where."));
+        result.itemData = parser.value(options.makeCatalog);
+        result.output = parser.value(options.output);
+        if (!parser.isSet(options.makeCatalog))
+            return fail(QStringLiteral("-o is for --make-catalog PATH."));
+        if (result.itemData.isEmpty())
+            return fail(QStringLiteral("--make-catalog needs a PATH."));
+        if (result.output.isEmpty())
+            return fail(QStringLiteral("--make-catalog needs -o FILE, the items.ini to write."));
+        result.mode = CommandLine::Mode::MakeCatalog;
+        return result;
+    }
     if (parser.isSet(options.where)) {
         if (parser.isSet(options.check))
             return fail(QStringLiteral("--check and --where cannot be used together."));

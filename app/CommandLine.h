@@ -11,6 +11,7 @@ struct CommandLine
         Window,     // the editor (the usual start)
         Check,      // --check PATH...: findings to stdout, no window
         Where,      // --where ITEM PATH...: the uses of an item to stdout, no window
+        MakeCatalog, // --make-catalog PATH -o FILE: an items.ini from item data
         Help,       // -h, --help
         Version,    // -v, --version
         UsageError, // `error` says what is wrong
@@ -22,6 +23,8 @@ struct CommandLine
     QString catalogPath; // --catalog; empty: the first of the usual places (core/CatalogLocation)
     QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
     QString openFile;    // Window: a shop file to open, or empty
+    QString itemData;    // MakeCatalog: the item data (a folder or a file)
+    QString output;      // MakeCatalog: the items.ini to write
     QString error;       // UsageError: the message
 
     bool operator==(const CommandLine &) const = default;

@@ -10,6 +10,8 @@ namespace command {
 int check(const CommandLine &commandLine);
 // --where: every use of the item in the documents, on stdout.
 int where(const CommandLine &commandLine);
+// --make-catalog: an items.ini written from item data.
+int makeCatalog(const CommandLine &commandLine);
 
 } // namespace command
 

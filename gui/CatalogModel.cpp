@@ -15,7 +15,7 @@ int CatalogModel::rowCount(const QModelIndex &parent) const
 
 int CatalogModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : m_catalog->hasTypes() ? 3 : 2;
 }
 
 QVariant CatalogModel::data(const QModelIndex &index, int role) const
@@ -23,7 +23,14 @@ QVariant CatalogModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
     const int row = index.row() + firstRow();
-    return index.column() == 0 ? m_catalog->idText(row) : m_catalog->name(row);
+    switch (index.column()) {
+    case 0:
+        return m_catalog->idText(row);
+    case 1:
+        return m_catalog->name(row);
+    default:
+        return m_catalog->type(row);
+    }
 }
 
 Qt::ItemFlags CatalogModel::flags(const QModelIndex &) const

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// The catalog's item rows as the picker's two-column grid (ID, name). The
+// The catalog's item rows as the picker's grid: ID, name, and the type when
+// the catalog has types (item data). The
 // catalog's row 0 is the grid's fixed row whenever there is more than one
 // row: the view's header stands for it, so it stays in view while the rows
 // scroll, and the model's rows start at catalog row 1 (firstRow()). A

@@ -70,6 +70,11 @@ std::optional<shop::PickedItem> TForm3::choose()
 void TForm3::setCatalog(std::shared_ptr<const Catalog> catalog)
 {
     m_model.setCatalog(std::move(catalog));
+    // The type, where the catalog has it, takes its room from the name.
+    QTableView *grid = ui->StringGrid1;
+    grid->setColumnWidth(1, m_model.columnCount() > 2 ? 485 : 645);
+    if (m_model.columnCount() > 2)
+        grid->setColumnWidth(2, 160);
     showFixedRow();
     // A grid's first current row is its first non-fixed one.
     m_onFixedRow = false;

@@ -81,6 +81,30 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>чтение прервано</source>
         <translation>the reading was stopped</translation>
     </message>
+    <message>
+        <source>повреждён: %1</source>
+        <translation>broken: %1</translation>
+    </message>
+    <message>
+        <source>в нём нет ни одного предмета</source>
+        <translation>it holds no item</translation>
+    </message>
+    <message>
+        <source>это папка без данных предметов, а не обычный файл</source>
+        <translation>it is a folder with no item data in it, not a regular file</translation>
+    </message>
+    <message>
+        <source>Файлов данных предметов с пометками: %1.</source>
+        <translation>Item data files with notes: %1.</translation>
+    </message>
+    <message>
+        <source>… и ещё %1</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Из данных предметов %1 прочитано не всё.</source>
+        <translation>Not all of the item data %1 was read.</translation>
+    </message>
 </context>
 <context>
     <name>EntryCommands</name>
@@ -239,6 +263,33 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>«%1» — не целое число</source>
         <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+</context>
+<context>
+    <name>ItemData</name>
+    <message>
+        <source>Пропущено предметов без номера от 1 до %1 или без имени: %2</source>
+        <translation>Items skipped for want of an ID from 1 to %1 or a name: %2</translation>
+    </message>
+    <message>
+        <source>строка %1, столбец %2: %3</source>
+        <translation>line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>Пропущено: данные предметов больше %1 ГиБ в сумме</source>
+        <translation>Skipped: the item data is more than %1 GiB in all</translation>
+    </message>
+    <message>
+        <source>Пропущено: %1</source>
+        <translation>Skipped: %1</translation>
+    </message>
+    <message>
+        <source>Пропущено: это не данные предметов</source>
+        <translation>Skipped: not item data</translation>
+    </message>
+    <message>
+        <source>Пропущено: файл повреждён (%1)</source>
+        <translation>Skipped: a broken file (%1)</translation>
     </message>
 </context>
 <context>

@@ -2,10 +2,12 @@
 
 #include "core/base/IntConv.h"
 #include "core/io/Prefault.h"
+#include "core/io/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <new>
@@ -30,6 +32,17 @@ bool parseItemKey(QByteArrayView key, std::int32_t count, std::uint32_t &id) noe
     return true;
 }
 
+// Whether the text read as an INI is XML instead: item data, or no catalog.
+bool looksLikeXml(const QByteArray &text) noexcept
+{
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '<';
+    }
+    return false;
+}
+
 } // namespace
 
 Catalog Catalog::load(const QString &path, const Progress &progress, const std::atomic_bool *stop)
@@ -41,11 +54,49 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
     report("Preloading");
     report("Handle file");
     IniFile::ReadResult read;
-    IniFile ini = IniFile::open(path, &read, stop);
-    report("Loading items");
     Catalog catalog;
+    const bool folder = QFileInfo(path).isDir();
+    IniFile ini = folder ? IniFile() : IniFile::open(path, &read, stop);
+    report("Loading items");
     try {
-        catalog = fromIni(std::move(ini), stop);
+        std::optional<itemdata::Data> items;
+        if (folder) {
+            items = itemdata::readFolder(path, std::uint32_t(kMaxCount), stop);
+            if (items->stopped)
+                read.fault = IniFile::ReadFault::Stopped;
+            else if (items->items.empty())
+                read.fault = IniFile::ReadFault::NotAFile; // a folder, and none of item data
+        } else if (read.fault == IniFile::ReadFault::None && looksLikeXml(ini.text())) {
+            // A file of item data is one XML document; XML of another kind is
+            // read as the INI it is not, and so said.
+            std::vector<itemdata::Item> found;
+            const itemdata::Document document = itemdata::readDocument(
+                ini.decode({0, ini.text().size()}), std::uint32_t(kMaxCount), found);
+            if (document.kind == itemdata::Kind::Broken) {
+                items.emplace();
+                read.fault = IniFile::ReadFault::Unreadable;
+                read.reason = QCoreApplication::translate("Catalog", "повреждён: %1").arg(document.fault);
+            } else if (document.kind == itemdata::Kind::Items) {
+                items.emplace();
+                items->items = std::move(found);
+                if (document.skipped > 0)
+                    items->notes.push_back({path, QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
+                                                      .arg(QString::number(kMaxCount), QString::number(document.skipped))});
+            }
+        }
+        if (items) {
+            ini = IniFile();
+            if (read.fault == IniFile::ReadFault::None && items->items.empty()) {
+                read.fault = IniFile::ReadFault::Unreadable;
+                read.reason = QCoreApplication::translate("Catalog", "в нём нет ни одного предмета");
+            }
+            std::vector<itemdata::Note> notes = std::move(items->notes);
+            catalog = read.fault == IniFile::ReadFault::None ? fromItems(std::move(items->items)) : fromIni(IniFile());
+            catalog.m_itemData = true;
+            catalog.m_notes = std::move(notes);
+        } else {
+            catalog = fromIni(std::move(ini), stop);
+        }
     } catch (const std::bad_alloc &) {
         // What was built so far is freed by now: go on as without a file.
         read = {IniFile::ReadFault::OutOfMemory, {}, read.size};
@@ -133,6 +184,78 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     return catalog;
 }
 
+Catalog Catalog::fromItems(std::vector<itemdata::Item> items)
+{
+    // By ID, the first of equal IDs kept, as the first key of an INI wins.
+    std::stable_sort(items.begin(), items.end(), [](const itemdata::Item &a, const itemdata::Item &b) { return a.id < b.id; });
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const itemdata::Item &a, const itemdata::Item &b) { return a.id == b.id; }),
+                items.end());
+    QByteArray text = QByteArrayLiteral("[items]\n");
+    std::vector<Entry, prefault::Allocator<Entry>> entries;
+    entries.reserve(items.size());
+    std::vector<QString> typeNames{QString()};
+    QHash<QString, std::uint16_t> typeIndex;
+    std::vector<std::uint16_t> typeOf;
+    std::vector<std::int8_t> stackable;
+    typeOf.reserve(items.size());
+    stackable.reserve(items.size());
+    for (const itemdata::Item &item : items) {
+        text += QByteArray::number(item.id);
+        text += '=';
+        const QByteArray name = item.name.toUtf8();
+        const qsizetype length = name.size() > IniFile::kMaxValueChars
+                                     ? textcodec::utf8PrefixForUnits(name, IniFile::kMaxValueChars)
+                                     : name.size();
+        const auto offset = std::uint64_t(text.size());
+        text += QByteArrayView(name.constData(), length);
+        text += '\n';
+        entries.push_back({item.id, std::uint32_t(offset), std::uint16_t(offset >> 32), std::uint16_t(length)});
+        std::uint16_t type = 0;
+        if (!item.type.isEmpty()) {
+            const auto it = typeIndex.constFind(item.type);
+            if (it != typeIndex.constEnd()) {
+                type = *it;
+            } else if (typeNames.size() <= 0xFFFF) {
+                type = std::uint16_t(typeNames.size());
+                typeIndex.insert(item.type, type);
+                typeNames.push_back(item.type);
+            }
+        }
+        typeOf.push_back(type);
+        stackable.push_back(item.stackable);
+    }
+    Catalog catalog;
+    catalog.m_ini = IniFile::fromBytes(std::move(text));
+    catalog.m_loaded = true;
+    catalog.m_requested = items.empty() ? 0 : std::int32_t(items.back().id);
+    catalog.m_rows = catalog.m_requested + 1;
+    catalog.m_entries = std::move(entries);
+    catalog.m_typeNames = std::move(typeNames);
+    catalog.m_typeOf = std::move(typeOf);
+    catalog.m_stackable = std::move(stackable);
+    return catalog;
+}
+
+QString Catalog::type(int row) const
+{
+    if (m_typeOf.empty() || row <= 0 || row >= m_rows)
+        return {};
+    const Entry *entry = find(row);
+    return entry ? m_typeNames[m_typeOf[size_t(entry - m_entries.data())]] : QString();
+}
+
+std::optional<bool> Catalog::stackable(int row) const noexcept
+{
+    if (m_stackable.empty() || row <= 0 || row >= m_rows)
+        return std::nullopt;
+    const Entry *entry = find(row);
+    if (!entry)
+        return std::nullopt;
+    const std::int8_t value = m_stackable[size_t(entry - m_entries.data())];
+    return value < 0 ? std::nullopt : std::optional<bool>(value > 0);
+}
+
 const Catalog::Entry *Catalog::find(int row) const noexcept
 {
     if (row <= 0 || m_entries.empty())
@@ -210,6 +333,8 @@ QString Catalog::readFaultReason() const
     case F::Link:
     case F::Folder:
     case F::NotAFile:
+        if (m_itemData)
+            return QCoreApplication::translate("Catalog", "это папка без данных предметов, а не обычный файл");
         return QCoreApplication::translate("Catalog", "это не обычный файл, а папка, канал или устройство");
     case F::TooLarge:
         return QCoreApplication::translate("Catalog", "файл больше %1 ГиБ (%2 байт)")
@@ -238,14 +363,39 @@ QString Catalog::countFaultReason() const
     return {};
 }
 
+namespace {
+
+// The files of item data skipped, a few of them by name.
+QString notesText(const std::vector<itemdata::Note> &notes)
+{
+    if (notes.empty())
+        return {};
+    constexpr size_t kShown = 10;
+    QString text = QCoreApplication::translate("Catalog", "Файлов данных предметов с пометками: %1.")
+                       .arg(QString::number(notes.size()));
+    for (size_t i = 0; i < std::min(notes.size(), kShown); ++i)
+        text += u'\n' + notes[i].path + QStringLiteral(": ") + notes[i].text;
+    if (notes.size() > kShown)
+        text += u'\n' + QCoreApplication::translate("Catalog", "… и ещё %1").arg(QString::number(notes.size() - kShown));
+    return text;
+}
+
+} // namespace
+
 QString Catalog::notice() const
 {
     const QString where = m_path.isEmpty() ? QStringLiteral("items.ini") : m_path;
+    const QString notes = notesText(m_notes);
     if (m_read.fault != IniFile::ReadFault::None) {
-        return QCoreApplication::translate("Catalog", "Каталог предметов не загружен: %1.\n%2\n"
-                                                      "В списке предметов только предмет 1, «Error!».")
-            .arg(readFaultReason(), where);
+        const QString text = QCoreApplication::translate("Catalog", "Каталог предметов не загружен: %1.\n%2\n"
+                                                                    "В списке предметов только предмет 1, «Error!».")
+                                 .arg(readFaultReason(), where);
+        return notes.isEmpty() ? text : text + u'\n' + notes;
     }
+    if (m_itemData && !notes.isEmpty())
+        return QCoreApplication::translate("Catalog", "Из данных предметов %1 прочитано не всё.").arg(where) + u'\n' + notes;
+    if (m_itemData)
+        return {};
     switch (m_countFault) {
     case CountFault::None:
         break;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/catalog/IniFile.h"
+#include "core/catalog/ItemData.h"
 #include "core/io/Prefault.h"
 
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,13 @@
 // (1..N) is the item with ID r. Names stay where they are in the file's text
 // and are decoded when asked for, so a loaded catalog costs the file's size
 // plus one small record per key present.
+//
+// The catalog may also be the server's own item data (core/catalog/ItemData.h):
+// a folder of it, or one file of it. Its names are then laid out as the text
+// of an "items.ini" of their own ("ID=name" lines in UTF-8, in ID order), so
+// that everything that reads names or searches the text in place works on
+// it unchanged; N is the highest ID, and the item's type and whether it
+// stacks are kept beside.
 class Catalog
 {
 public:
@@ -34,7 +43,8 @@ public:
         NotInteger, // "1 000", "8663 ; comment", "5.0": one item
     };
 
-    // Reads the catalog at `path`, reporting "Preloading", "Handle file" and
+    // Reads the catalog at `path` (an items.ini, a folder of item data, or a
+    // file of it: a file whose text is XML with a `list` root), reporting "Preloading", "Handle file" and
     // "Loading items" on the way. A file that cannot be read, or running out
     // of memory on the way, is no error: the catalog is then that of a
     // missing file and readFault() says why.
@@ -68,6 +78,17 @@ public:
     // Where row's name lies in the file's text; false for row 0 and missing keys.
     bool nameSpan(int row, IniFile::Span &span) const noexcept;
 
+    // Read from item data rather than an items.ini.
+    bool isItemData() const noexcept { return m_itemData; }
+    // Whether any item has a type: the picker then shows them.
+    bool hasTypes() const noexcept { return m_typeNames.size() > 1; }
+    // Column 2: the item's type as the data gives it; empty where it gives none.
+    QString type(int row) const;
+    // Whether the item stacks, where the data says.
+    std::optional<bool> stackable(int row) const noexcept;
+    // The files of item data skipped, or read only in part, and why.
+    const std::vector<itemdata::Note> &itemDataNotes() const noexcept { return m_notes; }
+
     bool isCapped() const noexcept { return m_requested > kMaxCount; }
     bool isLoaded() const noexcept { return m_loaded; }
     const IniFile &ini() const noexcept { return m_ini; }
@@ -97,6 +118,7 @@ private:
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     static Catalog fromIni(IniFile ini, const std::atomic_bool *stop);
+    static Catalog fromItems(std::vector<itemdata::Item> items);
     const Entry *find(int row) const noexcept;
 
     IniFile m_ini;
@@ -109,4 +131,11 @@ private:
     std::int32_t m_requested = 0;
     bool m_loaded = false;
     bool m_inFileOrder = true;
+    bool m_itemData = false;
+    // Item data only: the types by index (0: none), each entry's type and
+    // whether it stacks (-1: not said), by the entry's index.
+    std::vector<QString> m_typeNames;
+    std::vector<std::uint16_t> m_typeOf;
+    std::vector<std::int8_t> m_stackable;
+    std::vector<itemdata::Note> m_notes;
 };

@@ -190,6 +190,13 @@ void TestCli::initTestCase()
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shops")));
     QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
+    // The shops' items as a server's item data: a folder of two files.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("item data/more")));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("item data/a.xml")),
+                       "<list><item id=\"1\" type=\"Weapon\" name=\"Iron Sword\"/>"
+                       "<item id=\"2\" type=\"Armor\" name=\"Лёгкий щит\"/></list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("item data/more/b.xml")),
+                       "<list><item id=\"58\" name=\"Bow\"/><item id=\"57\" name=\"Кусок руды\"/></list>\n"));
     QVERIFY(makeHostile(m_dir.path()));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
@@ -294,6 +301,25 @@ void TestCli::exitCodesAndOutput_data()
     QTest::newRow("where: by a part of the name")
         << QStringList{shops, QStringLiteral("--where=РУДЫ"), QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub/")}
         << 0 << ore << QString();
+    QTest::newRow("where: by a part of the name, item data as the catalog")
+        << QStringList{QStringLiteral("--catalog"), QStringLiteral("item data"), QStringLiteral("--where=руды"),
+                       QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub/")}
+        << 0 << ore << QString();
+    QTest::newRow("make a catalog from item data")
+        << QStringList{QStringLiteral("--make-catalog"), QStringLiteral("item data"), QStringLiteral("-o"),
+                       QStringLiteral("made.ini")}
+        << 0 << QString() << QString();
+    QTest::newRow("make a catalog from what is no item data")
+        << QStringList{QStringLiteral("--make-catalog=items.ini"), QStringLiteral("-o"), QStringLiteral("made.ini")}
+        << 2 << QString()
+        << QStringLiteral("tradeloom-maker: \"%1\" is not item data (a folder of item XML files, or one such file "
+                          "whose root is <list>)\n").arg(m_dir.filePath(QStringLiteral("items.ini")));
+    QTest::newRow("make a catalog without -o")
+        << QStringList{QStringLiteral("--make-catalog"), QStringLiteral("item data")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --make-catalog needs -o FILE, the items.ini to write.\n") + kTry;
+    QTest::newRow("-o without --make-catalog")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("made.ini")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: -o is for --make-catalog PATH.\n") + kTry;
     QTest::newRow("where: used nowhere")
         << QStringList{where, QStringLiteral("60"), QStringLiteral("shops/3001.xml")} << 1 << QString() << QString();
     QTest::newRow("where: no name holds it")

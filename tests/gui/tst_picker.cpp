@@ -3,6 +3,8 @@
 
 #include "tests/support/GuiTestSupport.h"
 
+#include "tests/support/FileTestSupport.h"
+
 #include <QHeaderView>
 
 using namespace guitest;
@@ -33,6 +35,35 @@ private Q_SLOTS:
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 16);
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(Form3->currentRow(), 1);
+    }
+
+    // The server's item data as the catalog: its types in a column of their
+    // own, the rows and picking as with an items.ini.
+    void itemDataShowsTheTypeColumn()
+    {
+        Session s;
+        const QString folder = s.dir.filePath(QStringLiteral("item data"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/more")));
+        QVERIFY(filetest::writeBytes(folder + QStringLiteral("/a.xml"),
+                                     "<list><item id=\"3\" type=\"Weapon\" name=\"Reed Flute\"/>"
+                                     "<item id=\"5\" type=\"EtcItem\" name=\"Moss Pebble\" additionalName=\"Damp\"/></list>"));
+        QVERIFY(filetest::writeBytes(folder + QStringLiteral("/more/b.xml"), "<list><item id=\"9\" name=\"Гвоздь\"/></list>"));
+        s.startWithFile(folder);
+        QTableView *grid = child<QTableView>(Form3, "StringGrid1");
+        QCOMPARE(grid->model()->rowCount(), 9);
+        QCOMPARE(grid->model()->columnCount(), 3);
+        QCOMPARE(grid->model()->index(4, 1).data().toString(), QStringLiteral("Moss Pebble [Damp]"));
+        QCOMPARE(grid->model()->index(4, 2).data().toString(), QStringLiteral("EtcItem"));
+        QCOMPARE(grid->model()->index(2, 2).data().toString(), QStringLiteral("Weapon"));
+        QCOMPARE(grid->model()->index(8, 2).data().toString(), QString());
+        QCOMPARE(grid->model()->index(3, 1).data().toString(), QStringLiteral("Error!"));
+        // The three columns fit where the two did.
+        QCOMPARE(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), 53 + 645);
+        pickWith(button("SpeedButton2"), QStringLiteral("5"));
+        QCOMPARE(box("prod_id")->text(), QStringLiteral("5"));
+        QCOMPARE(box("prod_desc")->text(), QStringLiteral("Moss Pebble [Damp]"));
+        QVERIFY(s.errors.isEmpty());
+        QVERIFY(s.notices.isEmpty());
     }
 
     void searchAndOkFillTheProduct()

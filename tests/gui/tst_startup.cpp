@@ -155,6 +155,29 @@ private Q_SLOTS:
         QVERIFY(s.notices.constFirst().contains(path));
     }
 
+    // Item data with a file that gives nothing: the items read are the
+    // catalog, and the notice names the file skipped.
+    void itemDataWithABrokenFileLoadsTheRestAndSaysWhich()
+    {
+        Session s;
+        const QString folder = s.dir.filePath(QStringLiteral("item data"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile good(folder + QStringLiteral("/a.xml"));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("<list><item id=\"2\" name=\"Clay Cup\"/></list>");
+        good.close();
+        QFile broken(folder + QStringLiteral("/b.xml"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<list><item id=\"3\" name=\"Half\">");
+        broken.close();
+        s.startWithFile(folder);
+        QCOMPARE(Form3->catalog().rowCount(), 3);
+        QCOMPARE(Form3->catalog().name(2), QStringLiteral("Clay Cup"));
+        QCOMPARE(Form3->catalog().readFault(), IniFile::ReadFault::None);
+        QTRY_COMPARE_WITH_TIMEOUT(s.notices.size(), 1, 5000);
+        QVERIFY2(s.notices.constFirst().contains(folder + QStringLiteral("/b.xml")), qPrintable(s.notices.constFirst()));
+    }
+
     void aCountAboveTheBoundLoadsTheBoundAndSaysSo()
     {
         Session s;

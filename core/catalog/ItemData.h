@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The game server's own item data, read as a catalog: a folder of XML files
+// (with its subfolders) or one such file, each a `list` of `item` elements
+// with an `id` and a `name`, an `additionalName`, a `type` and `<set
+// name="…" val="…"/>` children where the data has them.
+namespace itemdata {
+
+struct Item
+{
+    std::uint32_t id = 0;
+    QString name; // "Name [Additional]" when there is an additionalName
+    QString type; // empty where the data gives none
+    // Whether it stacks: -1 where the data does not say, else 0 or 1.
+    std::int8_t stackable = -1;
+};
+
+// A file that gave nothing, or not all it holds, and why.
+struct Note
+{
+    QString path;
+    QString text;
+};
+
+struct Data
+{
+    std::vector<Item> items; // in the order read; an ID may come more than once (the first wins)
+    std::vector<Note> notes;
+    bool stopped = false;
+};
+
+// Reads the folder `path` (walked as the shops folder is: no links out of
+// it, no /proc, FIFOs and devices skipped) or the file `path`. The bytes
+// read in all, and so what is held, stay under the catalog's bound on its
+// file; IDs above `maxId` are left out with a note. Once `stop` is set it
+// returns early, with `stopped`.
+Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool *stop = nullptr);
+
+// What one document is: item data when its root is `list` (its items, if
+// any, added to `items`), another kind of XML, or no well-formed XML.
+enum class Kind { Items, NotItems, Broken };
+struct Document
+{
+    Kind kind = Kind::NotItems;
+    QString fault;         // Broken: where and why ("line 3, column 7: …")
+    std::uint32_t skipped = 0; // item elements without a usable ID or name, or past maxId
+};
+Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item> &items);
+
+// The text of a file's bytes, by the catalog's rule for its encoding (a
+// byte-order mark, else UTF-8 when the bytes are, else Windows-1251).
+QString decode(QByteArray bytes);
+
+// An item ID as the data writes it: plain decimal, 1 to maxId.
+bool parseId(QStringView text, std::uint32_t maxId, std::uint32_t &id) noexcept;
+
+} // namespace itemdata
+
+class Catalog;
+
+namespace itemdata {
+
+// The catalog as an items.ini the program reads back unchanged: UTF-8 with
+// a byte-order mark, [system] itemscount= the highest ID, and every item as
+// "ID=name" under [items], a name quoted where the reader would otherwise
+// trim its blanks or take its own quotes off. A name no line can hold (one
+// with a line break) is refused: nothing then, and `refusal` says which.
+std::optional<QByteArray> itemsIni(const Catalog &catalog, QString &refusal);
+
+} // namespace itemdata
