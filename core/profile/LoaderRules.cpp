@@ -1,6 +1,7 @@
 #include "core/profile/LoaderRules.h"
 
 #include <QChar>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <limits>
@@ -198,7 +199,9 @@ std::optional<NameFault> fileFault(Server server, QStringView relative)
     case Server::Enchant: {
         if (!name.endsWith(u".xml"))
             return skipped(QStringLiteral("its name does not end in \".xml\" (case matters)"));
-        const QString id = name.toString().remove(QStringLiteral(".xml"));
+        // Removed as a pattern whose "." is any character: "1xml.xml" leaves nothing.
+        static const QRegularExpression dotXml(QStringLiteral(".xml"));
+        const QString id = name.toString().remove(dotXml);
         if (!parse(Grammar::Int, id))
             return skipped(QStringLiteral("its name is not a number (the shop ID it reads is \"%1\")").arg(id));
         return std::nullopt;
