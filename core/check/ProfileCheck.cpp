@@ -71,6 +71,19 @@ public:
 
     bool startElement(QStringView name, qsizetype begin, qsizetype, const Attributes &attributes) override
     {
+        if (!m_rootSeen) {
+            m_rootSeen = true;
+            if (!named(m_server, name, u"list")) {
+                // The schema has no such element; the others find no entry in it.
+                if (m_server == Server::Schema)
+                    add(begin, Severity::Error,
+                        failing(m_server) + QStringLiteral(": the root element is <%1>, not <list>").arg(name.toString()));
+                else
+                    add(begin, Severity::Warning,
+                        QStringLiteral("the server reads no entry: the root element is <%1>, not <list>").arg(name.toString()));
+                return false;
+            }
+        }
         if (m_server == Server::Schema)
             return schemaStart(name, begin, attributes);
         if (m_server == Server::Exact && !exactName(name, begin))
@@ -298,8 +311,20 @@ private:
                             .arg(attribute.toString(), a->value.toString(),
                                  positive ? QStringLiteral(" above 0") : QString()));
         };
+        const auto schemaBoolean = [&](QStringView element, QStringView attribute) {
+            const Attribute *a = shopxml::findAttribute(attributes, attribute);
+            if (!a)
+                return;
+            const QStringView v = a->value.trimmed();
+            if (v != u"true" && v != u"false" && v != u"1" && v != u"0")
+                add(a->offset, Severity::Error,
+                    subjectOf(element, attributes) + QStringLiteral(": ") + refuses +
+                        QStringLiteral(": %1 \"%2\" is not true, false, 1 or 0").arg(attribute.toString(), a->value.toString()));
+        };
         if (name == u"list") {
             m_listBegin = begin;
+            schemaBoolean(u"list", u"applyTaxes");
+            schemaBoolean(u"list", u"maintainEnchantment");
             onlyAllowed(u"list", {u"applyTaxes", u"maintainEnchantment", u"useRate", u"xmlns:xsi",
                                   u"xsi:noNamespaceSchemaLocation"});
             if (!shopxml::findAttribute(attributes, u"xsi:noNamespaceSchemaLocation"))
@@ -327,6 +352,8 @@ private:
                 onlyAllowed(element, {u"id", u"count", u"maintainIngredient"});
             schemaNumber(element, u"id", false);
             schemaNumber(element, u"count", true);
+            if (!production)
+                schemaBoolean(element, u"maintainIngredient");
         } else if (name != u"npcs" && name != u"npc") {
             add(begin, Severity::Error,
                 refuses + QStringLiteral(": its schema has no element <%1>").arg(name.toString()));
@@ -358,6 +385,7 @@ private:
     std::vector<Open> m_items;
     qsizetype m_listBegin = 0;
     int m_entries = 0;
+    bool m_rootSeen = false;
 };
 
 // Both checks from one reading.

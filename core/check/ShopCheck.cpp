@@ -170,7 +170,8 @@ public:
     {
         if (!m_rootSeen) {
             m_rootSeen = true;
-            if (!shopxml::isName(name, u"list")) {
+            // A server's profile says what its server makes of the root.
+            if (m_scope == Scope::Everything && !shopxml::isName(name, u"list")) {
                 const QString shown = name.toString();
                 m_found.add(begin, Severity::Error, [&shown] {
                     return Messages{QStringLiteral("not a multisell list: the root element is <%1>, not <list>").arg(shown),

@@ -84,8 +84,8 @@ inline std::optional<qint64> wholeNumber(QStringView text) noexcept
 
 // What the checks look at. CatalogOnly leaves the number grammars, the
 // `item` ids, `enchant` and the entries' shape to the checks of a server's
-// profile (core/check/ProfileCheck), which know what that server reads:
-// only the root and whether a numeric id is an item of the catalog remain.
+// profile (core/check/ProfileCheck), which know what that server reads, and
+// the root: only whether a numeric id is an item of the catalog remains.
 enum class Scope { Everything, CatalogOnly };
 
 // What a check found beyond the findings it reported.

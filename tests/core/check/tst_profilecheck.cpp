@@ -192,6 +192,24 @@ void TestProfileCheck::findings_data()
         << QStringList{QStringLiteral("3:7: error: item x: %1: id \"x\" is not a number it reads (a whole number from "
                                       "-2147483648 to 2147483647)").arg(refused)};
 
+    // A root other than list; one in another case where names are any case.
+    const QString shopRoot = kDeclaration + QStringLiteral("<shop>\n<item/>\n</shop>\n");
+    QTest::newRow("root shop, long")
+        << Server::Long << shopRoot
+        << QStringList{QStringLiteral("2:1: warning: the server reads no entry: the root element is <shop>, not <list>")};
+    QTest::newRow("root shop, schema")
+        << Server::Schema << shopRoot
+        << QStringList{QStringLiteral("2:1: error: %1: the root element is <shop>, not <list>").arg(refused)};
+    QTest::newRow("root LIST, decode")
+        << Server::Decode
+        << kDeclaration + QStringLiteral("<LIST>\n<Item>\n<INGREDIENT id=\"1\" count=\"1\"/>\n<production id=\"2\" count=\"1\"/>\n</Item>\n</LIST>\n")
+        << QStringList();
+    QTest::newRow("a boolean that is not, schema")
+        << Server::Schema
+        << shop(QStringLiteral(" id=\"1\" count=\"1\" maintainIngredient=\"yes\""), QStringLiteral(" id=\"2\" count=\"1\""),
+                QString(), kSchemaList)
+        << QStringList{QStringLiteral("4:30: error: ingredient 1: %1: maintainIngredient \"yes\" is not true, false, 1 or 0").arg(refused)};
+
     // The catalog is still asked: item 3 is listed as "Error!".
     QTest::newRow("not an item of the catalog, long")
         << Server::Long << shop(QStringLiteral(" id=\"3\" count=\"1\""), QStringLiteral(" id=\"2\" count=\"1\""))
