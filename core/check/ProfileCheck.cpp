@@ -69,8 +69,10 @@ public:
     {
     }
 
-    bool startElement(QStringView name, qsizetype begin, qsizetype, const Attributes &attributes) override
+    bool startElement(QStringView name, qsizetype begin, qsizetype end, const Attributes &attributes) override
     {
+        if (named(m_server, name, u"npc"))
+            npc(begin, end);
         if (!m_rootSeen) {
             m_rootSeen = true;
             if (!named(m_server, name, u"list")) {
@@ -278,6 +280,22 @@ private:
         } else if (!m_items.empty()) {
             m_items.back().chances += value;
         }
+    }
+
+    // An npc's text, up to the next tag: a number in the families that read
+    // it, where one that is not refuses the file or stops the loading.
+    void npc(qsizetype begin, qsizetype end)
+    {
+        if (m_server != Server::Decode && m_server != Server::Exact && m_server != Server::Schema)
+            return;
+        const qsizetype next = m_document.indexOf(u'<', end);
+        const QStringView text = QStringView(m_document).sliced(end, (next < 0 ? m_document.size() : next) - end);
+        const bool read = m_server == Server::Schema ? profile::parse(Grammar::Integer, text).has_value()
+                                                     : profile::parse(Grammar::Int, text).has_value();
+        if (!read)
+            add(begin, Severity::Error,
+                QStringLiteral("npc: ") + failing(m_server) +
+                    QStringLiteral(": its text \"%1\" is not a number it reads").arg(text.toString()));
     }
 
     // ---- schema ----

@@ -210,6 +210,19 @@ void TestProfileCheck::findings_data()
                 QString(), kSchemaList)
         << QStringList{QStringLiteral("4:30: error: ingredient 1: %1: maintainIngredient \"yes\" is not true, false, 1 or 0").arg(refused)};
 
+    // The npcs a shop is sold by, where they are read.
+    const QString npcs = kDeclaration + QStringLiteral("<list>\n<npcs>\n<npc>30001</npc>\n<npc> 30002</npc>\n</npcs>\n<item>\n"
+                                                       "<ingredient id=\"1\" count=\"1\"/>\n<production id=\"2\" count=\"1\"/>\n"
+                                                       "</item>\n</list>\n");
+    QTest::newRow("an npc with a blank, long") << Server::Long << npcs << QStringList();
+    QTest::newRow("an npc with a blank, decode")
+        << Server::Decode << npcs
+        << QStringList{QStringLiteral("5:1: error: npc: %1: its text \" 30002\" is not a number it reads").arg(refused)};
+    QTest::newRow("an npc with a blank, exact")
+        << Server::Exact << npcs
+        << QStringList{QStringLiteral("5:1: error: npc: the server stops the loading of every shop: its text \" 30002\" is not "
+                                      "a number it reads")};
+
     // The catalog is still asked: item 3 is listed as "Error!".
     QTest::newRow("not an item of the catalog, long")
         << Server::Long << shop(QStringLiteral(" id=\"3\" count=\"1\""), QStringLiteral(" id=\"2\" count=\"1\""))
