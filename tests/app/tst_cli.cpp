@@ -432,6 +432,10 @@ void TestCli::help()
     QCOMPARE(result.err, QString());
     for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
+    // How to tell each server family, a line each.
+    for (const char *family : {"  enchant  ", "  numbered  ", "  long  ", "  schema  ", "  decode  ", "  exact  "})
+        QVERIFY2(result.out.contains(QLatin1String(family)), family);
+    QVERIFY(result.out.contains(QLatin1String("--server <NAME>")));
     // The catalogs in the order they are looked for, each whole on a line of
     // its own however long its folder: the user's, then the one beside the
     // program.
