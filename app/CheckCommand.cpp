@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QString>
 
@@ -92,7 +93,21 @@ int check(const CommandLine &commandLine)
     // A folder at a time: a file's place inside its folder is what a server
     // takes or skips it by.
     for (const QString &given : commandLine.files) {
+        QHash<qint64, QString> shopIds; // decode: the first file of each shop ID in this folder
         whole = forEachDocument(QStringList{given}, [&](const QString &path) {
+            if (server == profile::Server::Decode) {
+                if (const std::optional<qint64> id = profile::decodeShopId(insideGiven(given, path))) {
+                    const auto first = shopIds.constFind(*id);
+                    if (first != shopIds.cend()) {
+                        print(stdout, QStringLiteral("%1:1:1: warning: the server keeps one of this file and %2: both "
+                                                     "are shop %3, and the one it reads last replaces the other\n")
+                                          .arg(filenames::printable(path), filenames::printable(*first), QString::number(*id)));
+                        status = std::max<int>(status, kExitFindings);
+                    } else {
+                        shopIds.insert(*id, path);
+                    }
+                }
+            }
             // A file the server never reads as a shop: said, and not read.
             if (const std::optional<profile::NameFault> skip =
                     server ? profile::fileFault(*server, insideGiven(given, path)) : std::nullopt) {

@@ -234,4 +234,12 @@ std::optional<NameFault> fileFault(Server server, QStringView relative)
     return std::nullopt;
 }
 
+std::optional<qint64> decodeShopId(QStringView relative)
+{
+    if (fileFault(Server::Decode, relative))
+        return std::nullopt;
+    const qsizetype slash = relative.lastIndexOf(u'/');
+    return parse(Grammar::Int, relative.sliced(slash + 1).chopped(4));
+}
+
 } // namespace profile

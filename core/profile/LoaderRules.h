@@ -45,4 +45,8 @@ struct NameFault
 // the server loads it as any other shop.
 std::optional<NameFault> fileFault(Server server, QStringView relative);
 
+// The shop ID `decode` gives a file it takes (a second file of the same ID
+// replaces the first there); nothing for a name it does not take.
+std::optional<qint64> decodeShopId(QStringView relative);
+
 } // namespace profile

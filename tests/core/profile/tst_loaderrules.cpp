@@ -22,6 +22,7 @@ private slots:
     void numbers();
     void fileNames_data();
     void fileNames();
+    void decodeShopIds();
 };
 
 void TestLoaderRules::numbers_data()
@@ -124,6 +125,17 @@ void TestLoaderRules::fileNames()
         QVERIFY2(fault->message.startsWith(QLatin1String(said)), qPrintable(fault->message));
     }
     QCOMPARE(got, effects);
+}
+
+// The shop ID decode files a shop under: the same for names that differ in
+// case, folder or zeros before the digits.
+void TestLoaderRules::decodeShopIds()
+{
+    QCOMPARE(profile::decodeShopId(u"3001.xml"), std::optional<qint64>(3001));
+    QCOMPARE(profile::decodeShopId(u"items/3001.XML"), std::optional<qint64>(3001));
+    QCOMPARE(profile::decodeShopId(u"custom/03001.xml"), std::optional<qint64>(3001));
+    QCOMPARE(profile::decodeShopId(u"sub/3001.xml"), std::nullopt);
+    QCOMPARE(profile::decodeShopId(u"abc.xml"), std::nullopt);
 }
 
 QTEST_APPLESS_MAIN(TestLoaderRules)
