@@ -2,6 +2,7 @@
 
 #include "core/base/FileNames.h"
 #include "core/catalog/CatalogLocation.h"
+#include "core/profile/ServerProfile.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -27,6 +28,20 @@ QString catalogPlacesHelp()
     return text;
 }
 
+// How to tell which family a server is, a line each: after the options,
+// as the catalog places are.
+QString serverFamiliesHelp()
+{
+    return QStringLiteral(
+        "\nServer families for --server (what the server's shops folder holds, what its own shops use):\n"
+        "  enchant   any *.xml in all subfolders; entries carry enchant, a <config> child on <list>\n"
+        "  numbered  only the folder itself; <item id=\"N\"> on every entry, applyTaxes on <list>\n"
+        "  long      the folder and custom/; no item id, no enchant, counts past 32 bits\n"
+        "  schema    a multisell.xsd beside or above the folder; xsi:noNamespaceSchemaLocation on <list>\n"
+        "  decode    the folder, items/ and custom/; enchantmentLevel and chance on products\n"
+        "  exact     every file of any name; <npcs> on <list>, shops called by file name\n");
+}
+
 struct Options
 {
     QCommandLineOption check{QStringLiteral("check"),
@@ -42,6 +57,12 @@ struct Options
                                             "N enchant E. Exit status: 0 when the item is used, 1 when it is not, 2 "
                                             "on a usage error or a file that cannot be read or is not a shop."),
                              QStringLiteral("ITEM")};
+    QCommandLineOption server{QStringLiteral("server"),
+                              QStringLiteral("With --check or --where, read the files as the game server of family NAME "
+                                             "loads them (see the families below): only the files it takes, each "
+                                             "finding saying what that server does. Without it, --check checks the "
+                                             "format this program writes."),
+                              QStringLiteral("NAME")};
     QCommandLineOption catalog{QStringLiteral("catalog"), catalogHelp(), QStringLiteral("PATH")};
     QCommandLineOption makeCatalog{QStringLiteral("make-catalog"),
                                    QStringLiteral("Write an items.ini (given with -o) from the server's item data PATH "
@@ -89,6 +110,7 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.version);
     parser.addOption(options.check);
     parser.addOption(options.where);
+    parser.addOption(options.server);
     parser.addOption(options.catalog);
     parser.addOption(options.makeCatalog);
     parser.addOption(options.output);
@@ -140,6 +162,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (result.lang != u"ru" && result.lang != u"en")
             return fail(QStringLiteral("--lang must be ru or en, not '%1'.").arg(result.lang));
     }
+    if (parser.isSet(options.server)) {
+        result.server = parser.value(options.server);
+        if (!profile::fromName(result.server))
+            return fail(QStringLiteral("--server must be one of %1, not '%2'.")
+                            .arg(profile::names().join(QStringLiteral(", ")), result.server));
+        if (!parser.isSet(options.check) && !parser.isSet(options.where))
+            return fail(QStringLiteral("--server goes with --check or --where."));
+    }
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(options.makeCatalog) || parser.isSet(options.output)) {
         if (parser.isSet(options.check) || parser.isSet(options.where) || !files.isEmpty())
@@ -185,5 +215,5 @@ QString helpText()
     const Options options;
     QCommandLineParser parser;
     setUp(parser, options);
-    return parser.helpText() + catalogPlacesHelp();
+    return parser.helpText() + serverFamiliesHelp() + catalogPlacesHelp();
 }

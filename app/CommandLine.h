@@ -22,6 +22,7 @@ struct CommandLine
     QString item;        // Where: an item ID or a part of its name
     QString catalogPath; // --catalog; empty: the first of the usual places (core/CatalogLocation)
     QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
+    QString server;      // Check, Where: --server, a profile's name (core/profile); empty: not given
     QString openFile;    // Window: a shop file to open, or empty
     QString itemData;    // MakeCatalog: the item data (a folder or a file)
     QString output;      // MakeCatalog: the items.ini to write

@@ -7,7 +7,10 @@
 #include "core/catalog/CatalogLocation.h"
 #include "core/folder/ReaderPool.h"
 #include "core/folder/WhereUsed.h"
+#include "core/profile/LoaderRules.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -47,14 +50,30 @@ int where(const CommandLine &commandLine)
     // show go with them, in the same order.
     std::mutex mutex;
     std::deque<QString> shownNames;
+    const std::optional<profile::Server> server = profile::fromName(commandLine.server);
     const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
-        forEachFound(commandLine.files, [&](shopfolder::Found &&file) {
-            {
-                const std::lock_guard lock(mutex);
-                shownNames.push_back(filenames::printable(file.path));
-            }
-            return put(std::move(file));
-        });
+        for (const QString &given : commandLine.files) {
+            bool more = true;
+            forEachFound(QStringList{given}, [&](shopfolder::Found &&file) {
+                // A file that server never loads as a shop is passed over,
+                // with the note why.
+                if (server && file.note.isEmpty()) {
+                    const QString folder = QDir::cleanPath(given) + u'/';
+                    const QString relative = file.path.startsWith(folder) ? file.path.sliced(folder.size())
+                                                                          : QFileInfo(file.path).fileName();
+                    if (const std::optional<profile::NameFault> fault = profile::fileFault(*server, relative))
+                        file.note = fault->message;
+                }
+                {
+                    const std::lock_guard lock(mutex);
+                    shownNames.push_back(filenames::printable(file.path));
+                }
+                more = put(std::move(file));
+                return more;
+            });
+            if (!more)
+                return;
+        }
     };
     const auto take = [&](shopfolder::ScannedFile &&file) {
         QString path;

@@ -161,8 +161,8 @@ private:
 class Rules : public shopxml::Handler
 {
 public:
-    Rules(const QString &document, const Catalog &catalog, Collector &found)
-        : m_document(document), m_catalog(catalog), m_found(found)
+    Rules(const QString &document, const Catalog &catalog, Collector &found, Scope scope)
+        : m_document(document), m_catalog(catalog), m_found(found), m_scope(scope)
     {
     }
 
@@ -170,7 +170,8 @@ public:
     {
         if (!m_rootSeen) {
             m_rootSeen = true;
-            if (!shopxml::isName(name, u"list")) {
+            // A server's profile says what its server makes of the root.
+            if (m_scope == Scope::Everything && !shopxml::isName(name, u"list")) {
                 const QString shown = name.toString();
                 m_found.add(begin, Severity::Error, [&shown] {
                     return Messages{QStringLiteral("not a multisell list: the root element is <%1>, not <list>").arg(shown),
@@ -178,6 +179,11 @@ public:
                 });
                 return false;
             }
+        }
+        if (m_scope == Scope::CatalogOnly) {
+            if (shopxml::isName(name, u"ingredient") || shopxml::isName(name, u"production"))
+                checkCatalogOnly(name, attributes);
+            return true;
         }
         m_found.hold();
         if (shopxml::isName(name, u"item"))
@@ -195,6 +201,8 @@ public:
 
     void endElement(QStringView name, qsizetype) override
     {
+        if (m_scope == Scope::CatalogOnly)
+            return;
         if (!shopxml::isName(name, u"item") || m_items.empty())
             return;
         const OpenItem item = std::move(m_items.back());
@@ -340,6 +348,19 @@ private:
         }
     }
 
+    // Only whether a numeric id is an item of the catalog.
+    void checkCatalogOnly(QStringView name, const Attributes &attributes)
+    {
+        const QString &element = shopxml::isName(name, u"ingredient") ? kIngredient : kProduction;
+        const Attribute *id = findAttribute(attributes, kId);
+        if (!id || !wholeNumber(id->value))
+            return;
+        m_found.hold();
+        Subject subject(m_catalog, element);
+        checkItemId(element, *id, subject);
+        m_found.release();
+    }
+
     // Checks that the id is an item of the catalog, and gives the subject the
     // id and, when it is an item, the item.
     void checkItemId(const QString &element, const Attribute &id, Subject &subject)
@@ -382,6 +403,7 @@ private:
     const QString &m_document;
     const Catalog &m_catalog;
     Collector &m_found;
+    const Scope m_scope;
     bool m_rootSeen = false;
     std::vector<OpenItem> m_items;
     QHash<qint64, qsizetype> m_itemNumbers; // item number -> offset of its first id
@@ -398,9 +420,9 @@ QString severityName(Severity severity)
 struct Checker::State
 {
     State(shopxml::Lines *given, const QString &document, const Catalog &catalog, qsizetype limit,
-          const std::function<void(Finding &&)> &reportTo)
+          const std::function<void(Finding &&)> &reportTo, Scope scope)
         : report(reportTo), own(given ? std::nullopt : std::optional<shopxml::Lines>(std::in_place, document)),
-          found(given ? *given : *own, limit, report), rules(document, catalog, found)
+          found(given ? *given : *own, limit, report), rules(document, catalog, found, scope)
     {
     }
 
@@ -412,14 +434,14 @@ struct Checker::State
 };
 
 Checker::Checker(const QString &document, const Catalog &catalog, qsizetype limit,
-                 const std::function<void(Finding &&)> &report)
-    : m(std::make_unique<State>(nullptr, document, catalog, limit, report))
+                 const std::function<void(Finding &&)> &report, Scope scope)
+    : m(std::make_unique<State>(nullptr, document, catalog, limit, report, scope))
 {
 }
 
 Checker::Checker(shopxml::Lines &lines, const QString &document, const Catalog &catalog, qsizetype limit,
                  const std::function<void(Finding &&)> &report)
-    : m(std::make_unique<State>(&lines, document, catalog, limit, report))
+    : m(std::make_unique<State>(&lines, document, catalog, limit, report, Scope::Everything))
 {
 }
 
@@ -449,9 +471,9 @@ Counts Checker::finish(const std::optional<shopxml::Fault> &fault)
 }
 
 Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
-             const std::function<void(Finding &&finding)> &report)
+             const std::function<void(Finding &&finding)> &report, Scope scope)
 {
-    Checker checker(document, catalog, limit, report);
+    Checker checker(document, catalog, limit, report, scope);
     return checker.finish(shopxml::read(document, checker));
 }
 

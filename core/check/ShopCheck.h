@@ -82,6 +82,12 @@ inline std::optional<qint64> wholeNumber(QStringView text) noexcept
     return negative ? -value : value;
 }
 
+// What the checks look at. CatalogOnly leaves the number grammars, the
+// `item` ids, `enchant` and the entries' shape to the checks of a server's
+// profile (core/check/ProfileCheck), which know what that server reads, and
+// the root: only whether a numeric id is an item of the catalog remains.
+enum class Scope { Everything, CatalogOnly };
+
 // What a check found beyond the findings it reported.
 struct Counts
 {
@@ -98,7 +104,7 @@ struct Counts
 // the others at the element's "<". An XML fault, or a root element other than
 // `list`, is an error and ends the check.
 Counts check(const QString &document, const Catalog &catalog, qsizetype limit,
-             const std::function<void(Finding &&finding)> &report);
+             const std::function<void(Finding &&finding)> &report, Scope scope = Scope::Everything);
 
 // The same checks as a handler of the shop XML reader, for a caller that
 // reads a document once for several ends: feed it every part of `document`,
@@ -107,7 +113,7 @@ class Checker : public shopxml::Handler
 {
 public:
     Checker(const QString &document, const Catalog &catalog, qsizetype limit,
-            const std::function<void(Finding &&finding)> &report);
+            const std::function<void(Finding &&finding)> &report, Scope scope = Scope::Everything);
     // The same, placing its findings with the caller's `lines` of `document`.
     Checker(shopxml::Lines &lines, const QString &document, const Catalog &catalog, qsizetype limit,
             const std::function<void(Finding &&finding)> &report);

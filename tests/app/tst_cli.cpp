@@ -187,6 +187,10 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("empty.xml")), QByteArray()));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad-name.xml")),
                        "<list><item id=\"1\"><production id=\"1\" count=\"1\" enchant=\"0\" $x=\"y\"/></item></list>\n"));
+    // A value holding a line break, which a finding shows escaped.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("3003.xml")),
+                       "<list><item id=\"a&#10;b\"><ingredient id=\"1\" count=\"1\"/>"
+                       "<production id=\"1\" count=\"1\"/></item></list>\n"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shops")));
     QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
@@ -292,7 +296,41 @@ void TestCli::exitCodesAndOutput_data()
                                                 "shops/other.xml:1:1: error: not a multisell list: the root element is <config>, not <list>\n"
                                                 "shops/sub/3002.xml:5:17: warning: ingredient id \"9000\" is not an item of the catalog (IDs 1 to 60)\n")
                               << skippedNotes;
+    const QString server = QStringLiteral("--server");
+    QTest::newRow("--server: a name that is no family")
+        << QStringList{catalog, check, server, QStringLiteral("Long"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --server must be one of enchant, numbered, long, schema, decode, exact, not 'Long'.\n")
+               + kTry;
+    QTest::newRow("--server without --check or --where")
+        << QStringList{server, QStringLiteral("long"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --server goes with --check or --where.\n") + kTry;
+    QTest::newRow("--server: a folder as numbered loads it")
+        << QStringList{shops, check, server, QStringLiteral("numbered"), QStringLiteral("shops")} << 1
+        << QStringLiteral("shops/3001.xml:9:31: warning: ingredient 2: the server never reads enchant: the enchant level \"3\" is "
+                          "ignored (handed out at +0)\n"
+                          "shops/broken.xml:1:1: error: the server stops the loading of every shop: this file's name is not a "
+                          "shop ID (a number up to 2147483647)\n"
+                          "shops/other.xml:1:1: error: the server stops the loading of every shop: this file's name is not a "
+                          "shop ID (a number up to 2147483647)\n"
+                          "shops/sub/3002.xml:1:1: error: the server skips this file: it reads the shops folder itself, never "
+                          "its subfolders\n")
+        << skippedNotes;
+    QTest::newRow("--server: a line break in a value, on one line")
+        << QStringList{catalog, check, QStringLiteral("--server=numbered"), QStringLiteral("3003.xml")} << 1
+        << QStringLiteral("3003.xml:1:13: error: item a\\nb: the server refuses this file: id \"a\\nb\" is not a number it reads "
+                          "(a whole number from -2147483648 to 2147483647)\n")
+        << QString();
     const QString where = QStringLiteral("--where");
+    QTest::newRow("where --server schema: only the files it takes")
+        << QStringList{where, QStringLiteral("57"), server, QStringLiteral("schema"), QStringLiteral("shops")} << 0
+        << QStringLiteral("shops/3001.xml:8:2: ingredient 57 count 5 enchant 0\n")
+        << QStringLiteral("tradeloom-maker: shops/broken.xml: note: the server skips this file: its name is not digits and \".xml\" "
+                          "(case matters)\n"
+                          "tradeloom-maker: shops/other.xml: note: the server skips this file: its name is not digits and \".xml\" "
+                          "(case matters)\n")
+               + skippedNotes
+               + QStringLiteral("tradeloom-maker: shops/sub/3002.xml: note: the server skips this file: it reads only the shops "
+                                "folder and its custom subfolder\n");
     const QString ore = QStringLiteral("shops/3001.xml:8:2: ingredient 57 count 5 enchant 0\n"
                                        "shops/sub/3002.xml:4:16: production 57 count 10 enchant 0\n");
     QTest::newRow("where: by ID, a file and a folder")
@@ -420,6 +458,10 @@ void TestCli::help()
     QCOMPARE(result.err, QString());
     for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
+    // How to tell each server family, a line each.
+    for (const char *family : {"  enchant  ", "  numbered  ", "  long  ", "  schema  ", "  decode  ", "  exact  "})
+        QVERIFY2(result.out.contains(QLatin1String(family)), family);
+    QVERIFY(result.out.contains(QLatin1String("--server <NAME>")));
     // The catalogs in the order they are looked for, each whole on a line of
     // its own however long its folder: the user's, then the one beside the
     // program.
