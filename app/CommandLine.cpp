@@ -2,6 +2,7 @@
 
 #include "core/base/FileNames.h"
 #include "core/catalog/CatalogLocation.h"
+#include "core/profile/ServerProfile.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -41,6 +42,21 @@ struct Options
                                             "N enchant E. Exit status: 0 when the item is used, 1 when it is not, 2 "
                                             "on a usage error or a file that cannot be read or is not a shop."),
                              QStringLiteral("ITEM")};
+    QCommandLineOption convert{QStringLiteral("convert"),
+                               QStringLiteral("Convert the shop documents FILE... to the form the servers of PROFILE "
+                                              "read (%1), each written in place or, with -o, into DIR under its "
+                                              "own name, without opening a window. What the servers of PROFILE "
+                                              "never read and is dropped is printed as FILE:LINE: note: message. "
+                                              "Back to enchant, entries get ids and enchant levels again (0 where "
+                                              "none was kept). Exit status: 0 when all are converted as they "
+                                              "were, 1 when something was dropped, 2 on a usage error or a file "
+                                              "that cannot be read, converted or written (the others are still "
+                                              "converted).")
+                                   .arg(profile::names().join(QStringLiteral(", "))),
+                               QStringLiteral("PROFILE")};
+    QCommandLineOption output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("With --convert, the folder the converted files are written into."),
+                              QStringLiteral("DIR")};
     QCommandLineOption catalog{QStringLiteral("catalog"), catalogHelp(), QStringLiteral("PATH")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
@@ -81,10 +97,12 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.version);
     parser.addOption(options.check);
     parser.addOption(options.where);
+    parser.addOption(options.convert);
+    parser.addOption(options.output);
     parser.addOption(options.catalog);
     parser.addOption(options.lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("With --check or --where, the documents and folders to read; otherwise a shop file "
+                                 QStringLiteral("With --check or --where, the documents and folders to read; with --convert, the documents; otherwise a shop file "
                                                 "to open."),
                                  QStringLiteral("[FILE...]"));
     addQtWindowOptions(parser);
@@ -131,6 +149,26 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("--lang must be ru or en, not '%1'.").arg(result.lang));
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.convert)) {
+        if (parser.isSet(options.check) || parser.isSet(options.where))
+            return fail(QStringLiteral("--convert cannot be used with --check or --where."));
+        result.convertTo = parser.value(options.convert);
+        if (!profile::fromName(result.convertTo))
+            return fail(QStringLiteral("--convert takes one of %1, not '%2'.")
+                            .arg(profile::names().join(QStringLiteral(", ")), result.convertTo));
+        if (parser.isSet(options.output)) {
+            result.outputDir = parser.value(options.output);
+            if (result.outputDir.isEmpty())
+                return fail(QStringLiteral("-o needs a DIR."));
+        }
+        if (files.isEmpty())
+            return fail(QStringLiteral("--convert needs at least one FILE."));
+        result.mode = CommandLine::Mode::Convert;
+        result.files = files;
+        return result;
+    }
+    if (parser.isSet(options.output))
+        return fail(QStringLiteral("-o is only for --convert."));
     if (parser.isSet(options.where)) {
         if (parser.isSet(options.check))
             return fail(QStringLiteral("--check and --where cannot be used together."));

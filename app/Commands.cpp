@@ -41,6 +41,8 @@ int runWithoutWindow(const CommandLine &commandLine)
         return finishCommand(command::check, commandLine);
     case CommandLine::Mode::Where:
         return finishCommand(command::where, commandLine);
+    case CommandLine::Mode::Convert:
+        return finishCommand(command::convert, commandLine);
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Window:

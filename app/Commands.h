@@ -10,6 +10,8 @@ namespace command {
 int check(const CommandLine &commandLine);
 // --where: every use of the item in the documents, on stdout.
 int where(const CommandLine &commandLine);
+// --convert: each file written in the profile's form.
+int convert(const CommandLine &commandLine);
 
 } // namespace command
 
