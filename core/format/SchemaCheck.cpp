@@ -112,9 +112,8 @@ QList<Finding> run(const QByteArray &bytes, const char *encoding)
     if (!wellFormed) {
         if (doc)
             xmlFreeDoc(doc);
-        if (collected.findings.isEmpty())
-            collected.findings << Finding{1, 1, QStringLiteral("Not well-formed XML")};
-        return collected.findings;
+        // The first fault is the one that refuses the file; the rest follow from it.
+        return {collected.findings.value(0, Finding{1, 1, QStringLiteral("Not well-formed XML")})};
     }
     collected.findings.clear(); // the parser's own notes on a document it kept
 

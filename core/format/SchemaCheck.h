@@ -23,7 +23,7 @@ struct Finding
 };
 
 // The findings of a document's bytes, in the encoding its declaration names:
-// its faults as XML, the schema's errors, and a list without the schema
+// its first fault as XML, or the schema's errors, and a list without the schema
 // reference (xsi:noNamespaceSchemaLocation), which the servers refuse as
 // well. Empty when the servers take it. Nothing is fetched: no network, no
 // external entity or DTD is loaded, no entity substituted.
