@@ -28,15 +28,9 @@ void failed(const QString &path, const QString &message)
 int convertFile(profile::Server server, const QString &path, const QString &outputDir)
 {
     QByteArray bytes;
-    try {
-        bytes = multisell::readDocumentFile(path);
-    } catch (const AppError &error) {
-        // The message names the file and the reason, as in the window.
-        print(stderr, programName() + QStringLiteral(": ") + filenames::printable(error.message()) + u'\n');
-        return kExitUsage;
-    }
     profileform::ConvertedDocument converted;
     try {
+        bytes = multisell::readDocumentFile(path);
         converted = profileform::convertDocument(server, bytes, path);
     } catch (const AppError &error) {
         failed(path, error.message());
