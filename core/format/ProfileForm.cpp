@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace profileform {
@@ -257,8 +258,11 @@ ConvertedShop convert(Server server, const QString &shopText, const QString &tag
                      [](const Edit &a, const Edit &b) { return a.at < b.at; });
     ConvertedShop out;
     out.shopText = shopText;
-    for (auto it = converter.edits.rbegin(); it != converter.edits.rend(); ++it)
-        out.shopText.replace(it->at, it->length, it->text);
+    // The last first, so that the places before it stay where they were.
+    for (std::size_t i = converter.edits.size(); i-- > 0;) {
+        const Edit &edit = converter.edits[i];
+        out.shopText.replace(edit.at, edit.length, edit.text);
+    }
     out.listTag = listTag(server, tag);
     for (const auto &[at, message] : converter.losses)
         out.losses << Loss{lines.at(at).first + lineOffset, message};
