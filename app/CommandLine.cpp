@@ -63,6 +63,18 @@ struct Options
                                              "finding saying what that server does. Without it, --check checks the "
                                              "format this program writes."),
                               QStringLiteral("NAME")};
+    QCommandLineOption convert{QStringLiteral("convert"),
+                               QStringLiteral("Convert the shop documents FILE... to the form the servers of PROFILE "
+                                              "read (%1), each written in place or, with -o, into DIR under its "
+                                              "own name, without opening a window. What the servers of PROFILE "
+                                              "never read and is dropped is printed as FILE:LINE: note: message. "
+                                              "Back to enchant, entries get ids and enchant levels again (0 where "
+                                              "none was kept). Exit status: 0 when all are converted as they "
+                                              "were, 1 when something was dropped, 2 on a usage error or a file "
+                                              "that cannot be read, converted or written (the others are still "
+                                              "converted).")
+                                   .arg(profile::names().join(QStringLiteral(", "))),
+                               QStringLiteral("PROFILE")};
     QCommandLineOption catalog{QStringLiteral("catalog"), catalogHelp(), QStringLiteral("PATH")};
     QCommandLineOption makeCatalog{QStringLiteral("make-catalog"),
                                    QStringLiteral("Write an items.ini (given with -o) from the server's item data PATH "
@@ -70,7 +82,9 @@ struct Options
                                                   "window."),
                                    QStringLiteral("PATH")};
     QCommandLineOption output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                              QStringLiteral("With --make-catalog, the items.ini to write."), QStringLiteral("FILE")};
+                              QStringLiteral("With --make-catalog, the items.ini to write (FILE); with --convert, the "
+                                             "folder the converted files are written into (DIR)."),
+                              QStringLiteral("FILE|DIR")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
                             QStringLiteral("LANG")};
@@ -111,12 +125,13 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.check);
     parser.addOption(options.where);
     parser.addOption(options.server);
+    parser.addOption(options.convert);
     parser.addOption(options.catalog);
     parser.addOption(options.makeCatalog);
     parser.addOption(options.output);
     parser.addOption(options.lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("With --check or --where, the documents and folders to read; otherwise a shop file "
+                                 QStringLiteral("With --check or --where, the documents and folders to read; with --convert, the documents; otherwise a shop file "
                                                 "to open."),
                                  QStringLiteral("[FILE...]"));
     addQtWindowOptions(parser);
@@ -171,13 +186,31 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("--server goes with --check or --where."));
     }
     const QStringList files = parser.positionalArguments();
-    if (parser.isSet(options.makeCatalog) || parser.isSet(options.output)) {
+    if (parser.isSet(options.convert)) {
+        if (parser.isSet(options.check) || parser.isSet(options.where) || parser.isSet(options.makeCatalog))
+            return fail(QStringLiteral("--convert cannot be used with --check, --where or --make-catalog."));
+        result.convertTo = parser.value(options.convert);
+        if (!profile::fromName(result.convertTo))
+            return fail(QStringLiteral("--convert takes one of %1, not '%2'.")
+                            .arg(profile::names().join(QStringLiteral(", ")), result.convertTo));
+        if (parser.isSet(options.output)) {
+            result.outputDir = parser.value(options.output);
+            if (result.outputDir.isEmpty())
+                return fail(QStringLiteral("-o needs a DIR."));
+        }
+        if (files.isEmpty())
+            return fail(QStringLiteral("--convert needs at least one FILE."));
+        result.mode = CommandLine::Mode::Convert;
+        result.files = files;
+        return result;
+    }
+    if (parser.isSet(options.output) && !parser.isSet(options.makeCatalog))
+        return fail(QStringLiteral("-o is for --make-catalog PATH or --convert PROFILE."));
+    if (parser.isSet(options.makeCatalog)) {
         if (parser.isSet(options.check) || parser.isSet(options.where) || !files.isEmpty())
             return fail(QStringLiteral("--make-catalog takes no FILE, nor --check or --where."));
         result.itemData = parser.value(options.makeCatalog);
         result.output = parser.value(options.output);
-        if (!parser.isSet(options.makeCatalog))
-            return fail(QStringLiteral("-o is for --make-catalog PATH."));
         if (result.itemData.isEmpty())
             return fail(QStringLiteral("--make-catalog needs a PATH."));
         if (result.output.isEmpty())

@@ -12,14 +12,17 @@ struct CommandLine
         Check,      // --check PATH...: findings to stdout, no window
         Where,      // --where ITEM PATH...: the uses of an item to stdout, no window
         MakeCatalog, // --make-catalog PATH -o FILE: an items.ini from item data
+        Convert,    // --convert PROFILE FILE... [-o DIR]: each file in a server's form, no window
         Help,       // -h, --help
         Version,    // -v, --version
         UsageError, // `error` says what is wrong
     };
 
     Mode mode = Mode::Window;
-    QStringList files;   // Check, Where: the documents and folders, as given
+    QStringList files;   // Check, Where, Convert: the documents (and folders), as given
     QString item;        // Where: an item ID or a part of its name
+    QString convertTo;   // Convert: the profile's name (core/profile/ServerProfile.h)
+    QString outputDir;   // Convert: -o, the folder written into; empty: each file in place
     QString catalogPath; // --catalog; empty: the first of the usual places (core/CatalogLocation)
     QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
     QString server;      // Check, Where: --server, a profile's name (core/profile); empty: not given

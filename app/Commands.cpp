@@ -43,6 +43,8 @@ int runWithoutWindow(const CommandLine &commandLine)
         return finishCommand(command::where, commandLine);
     case CommandLine::Mode::MakeCatalog:
         return finishCommand(command::makeCatalog, commandLine);
+    case CommandLine::Mode::Convert:
+        return finishCommand(command::convert, commandLine);
     case CommandLine::Mode::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Mode::Window:

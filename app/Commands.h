@@ -12,6 +12,8 @@ int check(const CommandLine &commandLine);
 int where(const CommandLine &commandLine);
 // --make-catalog: an items.ini written from item data.
 int makeCatalog(const CommandLine &commandLine);
+// --convert: each file written in the profile's form.
+int convert(const CommandLine &commandLine);
 
 } // namespace command
 

@@ -3,6 +3,7 @@
 
 #include "core/base/FileNames.h"
 #include "core/base/Version.h"
+#include "core/format/SchemaCheck.h"
 #include "core/io/AtomicFile.h"
 #include "tests/support/CheckCatalog.h"
 #include "tests/support/FileTestSupport.h"
@@ -159,6 +160,9 @@ private slots:
     void exitCodesAndOutput();
     void catalogBesideTheProgram();
     void help();
+    void convert_data();
+    void convert();
+    void convertFaults();
     void outputErrors_data();
     void outputErrors();
     void manyFindingsInLittleMemory();
@@ -357,7 +361,7 @@ void TestCli::exitCodesAndOutput_data()
         << QStringLiteral("tradeloom-maker: --make-catalog needs -o FILE, the items.ini to write.\n") + kTry;
     QTest::newRow("-o without --make-catalog")
         << QStringList{QStringLiteral("-o"), QStringLiteral("made.ini")} << 2 << QString()
-        << QStringLiteral("tradeloom-maker: -o is for --make-catalog PATH.\n") + kTry;
+        << QStringLiteral("tradeloom-maker: -o is for --make-catalog PATH or --convert PROFILE.\n") + kTry;
     QTest::newRow("where: used nowhere")
         << QStringList{where, QStringLiteral("60"), QStringLiteral("shops/3001.xml")} << 1 << QString() << QString();
     QTest::newRow("where: no name holds it")
@@ -387,6 +391,19 @@ void TestCli::exitCodesAndOutput_data()
                                     << QStringLiteral("tradeloom-maker: Unknown option 'chek'.\n") + kTry;
     QTest::newRow("unknown option, no --check") << QStringList{QStringLiteral("-x")} << 2 << QString()
                                                 << QStringLiteral("tradeloom-maker: Unknown option 'x'.\n") + kTry;
+    QTest::newRow("--convert to a profile there is not")
+        << QStringList{QStringLiteral("--convert"), QStringLiteral("Schema"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --convert takes one of enchant, numbered, long, schema, decode, exact, "
+                          "not 'Schema'.\n") + kTry;
+    QTest::newRow("--convert without files")
+        << QStringList{QStringLiteral("--convert"), QStringLiteral("schema")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --convert needs at least one FILE.\n") + kTry;
+    QTest::newRow("--convert with --check")
+        << QStringList{check, QStringLiteral("--convert=schema"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --convert cannot be used with --check, --where or --make-catalog.\n") + kTry;
+    QTest::newRow("-o without --convert")
+        << QStringList{check, QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: -o is for --make-catalog PATH or --convert PROFILE.\n") + kTry;
     QTest::newRow("--check without files")
         << QStringList{catalog, check} << 2 << QString()
         << QStringLiteral("tradeloom-maker: --check needs at least one FILE.\n") + kTry;
@@ -456,7 +473,7 @@ void TestCli::help()
     const Run result = run(kProgram, m_dir.path(), {QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
-    for (const char *option : {"--check", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
+    for (const char *option : {"--check", "--convert <PROFILE>", "-o, --output <FILE|DIR>", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
     // How to tell each server family, a line each.
     for (const char *family : {"  enchant  ", "  numbered  ", "  long  ", "  schema  ", "  decode  ", "  exact  "})
@@ -474,6 +491,82 @@ void TestCli::help()
                  places.first().endsWith(QStringLiteral("/tradeloom-maker/items.ini")),
              qPrintable(result.out));
     QVERIFY2(places.indexOf(QStringLiteral("  ") + beside) > 0, qPrintable(result.out));
+}
+
+// A shop of ours into each profile's form and back: the form's bytes, and
+// ours again; the schema's form passes the schema.
+void TestCli::convert_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QByteArray>("converted");
+
+    QByteArray noLevels = kClean;
+    noLevels.replace(" enchant=\"0\"", "");
+    QByteArray schema = noLevels;
+    schema.replace("<item id=\"1\">", "<item>")
+        .replace("<list>", "<list xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                           "xsi:noNamespaceSchemaLocation=\"../xsd/multisell.xsd\">");
+    QTest::newRow("enchant") << QStringLiteral("enchant") << kClean;
+    QTest::newRow("numbered") << QStringLiteral("numbered") << noLevels;
+    QTest::newRow("long") << QStringLiteral("long") << noLevels;
+    QTest::newRow("schema") << QStringLiteral("schema") << schema;
+    QTest::newRow("decode") << QStringLiteral("decode") << noLevels;
+    QTest::newRow("exact") << QStringLiteral("exact") << noLevels;
+}
+
+void TestCli::convert()
+{
+    QFETCH(QString, profile);
+    QFETCH(QByteArray, converted);
+    QTemporaryDir dir(m_dir.filePath(QStringLiteral("convert XXXXXX")));
+    QVERIFY(dir.isValid());
+    const QString shop = dir.filePath(QStringLiteral("3001.xml"));
+    QVERIFY(writeBytes(shop, kClean));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+
+    Run result = run(kProgram, dir.path(), {QStringLiteral("--convert"), profile, QStringLiteral("3001.xml"),
+                                            QStringLiteral("-o"), QStringLiteral("out")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(filetest::readAll(dir.filePath(QStringLiteral("out/3001.xml"))), converted);
+    QCOMPARE(filetest::readAll(shop), kClean);
+    QCOMPARE(schemacheck::validate(converted).isEmpty(), profile == u"schema");
+
+    // Back to ours, in place.
+    result = run(kProgram, dir.path(), {QStringLiteral("--convert=enchant"), QStringLiteral("out/3001.xml")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(filetest::readAll(dir.filePath(QStringLiteral("out/3001.xml"))), kClean);
+    QCOMPARE(filetest::entries(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("3001.xml")});
+}
+
+// Each file on its own: one that cannot be read or converted is said and
+// left as it is, the others are converted; what is dropped is noted.
+void TestCli::convertFaults()
+{
+    QTemporaryDir dir(m_dir.filePath(QStringLiteral("convert XXXXXX")));
+    QVERIFY(dir.isValid());
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("broken.xml")), kBroken));
+    QByteArray levels = kClean;
+    levels.replace("<production id=\"1\" count=\"1\" enchant=\"0\"/>", "<production id=\"1\" count=\"1\" enchant=\"5\"/>");
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("3001.xml")), levels));
+
+    const Run result = run(kProgram, dir.path(), {QStringLiteral("--convert"), QStringLiteral("long"),
+                                                  QStringLiteral("missing.xml"), QStringLiteral("broken.xml"),
+                                                  QStringLiteral("3001.xml")});
+    QCOMPARE(result.err, QStringLiteral("tradeloom-maker: missing.xml: Cannot open file \"%1\". No such file or directory\n"
+                                        "tradeloom-maker: broken.xml: Not a multisell list: line 3, column 8: "
+                                        "Opening and ending tag mismatch.\n")
+                             .arg(dir.filePath(QStringLiteral("missing.xml"))));
+    QCOMPARE(result.out, QStringLiteral("3001.xml:9: note: production enchant=\"5\" dropped: the servers of the long "
+                                        "profile never read it\n"));
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(filetest::readAll(dir.filePath(QStringLiteral("broken.xml"))), kBroken);
+    QByteArray noLevels = kClean;
+    noLevels.replace(" enchant=\"0\"", "");
+    QCOMPARE(filetest::readAll(dir.filePath(QStringLiteral("3001.xml"))), noLevels);
+    QCOMPARE(filetest::entries(dir.path()), (QStringList{QStringLiteral("3001.xml"), QStringLiteral("broken.xml")}));
 }
 
 // Output that cannot be written is said on the standard error, exit 2.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Our well-formedness verdict against libxml2's, for the comparison test and
-// fuzz target (the program itself has no libxml2).
+// fuzz target (the program links libxml2 only for schema validation).
 //
 // Ours is the one --check gives: the bytes decoded as a shop file is, then
 // the shop XML front-end. libxml2's is `xmllint --noout`'s: no network, no
