@@ -4,6 +4,7 @@
 // entry; the open button's menu from the keyboard; the key table.
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ShopTexts.h"
 #include "gui/PlainText.h"
 
 #include <QScopeGuard>
@@ -12,17 +13,8 @@ using namespace guitest;
 
 namespace {
 
-const QString kSword = QStringLiteral("\n"
-                                      "  <!-- Sword -->\n"
-                                      "  <item id=\"1\">\n"
-                                      "    <ingredient id=\"57\" count=\"100\" enchant=\"0\"/>\n"
-                                      "    <production id=\"12\" count=\"1\" enchant=\"0\"/>\n"
-                                      "  </item>\n");
-const QString kShield = QStringLiteral("\n"
-                                       "  <!-- Shield -->\n"
-                                       "  <item id=\"2\">\n"
-                                       "    <production id=\"13\" count=\"1\" enchant=\"0\"/>\n"
-                                       "  </item>\n");
+using shoptexts::kShield;
+using shoptexts::kSword;
 // Written by hand: no comment, single quotes, another attribute, one line.
 const QString kByHand = QStringLiteral("\n  <item id='7' note=\"by hand\"><production id=\"14\" count=\"1\" enchant=\"0\"/></item>\n");
 const QString kShop = kSword + kShield + kByHand;
@@ -188,29 +180,6 @@ private Q_SLOTS:
         QCOMPARE(s.errors, QStringList{error});
         QCOMPARE(plainText(shopText()), shop);
         QVERIFY(!shopText()->document()->isUndoAvailable());
-    }
-
-    void theShopTextsMenuHasTheEntryCommands()
-    {
-        Session s;
-        s.startWith(200);
-        startShop(QStringLiteral("Sword"));
-        focusOn(shopText());
-        QWidget *viewport = shopText()->viewport();
-        const QPoint at = shopText()->cursorRect(shopText()->textCursor()).center();
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &event);
-        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        const auto close = qScopeGuard([menu] { menu->close(); });
-        QStringList commands;
-        for (const QAction *action : menu->actions())
-            commands << action->text() + u'\t' + action->shortcut().toString();
-        for (const char *command : {"Удалить запись\tCtrl+Shift+K", "Дублировать запись\tCtrl+Shift+D",
-                                    "Сдвинуть запись вверх\tAlt+Up", "Сдвинуть запись вниз\tAlt+Down",
-                                    "Перенумеровать записи\tCtrl+Shift+R", "Найти в тексте магазина…\tCtrl+F",
-                                    "Перейти к записи…\tCtrl+G"})
-            QVERIFY2(commands.contains(QString::fromUtf8(command)), qPrintable(commands.join(u'|')));
     }
 
     void findBar()

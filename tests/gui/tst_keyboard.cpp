@@ -320,7 +320,11 @@ private Q_SLOTS:
                                        QStringLiteral("Добавить предмет в магазин\tCtrl+Return"),
                                        QStringLiteral("Очистить поля ввода\tCtrl+L"), QStringLiteral("Очистить магазин\tCtrl+N"),
                                        QStringLiteral("Сохранить магазин в XML-файл\tCtrl+S"),
-                                       QStringLiteral("Открыть магазин\tCtrl+O")})
+                                       QStringLiteral("Открыть магазин\tCtrl+O"),
+                                       QStringLiteral("Удалить запись\tCtrl+Shift+K"), QStringLiteral("Дублировать запись\tCtrl+Shift+D"),
+                                       QStringLiteral("Сдвинуть запись вверх\tAlt+Up"), QStringLiteral("Сдвинуть запись вниз\tAlt+Down"),
+                                       QStringLiteral("Перенумеровать записи\tCtrl+Shift+R"),
+                                       QStringLiteral("Найти в тексте магазина…\tCtrl+F"), QStringLiteral("Перейти к записи…\tCtrl+G")})
             QVERIFY2(commands.contains(command), qPrintable(commands.join(u'|')));
         // The standard edit commands are there too.
         QVERIFY(menu->actions().size() > commands.size() + 1);

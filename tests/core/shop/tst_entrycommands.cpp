@@ -6,6 +6,7 @@
 #include "core/base/AppError.h"
 #include "core/shop/EntryCommands.h"
 #include "core/shop/EntryComposer.h"
+#include "tests/support/ShopTexts.h"
 
 #include <QtTest>
 
@@ -17,17 +18,8 @@ namespace {
 constexpr QChar kCursor = u'^';
 
 // Entries as the composer writes them, each with its empty line before.
-const QString kSword = QStringLiteral("\n"
-                                      "  <!-- Sword -->\n"
-                                      "  <item id=\"1\">\n"
-                                      "    <ingredient id=\"57\" count=\"100\" enchant=\"0\"/>\n"
-                                      "    <production id=\"12\" count=\"1\" enchant=\"0\"/>\n"
-                                      "  </item>\n");
-const QString kShield = QStringLiteral("\n"
-                                       "  <!-- Shield -->\n"
-                                       "  <item id=\"2\">\n"
-                                       "    <production id=\"13\" count=\"1\" enchant=\"0\"/>\n"
-                                       "  </item>\n");
+using shoptexts::kShield;
+using shoptexts::kSword;
 const QString kBow = QStringLiteral("\n"
                                     "  <!-- Bow -->\n"
                                     "  <item id=\"3\">\n"
