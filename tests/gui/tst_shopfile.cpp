@@ -91,7 +91,20 @@ QStringList draftFiles(const Session &s)
 void makeActive(QWidget *window)
 {
     window->show();
+    window->raise();
+    window->activateWindow();
     QApplication::setActiveWindow(window);
+    // Active as the desktop has it: under a window manager the activation
+    // comes back as an event, and one still on its way for another window
+    // (shown a moment before) would take it away again.
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (int settled = 0; settled < 3; ++settled) {
+        QTest::qWait(50);
+        if (QApplication::activeWindow() != window) {
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+        }
+    }
     QTRY_COMPARE(QApplication::activeWindow(), window);
 }
 
@@ -193,6 +206,7 @@ private slots:
         const QString path = s.dir.filePath(QStringLiteral("3001.xml"));
         QVERIFY(writeBytes(path, shopBytes(7, "Оружейная")));
         Files->openFile(path);
+        makeActive(Form1);
         QWidget elsewhere; // the user works in another window
         makeActive(&elsewhere);
 
