@@ -282,10 +282,16 @@ bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, con
             }
             if (!shopName)
                 continue;
-            const QString note = type == DT_REG
-                                     ? QString()
-                                     : QCoreApplication::translate("ShopFolder", "Пропущено: не обычный файл (FIFO, сокет или устройство)");
-            if (!visit({path, note, false}))
+            if (type != DT_REG) {
+                if (!visit({path, QCoreApplication::translate("ShopFolder", "Пропущено: не обычный файл (FIFO, сокет или устройство)"), false}))
+                    return false;
+                continue;
+            }
+            // The size as the folder has it now (through a link, its target's);
+            // the reader takes the file's own when it opens it.
+            struct stat file {};
+            const qint64 size = ::fstatat(fd, entry.native.constData(), &file, 0) == 0 ? qint64(file.st_size) : -1;
+            if (!visit({path, QString(), false, size}))
                 return false;
         }
         // Depth first, in name order: the stack takes them last first.

@@ -1,5 +1,6 @@
 #include "core/folder/ReaderPool.h"
 
+#include "core/base/FileNames.h"
 #include "core/folder/ShopReading.h"
 #include "core/format/MultisellReader.h"
 
@@ -92,7 +93,9 @@ public:
         const std::lock_guard lock(m_mutex);
         if (m_quit)
             return false;
-        m_slots.emplace_back().found = std::move(found);
+        Slot &slot = m_slots.emplace_back();
+        slot.found = std::move(found);
+        slot.cost = costOf(slot.found);
         // A worker more while none is waiting for a file, up to the bound.
         if (m_idleWorkers == 0 && int(m_workers.size()) < m_maxWorkers) {
             ++m_running;
@@ -138,7 +141,8 @@ public:
         const std::lock_guard lock(m_mutex);
         m_used -= slot.cost;
         slot.cost = 0;
-        m_room.notify_all();
+        if (m_roomWaiters.load() > 0)
+            m_room.notify_all();
     }
 
     // The taker is done with the slots before `i`.
@@ -176,38 +180,28 @@ public:
 private:
     qsizetype end() const { return m_first + qsizetype(m_slots.size()); }
 
+    // What reading the file of `found` is counted as. A file the walk gave
+    // no size for is looked at here, on the finder's thread.
+    static qint64 costOf(const Found &found)
+    {
+        if (!found.note.isEmpty())
+            return 0;
+        qint64 size = found.size;
+        if (size < 0) {
+            struct stat st{};
+            const QByteArray name = filenames::toNative(found.path);
+            size = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+        }
+        return readingCost(size);
+    }
+
     void work()
     {
         lowerThisThreadsPriority();
-        for (;;) {
-            Slot *slot = nullptr;
-            qsizetype number = 0;
-            {
-                std::unique_lock lock(m_mutex);
-                ++m_idleWorkers;
-                m_more.wait(lock, [&] { return m_quit || m_next < end() || m_closed || stopped(); });
-                --m_idleWorkers;
-                if (stopped())
-                    m_quit = true;
-                if (m_quit || m_next >= end()) {
-                    if (--m_running == 0)
-                        markTheRest();
-                    m_more.notify_all();
-                    return;
-                }
-                number = m_next++;
-                slot = &m_slots[size_t(number - m_first)];
-            }
-            const Found &found = slot->found;
-            if (!admit(number, *slot)) {
-                // Stopped while it waited: no one takes it.
-                slot->done.store(true);
-                if (waitingOn.load() == number)
-                    wakeTaker();
-                continue;
-            }
+        qsizetype number = 0;
+        while (Slot *slot = next(number)) {
             try {
-                slot->file.emplace(readFound(found, m_catalog));
+                slot->file.emplace(readFound(slot->found, m_catalog));
             } catch (...) {
                 slot->fault = std::current_exception();
             }
@@ -217,36 +211,41 @@ private:
         }
     }
 
-    // Waits until file `number` fits in the budget with those read and not
-    // yet taken; files are let in in their order, so the file the taker
-    // waits for never waits on files after it, and when nothing is held
-    // it goes in whatever its size. False when the reading stopped meanwhile.
-    bool admit(qsizetype number, Slot &slot)
+    // The next file to read, once it fits in the budget with those read and
+    // not yet taken; null when there is none and will be none. Files are let
+    // in in their order, under the lock that numbers them, so the file the
+    // taker waits for never waits on files after it, and when nothing is
+    // held it goes in whatever its size.
+    Slot *next(qsizetype &number)
     {
-        qint64 cost = 0;
-        if (slot.found.note.isEmpty()) {
-            struct stat st{};
-            const QByteArray name = slot.found.path.toLocal8Bit();
-            cost = readingCost(::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0);
-        }
         std::unique_lock lock(m_mutex);
-        const auto goOn = [&] {
-            return m_quit || stopped() || (m_admitted == number && (m_used == 0 || m_used + cost <= m_budget));
-        };
-        if (!goOn()) {
+        for (;;) {
+            if (stopped())
+                m_quit = true;
+            if (m_quit || (m_next >= end() && m_closed)) {
+                if (--m_running == 0)
+                    markTheRest();
+                m_more.notify_all();
+                return nullptr;
+            }
+            if (m_next >= end()) {
+                ++m_idleWorkers;
+                m_more.wait(lock);
+                --m_idleWorkers;
+                continue;
+            }
+            Slot &slot = m_slots[size_t(m_next - m_first)];
+            if (m_used == 0 || m_used + slot.cost <= m_budget) {
+                m_used += slot.cost;
+                number = m_next++;
+                return &slot;
+            }
             // The taker, waiting on a file further on, is to take those before.
             ++m_roomWaiters;
             wakeTaker();
-            m_room.wait(lock, goOn);
+            m_room.wait(lock);
             --m_roomWaiters;
         }
-        if (m_quit || stopped())
-            return false;
-        ++m_admitted;
-        m_used += cost;
-        slot.cost = cost;
-        m_room.notify_all();
-        return true;
     }
 
     void wakeTaker()
@@ -271,9 +270,8 @@ private:
     const std::atomic_bool *m_stop;
     const qint64 m_budget;
     std::mutex m_mutex;
-    std::condition_variable m_room; // a file let in, or a part of the budget freed
+    std::condition_variable m_room; // a part of the budget freed, or a stop
     qint64 m_used = 0;              // of the budget, by the files let in and not yet taken
-    qsizetype m_admitted = 0;       // the number of the next file to let in
     std::condition_variable m_more; // a file found, the end of the finding, or a stop
     std::deque<Slot> m_slots;
     qsizetype m_first = 0; // the number of m_slots.front()
@@ -288,7 +286,7 @@ private:
     // a worker marking it done after that look sees it and wakes the taker
     // (a wake costs a system call: only that slot's is made).
     std::atomic<qsizetype> waitingOn{-1};
-    std::atomic_int m_roomWaiters{0}; // readers waiting in admit()
+    std::atomic_int m_roomWaiters{0}; // readers waiting for room in next()
     std::mutex m_takerMutex;
     std::condition_variable m_taker;
 };

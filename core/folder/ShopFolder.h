@@ -77,11 +77,14 @@ struct ScannedFile
 
 // A file walk found: to read, or with a note why it is skipped; with
 // `fault` set, a folder that could not be read (its files are missing).
+// Its size lets the readers count its reading against their budget before
+// they open it.
 struct Found
 {
     QString path;
     QString note;
     bool fault = false;
+    qint64 size = -1; // of a file to read, when the walk knows it
 };
 
 // A path as the rows name it: absolute and cleaned.
