@@ -145,9 +145,15 @@ void ShopFiles::changed()
 
 bool ShopFiles::differsNow() const
 {
-    const std::optional<ShopDraft> saved = m_drafts->savedState();
-    if (saved && m_textSize && m_textSize() != saved->shopText.size())
-        return true;
+    // The text's length tells most changes without a copy of a large shop's
+    // text: one of neither the saved text's length nor the empty start's
+    // differs from both.
+    if (m_textSize) {
+        const qsizetype size = m_textSize();
+        const std::optional<ShopDraft> saved = m_drafts->savedState();
+        if (size != 0 && (!saved || size != saved->shopText.size()))
+            return true;
+    }
     return isUnsaved();
 }
 
