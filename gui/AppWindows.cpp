@@ -149,6 +149,20 @@ void AppWindows::setDraftFolder(const QString &folder)
     m_files->setDraftFolder(folder);
 }
 
+void AppWindows::setServerProfile(profile::Server server)
+{
+    m_server = server;
+    Form1->setServerProfile(server);
+}
+
+void AppWindows::suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why)
+{
+    // Not shown yet: the shops window and the final check have no place for it.
+    Q_UNUSED(shopsFolder);
+    Q_UNUSED(server);
+    Q_UNUSED(why);
+}
+
 void AppWindows::afterEditorShown(const QString &catalogNotice)
 {
     if (!catalogNotice.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/profile/ServerProfile.h"
+
 #include <QString>
 #include <memory>
 
@@ -38,6 +40,13 @@ public:
     // Starts opening the draft store and the splash; its timer starts the rest.
     void start();
 
+    // The family of servers in force for the editor, the final check and
+    // the shops window.
+    void setServerProfile(profile::Server server);
+    // What the folder holds says which family its server is: offered to the
+    // user beside the profile in force, never switched to unasked.
+    void suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why);
+
     // Where drafts are kept: the user's data folder unless set otherwise.
     void setDraftFolder(const QString &folder);
 
@@ -57,6 +66,7 @@ private:
     // final check and the shops window (and its jobs), never copied. The
     // designed grid of empty rows until the splash hands one over.
     std::shared_ptr<const Catalog> m_catalog;
+    profile::Server m_server = profile::Server::Enchant;
 };
 
 extern Tss *ss;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/drafts/ShopDraft.h"
+#include "core/profile/ServerProfile.h"
 #include "core/shop/ShopState.h"
 #include "gui/ItemNames.h"
 
@@ -47,6 +48,11 @@ public:
     // The entry being composed, read from and written to the controls here only.
     shop::Entry entry() const;
     void setEntry(const shop::Entry &entry);
+
+    // The family of servers the shop is written for: entries are composed
+    // in its form (core/format/ProfileForm). `enchant` until told.
+    void setServerProfile(profile::Server server) { m_server = server; }
+    profile::Server serverProfile() const noexcept { return m_server; }
 
     std::int32_t itemCounter() const noexcept { return item_counter; }
     std::optional<shop::PickTarget> pickTarget() const noexcept { return pick_target; }
@@ -254,4 +260,5 @@ private:
     FindBar *m_findBar = nullptr;
     NameTips *m_nameTips = nullptr;
     bool m_saying = false; // the line under the fields holds a reason
+    profile::Server m_server = profile::Server::Enchant;
 };
