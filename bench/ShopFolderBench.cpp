@@ -247,9 +247,41 @@ void memoryHeld(benchmark::State &state)
     state.counters["file_bytes"] = double(folder().bytes);
 }
 
-// The window reading the folder on its worker while the event loop runs: the
-// longest gap between two ticks of a 1 ms timer, from showing the folder to
-// the last row. Time spent taking a batch in shows up here.
+// How the window took a folder in: from showing it to the last row, and the
+// longest gap meanwhile between two ticks of a 1 ms timer (the gap to the
+// last row counts too). Time spent taking a batch in shows up in the gap.
+struct WindowRead
+{
+    double ms = 0;
+    qint64 worstGap = 0;
+};
+
+WindowRead readInWindow(TForm5 &window, const QString &path, int timeoutMs)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    WindowRead read;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        read.worstGap = std::max(read.worstGap, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QObject::connect(&window, &TForm5::scanFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    clock.start();
+    tick.start();
+    window.showFolder(path);
+    loop.exec();
+    read.ms = double(clock.nsecsElapsed()) / 1e6;
+    read.worstGap = std::max(read.worstGap, clock.elapsed() - last);
+    return read;
+}
+
+// The window reading 5,000 shops on its worker while the event loop runs,
+// following an item's uses as rows come: the longest stall.
 void scanStall(benchmark::State &state)
 {
     folder();
@@ -258,35 +290,18 @@ void scanStall(benchmark::State &state)
     for (auto _ : state) {
         TForm5 window;
         window.setCatalog(shared);
-        window.findUses(QStringLiteral("57")); // the uses followed as rows come
+        window.findUses(QStringLiteral("57"));
         window.show();
-        QElapsedTimer clock;
-        qint64 last = 0;
-        worst = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last);
-            last = now;
-        });
-        QEventLoop loop;
-        QObject::connect(&window, &TForm5::scanFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
-        clock.start();
-        tick.start();
-        window.showFolder(folder().path);
-        loop.exec();
+        worst = readInWindow(window, folder().path, 120'000).worstGap;
         if (window.index().fileCount() != kFiles)
             state.SkipWithError("the scan did not finish");
     }
     state.counters["worst_gap_ms"] = double(worst);
 }
 
-// The window filled with 100,000 small shops: from showing the folder to the
-// last row taken in (the median of the runs), and the longest gap between
-// two ticks of a 1 ms timer meanwhile (the longest of the runs). Compared by
-// the report with `--where` over the same folder in a fresh process.
+// The window filled with 100,000 small shops: the fill (the median of the
+// runs) and the longest stall (the longest of the runs). Compared by the
+// report with `--where` over the same folder in a fresh process.
 void windowFill(benchmark::State &state)
 {
     const QString path = manyShopsFolder();
@@ -299,26 +314,9 @@ void windowFill(benchmark::State &state)
         window.setCatalog(shared);
         window.show();
         QCoreApplication::processEvents();
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last);
-            last = now;
-        });
-        QEventLoop loop;
-        QObject::connect(&window, &TForm5::scanFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
-        clock.start();
-        tick.start();
-        window.showFolder(path);
-        loop.exec();
-        const qint64 ns = clock.nsecsElapsed();
-        // The gap to the last row counts too.
-        worst = std::max(worst, clock.elapsed() - last);
-        fills.push_back(double(ns) / 1e6);
+        const WindowRead read = readInWindow(window, path, 600'000);
+        fills.push_back(read.ms);
+        worst = std::max(worst, read.worstGap);
         if (const auto *watcher = window.findChild<FolderWatcher *>())
             watched = size_t(watcher->folders().size());
         if (window.index().fileCount() != kManyShops) {
