@@ -222,7 +222,14 @@ QString AppWindows::openingNotice(const QString &path) const
 {
     if (m_server == profile::Server::Enchant)
         return QString();
-    const QByteArray bytes = multisell::readDocumentFile(path);
+    // Read again as the server has it (its bytes, for the byte-order mark):
+    // the shop is open already, so a file gone since tells nothing more.
+    QByteArray bytes;
+    try {
+        bytes = multisell::readDocumentFile(path);
+    } catch (const AppError &) {
+        return QString();
+    }
     multisell::TextFault fault;
     const std::optional<QString> text = multisell::decodeDocument(bytes, fault);
     if (!text)
