@@ -173,7 +173,12 @@ private Q_SLOTS:
         QCOMPARE(Form1->serverProfile(), profile::Server::Decode);
         QCOMPARE(shownIn(Form2), QStringLiteral("decode, для этой папки"));
         // Chosen for the program in the final check: the folder's own goes.
-        pick(scopeBox(Form2), QStringLiteral("для программы"));
+        s.startWith(5);
+        whenModal(Form2, [] {
+            const auto close = qScopeGuard([] { Form2->reject(); });
+            pick(scopeBox(Form2), QStringLiteral("для программы"));
+        });
+        Form2->check(QString::fromUtf8(kEnchanted), folder + QStringLiteral("/3001.xml"));
         s.restart();
         QCOMPARE(shownIn(Form2), QStringLiteral("decode, для программы"));
         QVERIFY(s.errors.isEmpty());
