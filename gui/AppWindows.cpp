@@ -193,10 +193,16 @@ void AppWindows::chooseServerProfile(profile::Server server, ProfileScope scope)
     m_profileScope = scope == ProfileScope::Folder && !m_profileFolder.isEmpty() ? ProfileScope::Folder
                                                                                 : ProfileScope::Program;
     setServerProfile(server);
-    if (!written.problem.isEmpty()) {
-        QWidget *parent = Form2->isVisible() ? static_cast<QWidget *>(Form2) : Form1;
+    if (written.problem.isEmpty())
+        return;
+    QWidget *parent = Form2->isVisible() ? static_cast<QWidget *>(Form2) : Form1;
+    // Set aside, the settings start afresh with the choice in them; else it is not remembered.
+    if (!written.movedTo.isEmpty())
+        showNotice(parent, QCoreApplication::translate("ShopFiles", "Файл настроек %1 не читается (%2) и отложен: %3")
+                               .arg(QDir::toNativeSeparators(userSettingsPath()), written.problem,
+                                    QDir::toNativeSeparators(written.movedTo)));
+    else
         showNotice(parent, QCoreApplication::translate("AppWindows", "Выбор профиля не запомнен: %1").arg(written.problem));
-    }
 }
 
 void AppWindows::suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why)
