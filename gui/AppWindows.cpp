@@ -2,7 +2,11 @@
 
 #include "core/catalog/Catalog.h"
 #include "core/catalog/CatalogLocation.h"
+#include "core/check/ProfileCheck.h"
 #include "core/check/ShopCheck.h"
+#include "core/format/MultisellDocument.h"
+#include "core/format/MultisellReader.h"
+#include "core/profile/LoaderRules.h"
 #include "core/base/Translations.h"
 #include "core/base/Version.h"
 #include "gui/ErrorBox.h"
@@ -16,6 +20,7 @@
 #include "gui/Unit5.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
@@ -97,10 +102,22 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::replacedFileRequested, files,
                      [files](const QString &kept) { guarded([files, &kept] { files->bringBack(kept); }); });
     // The final check holds IDs against the catalog the picker shows.
-    Form2->setShopCheck([this](const QString &document, qsizetype limit,
+    // With `enchant`, the program's own checks; with another profile, the
+    // file as that family's server loads it.
+    Form2->setShopCheck([this](const QString &document, const QString &path, qsizetype limit,
                                const std::function<void(shopcheck::Finding &&)> &report) {
-        return shopcheck::check(document, *m_catalog, limit, report);
+        if (m_server == profile::Server::Enchant)
+            return shopcheck::check(document, *m_catalog, limit, report);
+        profilecheck::Result result = profilecheck::check(m_server, insideShops(path), multisell::fileBytes(document),
+                                                          document, *m_catalog, limit);
+        for (shopcheck::Finding &finding : result.findings)
+            report(std::move(finding));
+        return result.counts;
     });
+    QObject::connect(Form2, &TForm2::serverProfileChosen, Form2,
+                     [this](profile::Server server, ProfileScope scope) { chooseServerProfile(server, scope); });
+    files->setOpeningNotice([this](const QString &path) { return openingNotice(path); });
+    files->setSaveQuestion([this](const QString &path) { return saveQuestion(path); });
     Form1->setRecentShops([files] { return files->recentShops(); });
     QObject::connect(Form1, &TForm1::recentShopRequested, files,
                      [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
@@ -116,6 +133,9 @@ AppWindows::AppWindows()
         m_files->closing();
         ss->close();
     });
+    m_profileChoice = std::make_unique<ProfileChoice>(userSettingsPath());
+    m_profileFolder = files->shopsFolder();
+    loadServerProfile();
 }
 
 AppWindows::~AppWindows()
@@ -153,14 +173,105 @@ void AppWindows::setServerProfile(profile::Server server)
 {
     m_server = server;
     Form1->setServerProfile(server);
+    const ProfileChoice::InForce shown{server, m_profileScope};
+    Form2->setServerProfile(shown, m_profileFolder);
+    if (Form5)
+        Form5->setServerProfile(shown);
+}
+
+void AppWindows::loadServerProfile()
+{
+    const ProfileChoice::InForce inForce = m_profileChoice->inForce(m_profileFolder);
+    m_profileScope = inForce.scope;
+    setServerProfile(inForce.server);
+}
+
+void AppWindows::chooseServerProfile(profile::Server server, ProfileScope scope)
+{
+    const settingsfile::Access written = m_profileChoice->choose(m_profileFolder, server, scope);
+    // In force for this run even when it could not be remembered.
+    m_profileScope = scope == ProfileScope::Folder && !m_profileFolder.isEmpty() ? ProfileScope::Folder
+                                                                                : ProfileScope::Program;
+    setServerProfile(server);
+    if (written.problem.isEmpty())
+        return;
+    QWidget *parent = Form2->isVisible() ? static_cast<QWidget *>(Form2) : Form1;
+    // Set aside, the settings start afresh with the choice in them; else it is not remembered.
+    if (!written.movedTo.isEmpty())
+        showNotice(parent, QCoreApplication::translate("ShopFiles", "Файл настроек %1 не читается (%2) и отложен: %3")
+                               .arg(QDir::toNativeSeparators(userSettingsPath()), written.problem,
+                                    QDir::toNativeSeparators(written.movedTo)));
+    else
+        showNotice(parent, QCoreApplication::translate("AppWindows", "Выбор профиля не запомнен: %1").arg(written.problem));
 }
 
 void AppWindows::suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why)
 {
-    // Not shown yet: the shops window and the final check have no place for it.
-    Q_UNUSED(shopsFolder);
-    Q_UNUSED(server);
-    Q_UNUSED(why);
+    // Kept for the folder, and shown when the shops window shows it.
+    m_suggestion = Suggestion{QDir::cleanPath(QFileInfo(shopsFolder).absoluteFilePath()), server, why};
+    if (Form5 && Form5->folder() == m_suggestion->folder)
+        Form5->suggestServerProfile(server, why);
+}
+
+QString AppWindows::insideShops(const QString &path) const
+{
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!m_profileFolder.isEmpty()) {
+        const QString root = QDir::cleanPath(QFileInfo(m_profileFolder).absoluteFilePath()) + u'/';
+        if (file.startsWith(root))
+            return file.sliced(root.size());
+    }
+    return QFileInfo(file).fileName();
+}
+
+QString AppWindows::openingNotice(const QString &path) const
+{
+    if (m_server == profile::Server::Enchant)
+        return QString();
+    // Read again as the server has it (its bytes, for the byte-order mark):
+    // the shop is open already, so a file gone since tells nothing more.
+    QByteArray bytes;
+    try {
+        bytes = multisell::readDocumentFile(path);
+    } catch (const AppError &) {
+        return QString();
+    }
+    multisell::TextFault fault;
+    const std::optional<QString> text = multisell::decodeDocument(bytes, fault);
+    if (!text)
+        return QString(); // the opening told it already
+    // Its errors only: what the server refuses, skips or stops on. The
+    // warnings are the final check's.
+    constexpr qsizetype kMaxTold = 10;
+    const profilecheck::Result result = profilecheck::check(m_server, insideShops(path), bytes, *text, *m_catalog, 0);
+    QStringList lines;
+    qsizetype errors = 0;
+    for (const shopcheck::Finding &finding : result.findings) {
+        if (finding.severity != shopcheck::Severity::Error)
+            continue;
+        if (++errors <= kMaxTold)
+            lines << QCoreApplication::translate("AppWindows", "строка %1: %2")
+                         .arg(QString::number(finding.line), spoken(finding.messageRu, finding.message));
+    }
+    if (lines.isEmpty())
+        return QString();
+    if (errors > kMaxTold)
+        lines << QCoreApplication::translate("AppWindows", "… и ещё %1").arg(QString::number(errors - kMaxTold));
+    return QCoreApplication::translate("AppWindows", "Сервер профиля «%1» не загрузит файл %2 как написано:\n%3")
+        .arg(profile::name(m_server), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+             lines.join(u'\n'));
+}
+
+QString AppWindows::saveQuestion(const QString &path) const
+{
+    if (m_server == profile::Server::Enchant)
+        return QString();
+    const std::optional<profile::NameFault> fault = profile::fileFault(m_server, insideShops(path));
+    if (!fault)
+        return QString();
+    return QCoreApplication::translate("AppWindows",
+                                       "Сервер профиля «%1» не возьмёт файл %2: %3.\nСохранить всё равно?")
+        .arg(profile::name(m_server), QFileInfo(path).fileName(), spoken(fault->messageRu, fault->message));
 }
 
 void AppWindows::afterEditorShown(const QString &catalogNotice)
@@ -189,6 +300,8 @@ void AppWindows::showShops(bool choose)
         Form5->setCatalog(m_catalog);
         Form5->setItemName([this](int id) { return itemnames::inCatalog(*m_catalog, id); });
         QObject::connect(Form5, &TForm5::folderRequested, Form5, [this] { guarded([this] { showShops(true); }); });
+        QObject::connect(Form5, &TForm5::serverProfileChosen, Form5,
+                         [this](profile::Server server, ProfileScope scope) { chooseServerProfile(server, scope); });
         QObject::connect(Form5, &TForm5::openShop, Form1, [](const QString &path, int shopLine) {
             guarded([&] {
                 Files->openFile(path);
@@ -202,8 +315,19 @@ void AppWindows::showShops(bool choose)
     QString folder = choose ? QString() : Files->shopsFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = Files->chooseShopsFolder();
-    if (!folder.isEmpty() && folder != Form5->folder())
+    if (!folder.isEmpty() && folder != Form5->folder()) {
+        // The profile of the folder shown is the one in force.
+        m_profileFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const ProfileChoice::InForce inForce = m_profileChoice->inForce(m_profileFolder);
+        m_profileScope = inForce.scope;
+        m_server = inForce.server;
+        Form1->setServerProfile(m_server);
+        Form2->setServerProfile(inForce, m_profileFolder);
         Form5->showFolder(folder);
+        Form5->setServerProfile(inForce);
+        if (m_suggestion && m_suggestion->folder == Form5->folder())
+            Form5->suggestServerProfile(m_suggestion->server, m_suggestion->why);
+    }
     if (Form5->folder().isEmpty())
         return;
     Form5->show();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/profile/ServerProfile.h"
+#include "gui/ProfileChoice.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Catalog;
 class QApplication;
@@ -41,8 +43,10 @@ public:
     void start();
 
     // The family of servers in force for the editor, the final check and
-    // the shops window.
+    // the shops window. At start, and whenever the shops folder changes, it
+    // is the one chosen for that folder or for the program (ProfileChoice).
     void setServerProfile(profile::Server server);
+    profile::Server serverProfile() const noexcept { return m_server; }
     // What the folder holds says which family its server is: offered to the
     // user beside the profile in force, never switched to unasked.
     void suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why);
@@ -60,6 +64,20 @@ private:
     // The shops window, made on first use with the catalog; a folder is
     // chosen when none is remembered (or `choose`).
     void showShops(bool choose);
+    // The profile chosen for the shops folder in force (or the program) put
+    // in force.
+    void loadServerProfile();
+    // The user chose a profile in a window: remembered, and put in force.
+    void chooseServerProfile(profile::Server server, ProfileScope scope);
+    // A file's path inside the shops folder, as the profile's server names
+    // it; its bare name when it is elsewhere.
+    QString insideShops(const QString &path) const;
+    // What the profile's server does with the file at `path`, for the
+    // notice on opening it (empty: nothing to tell, or `enchant`).
+    QString openingNotice(const QString &path) const;
+    // The question before saving to `path` when the profile's server will
+    // not take a file of that name (empty: none to ask).
+    QString saveQuestion(const QString &path) const;
 
     std::unique_ptr<ShopFiles> m_files;
     // The item catalog: held here, shared read-only with the picker, the
@@ -67,6 +85,17 @@ private:
     // designed grid of empty rows until the splash hands one over.
     std::shared_ptr<const Catalog> m_catalog;
     profile::Server m_server = profile::Server::Enchant;
+    ProfileScope m_profileScope = ProfileScope::Program;
+    std::unique_ptr<ProfileChoice> m_profileChoice;
+    // The shops folder the profile in force is for (empty: none known yet).
+    QString m_profileFolder;
+    struct Suggestion
+    {
+        QString folder;
+        profile::Server server = profile::Server::Enchant;
+        QString why;
+    };
+    std::optional<Suggestion> m_suggestion;
 };
 
 extern Tss *ss;

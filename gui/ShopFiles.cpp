@@ -511,6 +511,12 @@ void ShopFiles::save()
     QDir::setCurrent(QFileInfo(path).absolutePath());
     const QString target = QFileInfo(path).absoluteFilePath();
     const QString shown = QDir::toNativeSeparators(target);
+    if (const QString question = m_saveQuestion ? m_saveQuestion(target) : QString();
+        !question.isEmpty() && !ask(m_window, question)) {
+        remember(path, Recent::No);
+        note(tr("Не сохранено: сервер профиля не возьмёт файл %1").arg(QFileInfo(target).fileName()));
+        return;
+    }
     const bool exists = QFileInfo(target).isFile();
     const bool own = target == current.filePath;
     if (own && exists) {
@@ -621,6 +627,9 @@ void ShopFiles::openFile(const QString &path)
     const QString notice = droppedNotice(next.filePath, shop.dropped);
     if (!notice.isEmpty())
         showNotice(m_window, notice);
+    // The file is open whatever its server would do with it: told, as what saving drops is.
+    if (const QString server = m_openingNotice ? m_openingNotice(next.filePath) : QString(); !server.isEmpty())
+        showNotice(m_window, server);
 }
 
 QList<std::pair<QString, QString>> ShopFiles::replacedFiles() const

@@ -47,6 +47,12 @@ public:
     ~ShopFiles() override;
 
     void setFinalCheck(FinalCheck check) { m_finalCheck = std::move(check); }
+    // What the server of the profile in force does with a file opened, told
+    // in a notice after the opening (empty: nothing to tell).
+    void setOpeningNotice(std::function<QString(const QString &path)> notice) { m_openingNotice = std::move(notice); }
+    // The question asked before a save to `path`, when the profile's server
+    // will not take a file of that name (empty: none); "Нет" saves nothing.
+    void setSaveQuestion(std::function<QString(const QString &path)> question) { m_saveQuestion = std::move(question); }
     void setNote(Note note) { m_note = std::move(note); }
     // The length of the editor's shop text, cheaper than its state: a shop
     // whose text is not as long as its file's differs from it, and the mark
@@ -159,6 +165,8 @@ private:
     Show m_show;
     SetFile m_setFile;
     FinalCheck m_finalCheck;
+    std::function<QString(const QString &path)> m_openingNotice;
+    std::function<QString(const QString &path)> m_saveQuestion;
     QPointer<QFileDialog> m_saveDialog; // the window owns it
     std::unique_ptr<DraftKeeper> m_drafts;
     QString m_fileToOpen;

@@ -42,6 +42,8 @@ struct ShopScanner::Scan
     QStringList files;
     QStringList folders;
     std::shared_ptr<const Catalog> catalog;
+    profile::Server server = profile::Server::Enchant;
+    QString root; // the shops folder, '/' at its end
     std::shared_ptr<Background::Job> job;
     // Batches posted and not yet taken by the UI thread: the job posts the
     // next only once the last is taken, so the event loop is never handed
@@ -120,6 +122,8 @@ void ShopScanner::run(const std::shared_ptr<Scan> &scan)
 {
     cancel();
     scan->catalog = m_catalog;
+    scan->server = m_server;
+    scan->root = m_root.endsWith(u'/') ? m_root : m_root + u'/';
     m_scan = scan;
     m_busy = true;
     // The job holds the scan; the scanner holds it while it is the current one.
@@ -142,6 +146,13 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
     const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
         QStringList gone;
         const auto add = [&](shopfolder::Found &&file) {
+            // As the command line's --server: the server's checks, from the
+            // file's place inside the shops folder.
+            if (scan.server != profile::Server::Enchant && file.note.isEmpty()) {
+                file.server = scan.server;
+                file.relative = file.path.startsWith(scan.root) ? file.path.sliced(scan.root.size())
+                                                                : QFileInfo(file.path).fileName();
+            }
             if (!put(std::move(file)))
                 return false;
             ++found;

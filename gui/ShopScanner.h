@@ -2,6 +2,7 @@
 
 #include "core/base/Background.h"
 #include "core/folder/ShopFolder.h"
+#include "core/profile/ServerProfile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -39,6 +40,15 @@ public:
 
     // The catalog the warnings are counted against (kept alive by the jobs).
     void setCatalog(std::shared_ptr<const Catalog> catalog) { m_catalog = std::move(catalog); }
+    // The family of servers the files are checked for, and the shops folder
+    // their paths are taken inside (core/profile: which folders and names
+    // its server takes). `enchant`: the program's own checks. For the jobs
+    // started from now on.
+    void setServerProfile(profile::Server server, const QString &root)
+    {
+        m_server = server;
+        m_root = root;
+    }
 
     // Every shop file under `folder`.
     void scanFolder(const QString &folder);
@@ -79,6 +89,8 @@ private:
 
     std::shared_ptr<Scan> m_scan;
     std::shared_ptr<const Catalog> m_catalog;
+    profile::Server m_server = profile::Server::Enchant;
+    QString m_root;
     bool m_busy = false;
     // Last, so that it goes first: the jobs stopped before the rest.
     Background m_background{this, kExitWait};

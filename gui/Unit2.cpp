@@ -7,6 +7,7 @@
 #include "gui/PlainText.h"
 #include "ui_Unit2.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -86,6 +87,15 @@ TForm2::TForm2(QWidget *parent)
     });
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
+    profileboxes::fill(ui->serverProfile, ui->serverScope);
+    profileboxes::show(ui->serverProfile, ui->serverScope, {}, QString());
+    for (QComboBox *box : {ui->serverProfile, ui->serverScope}) {
+        connect(box, &QComboBox::activated, this, [this] {
+            const ProfileChoice::InForce chosen = profileboxes::chosen(ui->serverProfile, ui->serverScope);
+            emit serverProfileChosen(chosen.server, chosen.scope);
+        });
+    }
+
     // Checked a moment after the last keystroke, so typing stays smooth in a
     // large document.
     m_checkTimer.setSingleShot(true);
@@ -99,6 +109,18 @@ TForm2::~TForm2() = default;
 void TForm2::setShopCheck(ShopCheck shopCheck)
 {
     m_shopCheck = std::move(shopCheck);
+}
+
+void TForm2::setServerProfile(const ProfileChoice::InForce &inForce, const QString &folder)
+{
+    profileboxes::show(ui->serverProfile, ui->serverScope, inForce, folder);
+    if (inForce.server == m_server)
+        return;
+    m_server = inForce.server;
+    if (isVisible()) {
+        m_checkTimer.stop();
+        updateChecks();
+    }
 }
 
 bool TForm2::check(const QString &documentText, const QString &path, bool othersFile)
@@ -173,7 +195,13 @@ void TForm2::updateChecks()
     // reading for the note and the list, which then agree on the place.
     QList<shopcheck::Finding> findings;
     const shopcheck::Counts counts =
-        m_shopCheck(text, kMaxListed, [&findings](shopcheck::Finding &&f) { findings.append(std::move(f)); });
+        m_shopCheck(text, m_path, kMaxListed, [&findings](shopcheck::Finding &&f) { findings.append(std::move(f)); });
+    if (m_server != profile::Server::Enchant) {
+        // A server's errors are not the XML's: its own verdict for the note.
+        showXmlStatus(shopxml::check(text));
+        showFindings(std::move(findings), counts);
+        return;
+    }
     std::optional<shopxml::Fault> xml;
     const auto fault = std::find_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
         return f.severity == shopcheck::Severity::Error;
@@ -212,7 +240,15 @@ void TForm2::showFindings(QList<shopcheck::Finding> findings, const shopcheck::C
         // Nothing past an XML fault is checked: "no warnings" would promise
         // what was never looked at.
         const QString count = QString::number(warnings);
-        if (m_xmlFault)
+        // The errors of a server's profile beside the XML's: the file it refuses, skips or stops on.
+        const qsizetype errors = m_server == profile::Server::Enchant || m_xmlFault
+                                     ? 0
+                                     : std::count_if(findings.cbegin(), findings.cend(), [](const shopcheck::Finding &f) {
+                                           return f.severity == shopcheck::Severity::Error;
+                                       });
+        if (errors > 0)
+            showNote(ui->warningCount, tr("Ошибок: %1, предупреждений: %2").arg(QString::number(errors), count), kBad);
+        else if (m_xmlFault)
             showNote(ui->warningCount,
                      warnings == 0 ? tr("Проверено до ошибки XML") : tr("Предупреждений: %1 до ошибки XML").arg(count),
                      kWarned);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/check/ShopCheck.h"
+#include "core/profile/ServerProfile.h"
 #include "core/xml/ShopXml.h"
+#include "gui/ProfileChoice.h"
 
 #include <QDialog>
 #include <QList>
@@ -28,12 +30,19 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
-    // Finds the faults of a document's shop; given by the owner, who knows
-    // the catalog. Without one only the well-formedness is shown.
-    // It reports at most `limit` warnings to `report`, as shopcheck::check.
-    using ShopCheck = std::function<shopcheck::Counts(const QString &document, qsizetype limit,
+    // Finds the faults of a document's shop, to be written to `path`; given
+    // by the owner, who knows the catalog and the profile in force. Without
+    // one only the well-formedness is shown. It reports at most `limit`
+    // warnings to `report`, as shopcheck::check.
+    using ShopCheck = std::function<shopcheck::Counts(const QString &document, const QString &path, qsizetype limit,
                                                       const std::function<void(shopcheck::Finding &&)> &report)>;
     void setShopCheck(ShopCheck shopCheck);
+
+    // The profile in force and whom it was chosen for (`folder`: the shops
+    // folder, empty when none is known): shown in the boxes below the list,
+    // and the checks run again. With `enchant` the checks are the program's
+    // own; with another, errors may be the server's, not the XML's.
+    void setServerProfile(const ProfileChoice::InForce &inForce, const QString &folder);
 
     // Shows `documentText` for a final check; "Готово" writes the text as
     // edited to `path`. Tells whether it was written. The line above the
@@ -45,6 +54,10 @@ public:
 
     void FormShow();
     void BitBtn1Click();
+
+signals:
+    // The user chose a profile in the boxes.
+    void serverProfileChosen(profile::Server server, ProfileScope scope);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,4 +87,5 @@ private:
     qsizetype m_unlisted = 0;           // and the warnings past it
     bool m_shown = false;
     bool m_xmlFault = false; // the checks ended at a fault of the XML
+    profile::Server m_server = profile::Server::Enchant;
 };

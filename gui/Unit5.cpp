@@ -12,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -332,6 +333,21 @@ TForm5::TForm5(QWidget *parent)
             button->setAccessibleName(name);
     }
 
+    profileboxes::fill(ui->serverProfile, ui->serverScope);
+    profileboxes::show(ui->serverProfile, ui->serverScope, m_inForce, QString());
+    for (QComboBox *box : {ui->serverProfile, ui->serverScope}) {
+        connect(box, &QComboBox::activated, this, [this] {
+            const ProfileChoice::InForce chosen = profileboxes::chosen(ui->serverProfile, ui->serverScope);
+            emit serverProfileChosen(chosen.server, chosen.scope);
+        });
+    }
+    hideSuggestion();
+    connect(ui->useSuggestion, &QPushButton::clicked, this, [this] {
+        const profile::Server taken = m_suggested;
+        hideSuggestion();
+        emit serverProfileChosen(taken, ProfileScope::Folder);
+    });
+
     connect(ui->filter, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filtered->setFilterFixedString(text);
         showStatus();
@@ -390,10 +406,47 @@ void TForm5::setItemName(ItemName name)
     m_uses->setItemName(std::move(name));
 }
 
+void TForm5::setServerProfile(const ProfileChoice::InForce &inForce)
+{
+    const bool changed = inForce.server != m_inForce.server;
+    m_inForce = inForce;
+    profileboxes::show(ui->serverProfile, ui->serverScope, inForce, m_folder);
+    if (inForce.server == m_suggested)
+        hideSuggestion();
+    // Every row as the new profile's server has it.
+    if (changed && !m_folder.isEmpty())
+        showFolder(m_folder);
+}
+
+void TForm5::suggestServerProfile(profile::Server server, const QString &why)
+{
+    if (server == m_inForce.server) {
+        hideSuggestion();
+        return;
+    }
+    m_suggested = server;
+    ui->suggestion->setText(tr("Папка похожа на папку сервера «%1»: %2. Использовать его?").arg(profile::name(server), why));
+    ui->suggestion->setVisible(true);
+    ui->useSuggestion->setVisible(true);
+}
+
+void TForm5::hideSuggestion()
+{
+    m_suggested = m_inForce.server;
+    ui->suggestion->clear();
+    ui->suggestion->setVisible(false);
+    ui->useSuggestion->setVisible(false);
+}
+
 void TForm5::showFolder(const QString &folder)
 {
     m_scanner->cancel();
+    const QString previous = m_folder;
     m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (m_folder != previous)
+        hideSuggestion();
+    m_scanner->setServerProfile(m_inForce.server, m_folder);
+    profileboxes::show(ui->serverProfile, ui->serverScope, m_inForce, m_folder);
     ui->folderLabel->setText(QDir::toNativeSeparators(m_folder));
     m_watcher->clear();
     m_changedFiles.clear();

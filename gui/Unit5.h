@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/folder/WhereUsed.h"
+#include "core/profile/ServerProfile.h"
 #include "gui/ItemNames.h"
+#include "gui/ProfileChoice.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -38,6 +40,16 @@ public:
     // The names the where-used list shows beside the IDs.
     void setItemName(ItemName name);
 
+    // The profile in force for the folder shown and whom it was chosen for:
+    // shown in the boxes; the rows are checked as its server loads the
+    // files (`enchant`: the program's own checks), read again when it changes.
+    void setServerProfile(const ProfileChoice::InForce &inForce);
+    profile::Server serverProfile() const noexcept { return m_inForce.server; }
+    // Offers `server` beside the profile in force, saying `why`; never
+    // chosen unless the user takes it. Gone once taken or when another
+    // folder is shown.
+    void suggestServerProfile(profile::Server server, const QString &why);
+
     // Reads `folder` afresh (the rows of another folder go).
     void showFolder(const QString &folder);
     QString folder() const { return m_folder; }
@@ -58,6 +70,8 @@ signals:
     void openShop(const QString &path, int shopLine);
     // The user asked for another folder.
     void folderRequested();
+    // The user chose a profile in the boxes, or took the one suggested (for this folder).
+    void serverProfileChosen(profile::Server server, ProfileScope scope);
     // A batch of rows was taken in (tests wait for the scan with it).
     void scanFinished();
 
@@ -75,6 +89,7 @@ private:
     void openShopAt(const QModelIndex &index);
     void openUseAt(const QModelIndex &index);
     void showStatus();
+    void hideSuggestion();
 
     std::unique_ptr<Ui::TForm5> ui;
     shopfolder::Index m_index;
@@ -91,4 +106,6 @@ private:
     QSet<QString> m_changedFiles;
     QSet<QString> m_changedFolders;
     QElapsedTimer m_statusShown;
+    ProfileChoice::InForce m_inForce;
+    profile::Server m_suggested = profile::Server::Enchant;
 };

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>AppWindows</name>
+    <message>
+        <source>Выбор профиля не запомнен: %1</source>
+        <translation>The choice of profile is not remembered: %1</translation>
+    </message>
+    <message>
+        <source>строка %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>… и ещё %1</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Сервер профиля «%1» не загрузит файл %2 как написано:
+%3</source>
+        <translation>The server of the profile “%1” does not load the file %2 as written:
+%3</translation>
+    </message>
+    <message>
+        <source>Сервер профиля «%1» не возьмёт файл %2: %3.
+Сохранить всё равно?</source>
+        <translation>The server of the profile “%1” will not take the file %2: %3.
+Save it anyway?</translation>
+    </message>
+</context>
+<context>
     <name>AtomicFile</name>
     <message>
         <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
@@ -402,6 +429,25 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>ProfileChoice</name>
+    <message>
+        <source>для этой папки</source>
+        <translation>for this folder</translation>
+    </message>
+    <message>
+        <source>для программы</source>
+        <translation>for the program</translation>
+    </message>
+    <message>
+        <source>Папка магазинов не выбрана</source>
+        <translation>No shops folder chosen</translation>
+    </message>
+    <message>
+        <source>Папка магазинов: %1</source>
+        <translation>Shops folder: %1</translation>
+    </message>
+</context>
+<context>
     <name>SettingsFile</name>
     <message>
         <source>Нет временной папки</source>
@@ -633,6 +679,10 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
         <source>Файл %1 возвращён</source>
         <translation>The file %1 is back</translation>
     </message>
+    <message>
+        <source>Не сохранено: сервер профиля не возьмёт файл %1</source>
+        <translation>Not saved: the profile’s server will not take the file %1</translation>
+    </message>
 </context>
 <context>
     <name>ShopFolder</name>
@@ -679,6 +729,10 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
     <message>
         <source>Пропущено: ссылка ведёт на файл вне выбранной папки</source>
         <translation>Skipped: a link to a file outside the folder chosen</translation>
+    </message>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation>Line %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1384,6 +1438,26 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
         <source>Правки здесь идут только в файл, не в магазин редактора.</source>
         <translation>Edits here go to the file only, not to the editor’s shop.</translation>
     </message>
+    <message>
+        <source>Сервер:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Профиль сервера</source>
+        <translation>Server profile</translation>
+    </message>
+    <message>
+        <source>Семейство игровых серверов: проверки — как его сервер загружает файл</source>
+        <translation>The family of game servers: the checks are as its server loads the file</translation>
+    </message>
+    <message>
+        <source>Для чего выбран профиль</source>
+        <translation>What the profile is chosen for</translation>
+    </message>
+    <message>
+        <source>Ошибок: %1, предупреждений: %2</source>
+        <translation>Errors: %1, warnings: %2</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>
@@ -1577,6 +1651,38 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
     <message>
         <source>Магазинов: %1 из %2, с предупреждениями: %3 из %4; не магазинов или не читаются: %5 из %6; пропущено: %7 из %8</source>
         <translation>Shops: %1 of %2, with warnings: %3 of %4; not shops or unreadable: %5 of %6; skipped: %7 of %8</translation>
+    </message>
+    <message>
+        <source>Сервер:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Профиль сервера</source>
+        <translation>Server profile</translation>
+    </message>
+    <message>
+        <source>Семейство игровых серверов: строки проверяются, как его сервер загружает файлы</source>
+        <translation>The family of game servers: the rows are checked as its server loads the files</translation>
+    </message>
+    <message>
+        <source>Для чего выбран профиль</source>
+        <translation>What the profile is chosen for</translation>
+    </message>
+    <message>
+        <source>Использовать предложенный профиль</source>
+        <translation>Use the profile suggested</translation>
+    </message>
+    <message>
+        <source>Использовать</source>
+        <translation>Use it</translation>
+    </message>
+    <message>
+        <source>Выбрать предложенный профиль для этой папки</source>
+        <translation>Choose the profile suggested for this folder</translation>
+    </message>
+    <message>
+        <source>Папка похожа на папку сервера «%1»: %2. Использовать его?</source>
+        <translation>The folder looks like a “%1” server’s: %2. Use it?</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,7 @@ struct Placed
     qsizetype offset;
     Severity severity;
     QString message;
+    QString messageRu;
 };
 
 // What the server does with the file for a value it cannot read.
@@ -31,6 +32,12 @@ QString failing(Server server)
 {
     return server == Server::Exact ? QStringLiteral("the server stops the loading of every shop")
                                    : QStringLiteral("the server refuses this file");
+}
+
+QString failingRu(Server server)
+{
+    return server == Server::Exact ? QStringLiteral("сервер прекращает загрузку всех магазинов")
+                                   : QStringLiteral("сервер отвергает этот файл");
 }
 
 // The element's name as the family matches names: exact case in `exact`
@@ -79,10 +86,13 @@ public:
                 // The schema has no such element; the others find no entry in it.
                 if (m_server == Server::Schema)
                     add(begin, Severity::Error,
-                        failing(m_server) + QStringLiteral(": the root element is <%1>, not <list>").arg(name.toString()));
+                        failing(m_server) + QStringLiteral(": the root element is <%1>, not <list>").arg(name.toString()),
+                        failingRu(m_server) + QStringLiteral(": корневой элемент <%1>, а не <list>").arg(name.toString()));
                 else
                     add(begin, Severity::Warning,
-                        QStringLiteral("the server reads no entry: the root element is <%1>, not <list>").arg(name.toString()));
+                        QStringLiteral("the server reads no entry: the root element is <%1>, not <list>").arg(name.toString()),
+                        QStringLiteral("сервер не читает ни одной записи: корневой элемент <%1>, а не <list>")
+                            .arg(name.toString()));
                 return false;
             }
         }
@@ -111,15 +121,17 @@ public:
             const Open item = m_items.back();
             m_items.pop_back();
             if (m_server == Server::Enchant && (item.ingredients == 0 || item.productions == 0)) {
-                add(item.begin, Severity::Warning,
-                    QStringLiteral("item: the server drops this entry: it has no %1")
-                        .arg(item.ingredients == 0 ? QStringLiteral("ingredient") : QStringLiteral("production")));
+                const QString missing = item.ingredients == 0 ? QStringLiteral("ingredient") : QStringLiteral("production");
+                add(item.begin, Severity::Warning, QStringLiteral("item: the server drops this entry: it has no %1").arg(missing),
+                    QStringLiteral("item: сервер отбрасывает эту запись: в ней нет %1").arg(missing));
             }
             if (m_server == Server::Decode && item.chances > 100)
                 add(item.begin, Severity::Warning,
-                    QStringLiteral("item: the chances of its products add up to more than 100 (the server warns)"));
+                    QStringLiteral("item: the chances of its products add up to more than 100 (the server warns)"),
+                    QStringLiteral("item: шансы её продуктов в сумме больше 100 (сервер предупреждает)"));
         } else if (named(m_server, name, u"list") && m_entries == 0) {
-            add(m_listBegin, Severity::Warning, QStringLiteral("list: it has no entry: the server loads an empty shop"));
+            add(m_listBegin, Severity::Warning, QStringLiteral("list: it has no entry: the server loads an empty shop"),
+                QStringLiteral("list: в нём нет записей: сервер загрузит пустой магазин"));
         }
     }
 
@@ -128,13 +140,14 @@ public:
         if (m_server == Server::Enchant)
             return;
         add(std::max<qsizetype>(0, m_document.indexOf(QStringLiteral("<!DOCTYPE"))), Severity::Error,
-            failing(m_server) + QStringLiteral(": it cannot read a document type declaration"));
+            failing(m_server) + QStringLiteral(": it cannot read a document type declaration"),
+            failingRu(m_server) + QStringLiteral(": он не читает объявление типа документа (DOCTYPE)"));
     }
 
 private:
-    void add(qsizetype offset, Severity severity, QString message)
+    void add(qsizetype offset, Severity severity, QString message, QString messageRu)
     {
-        m_found.push_back({offset, severity, std::move(message)});
+        m_found.push_back({offset, severity, std::move(message), std::move(messageRu)});
     }
 
     // In `exact`, an element named as an entry's part but in another case is
@@ -145,6 +158,8 @@ private:
             if (name.compare(known, Qt::CaseInsensitive) == 0 && name != known) {
                 add(begin, Severity::Warning,
                     QStringLiteral("<%1>: the server does not read it as <%2>: element names are exact (case matters)")
+                        .arg(name.toString(), known.toString()),
+                    QStringLiteral("<%1>: сервер не читает его как <%2>: имена элементов точные (регистр важен)")
                         .arg(name.toString(), known.toString()));
                 return false;
             }
@@ -163,7 +178,9 @@ private:
             if (required)
                 add(begin, Severity::Error,
                     subject + QStringLiteral(": ") + failing(m_server) +
-                        QStringLiteral(": attribute \"%1\" is missing").arg(name.toString()));
+                        QStringLiteral(": attribute \"%1\" is missing").arg(name.toString()),
+                    subject + QStringLiteral(": ") + failingRu(m_server) +
+                        QStringLiteral(": нет атрибута \"%1\"").arg(name.toString()));
             return std::nullopt;
         }
         const std::optional<qint64> value = profile::parse(grammar, a->value);
@@ -171,14 +188,19 @@ private:
             add(a->offset, Severity::Error,
                 subject + QStringLiteral(": ") + failing(m_server) +
                     QStringLiteral(": %1 \"%2\" is not a number it reads%3")
-                        .arg(name.toString(), a->value.toString(), rangeOf(grammar)));
+                        .arg(name.toString(), a->value.toString(), rangeOf(grammar)),
+                subject + QStringLiteral(": ") + failingRu(m_server) +
+                    QStringLiteral(": %1 \"%2\" — не число, которое он читает%3")
+                        .arg(name.toString(), a->value.toString(), rangeOfRu(grammar)));
             return std::nullopt;
         }
         const bool decoded = grammar == Grammar::Decode || grammar == Grammar::DecodeLong || grammar == Grammar::DecodeByte;
         if (decoded && QString::number(*value) != plain(a->value)) {
             add(a->offset, Severity::Warning,
                 subject + QStringLiteral(": %1 \"%2\" is read as %3").arg(name.toString(), a->value.toString(),
-                                                                         QString::number(*value)));
+                                                                         QString::number(*value)),
+                subject + QStringLiteral(": %1 \"%2\" читается как %3").arg(name.toString(), a->value.toString(),
+                                                                            QString::number(*value)));
         }
         return value;
     }
@@ -208,7 +230,27 @@ private:
         return QString();
     }
 
-    void ignoredEnchant(QStringView element, const Attributes &attributes, const QString &reads)
+    static QString rangeOfRu(Grammar grammar)
+    {
+        const QString based = QStringLiteral("; ведущий 0 делает его восьмеричным, 0x или # — шестнадцатеричным");
+        switch (grammar) {
+        case Grammar::Int:
+            return QStringLiteral(" (целое число от -2147483648 до 2147483647)");
+        case Grammar::Decode:
+            return QStringLiteral(" (целое число от -2147483648 до 2147483647") + based + u')';
+        case Grammar::Long:
+            return QStringLiteral(" (целое число не больше 64 бит)");
+        case Grammar::DecodeLong:
+            return QStringLiteral(" (целое число не больше 64 бит") + based + u')';
+        case Grammar::DecodeByte:
+            return QStringLiteral(" (целое число от -128 до 127") + based + u')';
+        case Grammar::Integer:
+            return QString();
+        }
+        return QString();
+    }
+
+    void ignoredEnchant(QStringView element, const Attributes &attributes, const QString &reads, const QString &readsRu)
     {
         const Attribute *a = shopxml::findAttribute(attributes, u"enchant");
         if (!a || profile::parse(Grammar::Long, a->value) == 0)
@@ -216,7 +258,10 @@ private:
         add(a->offset, Severity::Warning,
             subjectOf(element, attributes) +
                 QStringLiteral(": the server %1: the enchant level \"%2\" is ignored (handed out at +0)")
-                    .arg(reads, a->value.toString()));
+                    .arg(reads, a->value.toString()),
+            subjectOf(element, attributes) +
+                QStringLiteral(": сервер %1: уровень заточки \"%2\" не учитывается (выдаётся +0)")
+                    .arg(readsRu, a->value.toString()));
     }
 
     void exchanged(QStringView name, qsizetype begin, const Attributes &attributes)
@@ -226,6 +271,7 @@ private:
         if (!m_items.empty())
             ++(production ? m_items.back().productions : m_items.back().ingredients);
         const QString never = QStringLiteral("never reads enchant");
+        const QString neverRu = QStringLiteral("никогда не читает enchant");
         switch (m_server) {
         case Server::Enchant:
             number(element, attributes, begin, u"id", Grammar::Int, true);
@@ -236,22 +282,25 @@ private:
         case Server::Exact:
             number(element, attributes, begin, u"id", Grammar::Int, true);
             number(element, attributes, begin, u"count", Grammar::Int, true);
-            ignoredEnchant(element, attributes, never);
+            ignoredEnchant(element, attributes, never, neverRu);
             break;
         case Server::Long:
             number(element, attributes, begin, u"id", Grammar::Int, true);
             number(element, attributes, begin, u"count", Grammar::Long, true);
-            ignoredEnchant(element, attributes, never);
+            ignoredEnchant(element, attributes, never, neverRu);
             break;
         case Server::Decode: {
             number(element, attributes, begin, u"id", Grammar::Decode, true);
             const std::optional<qint64> count = number(element, attributes, begin, u"count", Grammar::DecodeLong, true);
             number(element, attributes, begin, u"enchantmentLevel", Grammar::DecodeByte, false);
-            ignoredEnchant(element, attributes, QStringLiteral("reads enchantmentLevel, not enchant"));
+            ignoredEnchant(element, attributes, QStringLiteral("reads enchantmentLevel, not enchant"),
+                           QStringLiteral("читает enchantmentLevel, а не enchant"));
             if (count && *count < 1)
                 add(begin, Severity::Warning,
                     subjectOf(element, attributes) +
-                        QStringLiteral(": the server drops this %1: its count is below 1").arg(element.toString()));
+                        QStringLiteral(": the server drops this %1: its count is below 1").arg(element.toString()),
+                    subjectOf(element, attributes) +
+                        QStringLiteral(": сервер отбрасывает этот %1: его count меньше 1").arg(element.toString()));
             if (production)
                 chance(attributes);
             break;
@@ -272,10 +321,14 @@ private:
         if (!ok) {
             add(a->offset, Severity::Error,
                 subject + QStringLiteral(": ") + failing(m_server) +
-                    QStringLiteral(": chance \"%1\" is not a number").arg(a->value.toString()));
+                    QStringLiteral(": chance \"%1\" is not a number").arg(a->value.toString()),
+                subject + QStringLiteral(": ") + failingRu(m_server) +
+                    QStringLiteral(": chance \"%1\" — не число").arg(a->value.toString()));
         } else if (value < 0 || value > 100) {
             add(a->offset, Severity::Warning,
                 subject + QStringLiteral(": the server drops this product: chance \"%1\" is outside 0 to 100")
+                              .arg(a->value.toString()),
+                subject + QStringLiteral(": сервер отбрасывает этот продукт: chance \"%1\" вне пределов от 0 до 100")
                               .arg(a->value.toString()));
         } else if (!m_items.empty()) {
             m_items.back().chances += value;
@@ -295,7 +348,9 @@ private:
         if (!read)
             add(begin, Severity::Error,
                 QStringLiteral("npc: ") + failing(m_server) +
-                    QStringLiteral(": its text \"%1\" is not a number it reads").arg(text.toString()));
+                    QStringLiteral(": its text \"%1\" is not a number it reads").arg(text.toString()),
+                QStringLiteral("npc: ") + failingRu(m_server) +
+                    QStringLiteral(": его текст \"%1\" — не число, которое он читает").arg(text.toString()));
     }
 
     // ---- schema ----
@@ -304,12 +359,15 @@ private:
     bool schemaStart(QStringView name, qsizetype begin, const Attributes &attributes)
     {
         const QString refuses = failing(m_server);
+        const QString refusesRu = failingRu(m_server);
         const auto onlyAllowed = [&](QStringView element, std::initializer_list<QStringView> allowed) {
             for (const Attribute &a : attributes) {
                 if (std::find(allowed.begin(), allowed.end(), a.name) == allowed.end())
                     add(a.offset, Severity::Error,
                         subjectOf(element, attributes) + QStringLiteral(": ") + refuses +
-                            QStringLiteral(": its schema allows no attribute \"%1\" here").arg(a.name.toString()));
+                            QStringLiteral(": its schema allows no attribute \"%1\" here").arg(a.name.toString()),
+                        subjectOf(element, attributes) + QStringLiteral(": ") + refusesRu +
+                            QStringLiteral(": его схема не допускает здесь атрибут \"%1\"").arg(a.name.toString()));
             }
         };
         const auto schemaNumber = [&](QStringView element, QStringView attribute, bool positive) {
@@ -318,7 +376,9 @@ private:
             if (!a) {
                 add(begin, Severity::Error,
                     subject + QStringLiteral(": ") + refuses +
-                        QStringLiteral(": attribute \"%1\" is missing").arg(attribute.toString()));
+                        QStringLiteral(": attribute \"%1\" is missing").arg(attribute.toString()),
+                    subject + QStringLiteral(": ") + refusesRu +
+                        QStringLiteral(": нет атрибута \"%1\"").arg(attribute.toString()));
                 return;
             }
             const std::optional<qint64> n = profile::parse(Grammar::Integer, a->value);
@@ -327,7 +387,11 @@ private:
                     subject + QStringLiteral(": ") + refuses +
                         QStringLiteral(": %1 \"%2\" is not a whole number%3")
                             .arg(attribute.toString(), a->value.toString(),
-                                 positive ? QStringLiteral(" above 0") : QString()));
+                                 positive ? QStringLiteral(" above 0") : QString()),
+                    subject + QStringLiteral(": ") + refusesRu +
+                        QStringLiteral(": %1 \"%2\" — не целое число%3")
+                            .arg(attribute.toString(), a->value.toString(),
+                                 positive ? QStringLiteral(" больше 0") : QString()));
         };
         const auto schemaBoolean = [&](QStringView element, QStringView attribute) {
             const Attribute *a = shopxml::findAttribute(attributes, attribute);
@@ -337,7 +401,9 @@ private:
             if (v != u"true" && v != u"false" && v != u"1" && v != u"0")
                 add(a->offset, Severity::Error,
                     subjectOf(element, attributes) + QStringLiteral(": ") + refuses +
-                        QStringLiteral(": %1 \"%2\" is not true, false, 1 or 0").arg(attribute.toString(), a->value.toString()));
+                        QStringLiteral(": %1 \"%2\" is not true, false, 1 or 0").arg(attribute.toString(), a->value.toString()),
+                    subjectOf(element, attributes) + QStringLiteral(": ") + refusesRu +
+                        QStringLiteral(": %1 \"%2\" — не true, false, 1 или 0").arg(attribute.toString(), a->value.toString()));
         };
         if (name == u"list") {
             m_listBegin = begin;
@@ -348,7 +414,9 @@ private:
             if (!shopxml::findAttribute(attributes, u"xsi:noNamespaceSchemaLocation"))
                 add(begin, Severity::Error,
                     QStringLiteral("list: ") + refuses +
-                        QStringLiteral(": it names no schema (xsi:noNamespaceSchemaLocation on <list>)"));
+                        QStringLiteral(": it names no schema (xsi:noNamespaceSchemaLocation on <list>)"),
+                    QStringLiteral("list: ") + refusesRu +
+                        QStringLiteral(": в нём не указана схема (xsi:noNamespaceSchemaLocation у <list>)"));
         } else if (name == u"item") {
             ++m_entries;
             m_items.push_back({begin});
@@ -373,8 +441,8 @@ private:
             if (!production)
                 schemaBoolean(element, u"maintainIngredient");
         } else if (name != u"npcs" && name != u"npc") {
-            add(begin, Severity::Error,
-                refuses + QStringLiteral(": its schema has no element <%1>").arg(name.toString()));
+            add(begin, Severity::Error, refuses + QStringLiteral(": its schema has no element <%1>").arg(name.toString()),
+                refusesRu + QStringLiteral(": в его схеме нет элемента <%1>").arg(name.toString()));
         }
         return true;
     }
@@ -382,18 +450,21 @@ private:
     void schemaEnd(QStringView name)
     {
         const QString refuses = failing(m_server);
+        const QString refusesRu = failingRu(m_server);
         if (name == u"item" && !m_items.empty()) {
             const Open item = m_items.back();
             m_items.pop_back();
             if (item.ingredients == 0 || item.productions == 0)
                 add(item.begin, Severity::Error,
-                    QStringLiteral("item: ") + refuses +
-                        QStringLiteral(": an entry needs an ingredient and a production"));
+                    QStringLiteral("item: ") + refuses + QStringLiteral(": an entry needs an ingredient and a production"),
+                    QStringLiteral("item: ") + refusesRu + QStringLiteral(": записи нужны ingredient и production"));
             else if (item.ingredientAfterProduction)
                 add(item.begin, Severity::Error,
-                    QStringLiteral("item: ") + refuses + QStringLiteral(": its ingredients must come before its productions"));
+                    QStringLiteral("item: ") + refuses + QStringLiteral(": its ingredients must come before its productions"),
+                    QStringLiteral("item: ") + refusesRu + QStringLiteral(": её ingredient должны идти раньше production"));
         } else if (name == u"list" && m_entries == 0) {
-            add(m_listBegin, Severity::Error, QStringLiteral("list: ") + refuses + QStringLiteral(": it has no entry"));
+            add(m_listBegin, Severity::Error, QStringLiteral("list: ") + refuses + QStringLiteral(": it has no entry"),
+                QStringLiteral("list: ") + refusesRu + QStringLiteral(": в нём нет записей"));
         }
     }
 
@@ -453,14 +524,16 @@ Result check(Server server, QStringView relative, const QByteArray &bytes, const
     std::vector<Placed> found;
     if (const std::optional<profile::NameFault> fault = profile::fileFault(server, relative)) {
         // Not read as a shop at all: nothing inside it matters to the server.
-        result.findings.push_back({1, 1, Severity::Error, fault->message, QString()});
+        result.findings.push_back({1, 1, Severity::Error, fault->message, fault->messageRu});
         result.counts.error = true;
         return result;
     }
     if (markContradicts(bytes, document))
         found.push_back({0, Severity::Error,
                          QStringLiteral("the server refuses this file: its UTF-16 byte-order mark contradicts the "
-                                        "encoding it declares")});
+                                        "encoding it declares"),
+                         QStringLiteral("сервер отвергает этот файл: его метка порядка байтов UTF-16 противоречит "
+                                        "объявленной кодировке")});
     shopxml::Lines lines(document);
     std::vector<shopcheck::Finding> fromCatalog;
     shopcheck::Checker catalogCheck(document, catalog, limit, [&](shopcheck::Finding &&f) { fromCatalog.push_back(std::move(f)); },
@@ -471,12 +544,13 @@ Result check(Server server, QStringView relative, const QByteArray &bytes, const
     catalogCheck.finish(fault);
     if (fault && server == Server::Numbered)
         found.push_back({fault->offset, Severity::Error,
-                         QStringLiteral("the server refuses this file, and the shop gets the previous file's contents")});
+                         QStringLiteral("the server refuses this file, and the shop gets the previous file's contents"),
+                         QStringLiteral("сервер отвергает этот файл, и магазин получает содержимое предыдущего файла")});
 
     std::vector<shopcheck::Finding> all = std::move(fromCatalog);
     for (Placed &p : found) {
         const auto [line, column] = lines.at(p.offset);
-        all.push_back({int(line), int(column), p.severity, std::move(p.message), QString()});
+        all.push_back({int(line), int(column), p.severity, std::move(p.message), std::move(p.messageRu)});
     }
     std::stable_sort(all.begin(), all.end(), [](const shopcheck::Finding &a, const shopcheck::Finding &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;

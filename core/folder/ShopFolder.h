@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/check/ShopCheck.h"
+#include "core/profile/ServerProfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // A folder of shops read as a whole: every shop file under it with what the
@@ -85,6 +87,11 @@ struct Found
     QString note;
     bool fault = false;
     qint64 size = -1; // of a file to read, when the walk knows it
+    // Checked as this family's server loads it (core/check/ProfileCheck),
+    // from its path inside the shops folder ('/' between names), in place
+    // of the program's own checks; nothing: the program's own.
+    std::optional<profile::Server> server{};
+    QString relative{};
 };
 
 // A path as the rows name it: absolute and cleaned.

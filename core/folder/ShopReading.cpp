@@ -3,6 +3,8 @@
 #include "core/base/AppError.h"
 #include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
+#include "core/check/ProfileCheck.h"
+#include "core/base/Translations.h"
 #include "core/format/MultisellReader.h"
 #include "core/xml/ShopXml.h"
 
@@ -99,8 +101,11 @@ ScannedFile skipped(const QString &path, const QString &note)
 
 ScannedFile readFound(const Found &found, const Catalog *catalog)
 {
-    if (found.note.isEmpty())
+    if (found.note.isEmpty()) {
+        if (found.server && catalog)
+            return readShopAs(found.path, *found.server, found.relative, *catalog);
         return readShop(found.path, catalog);
+    }
     ScannedFile out = skipped(found.path, found.note);
     if (found.fault)
         out.row.kind = FileRow::Kind::Error;
@@ -259,9 +264,12 @@ void readBytes(const QByteArray &bytes, const Catalog *catalog, detail::Passes p
 
 } // namespace
 
-ScannedFile readShop(const QString &path, const Catalog *catalog)
+namespace {
+
+// The file's bytes, with its time and size in its row; nothing when it
+// could not be read, the row then saying why.
+std::optional<QByteArray> readFileOf(const QString &path, ScannedFile &out)
 {
-    ScannedFile out;
     FileRow &row = out.row;
     row.path = absolutePath(path);
     // What cannot be read is told by its name's own look.
@@ -280,17 +288,60 @@ ScannedFile readShop(const QString &path, const Catalog *catalog)
     } catch (const AppError &error) {
         unread();
         failed(out, error.message());
-        return out;
+        return std::nullopt;
     } catch (const std::bad_alloc &) {
         unread();
         failed(out, QCoreApplication::translate("ShopFolder", "Не хватает памяти"));
-        return out;
+        return std::nullopt;
     }
     // In UTC: a local time would have every reader take the C library's
     // lock on the time zone; the window shows it in local time.
     row.lastChange = QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC);
     row.size = bytes.size();
-    readBytes(bytes, catalog, detail::Passes::One, out);
+    return bytes;
+}
+
+} // namespace
+
+ScannedFile readShop(const QString &path, const Catalog *catalog)
+{
+    ScannedFile out;
+    if (const std::optional<QByteArray> bytes = readFileOf(path, out))
+        readBytes(*bytes, catalog, detail::Passes::One, out);
+    return out;
+}
+
+ScannedFile readShopAs(const QString &path, profile::Server server, const QString &relative, const Catalog &catalog)
+{
+    ScannedFile out;
+    const std::optional<QByteArray> bytes = readFileOf(path, out);
+    if (!bytes)
+        return out;
+    // The heading and the uses as for any shop; the findings the server's.
+    readBytes(*bytes, nullptr, detail::Passes::One, out);
+    if (out.row.kind != FileRow::Kind::Shop)
+        return out;
+    try {
+        multisell::TextFault fault;
+        const std::optional<QString> text = multisell::decodeDocument(*bytes, fault);
+        if (!text)
+            return out; // the row says so already
+        const profilecheck::Result result = profilecheck::check(server, relative, *bytes, *text, catalog, kMaxFindings);
+        FileRow &row = out.row;
+        row.findings.clear();
+        row.warnings = result.counts.warnings;
+        for (const shopcheck::Finding &finding : result.findings) {
+            if (finding.severity == shopcheck::Severity::Warning) {
+                row.findings.append(finding);
+            } else if (row.error.isEmpty()) {
+                // The first thing the server stops at, as a row tells what is wrong with its file.
+                row.error = QCoreApplication::translate("ShopFolder", "Строка %1: %2")
+                                .arg(QString::number(finding.line), spoken(finding.messageRu, finding.message));
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        failed(out, QCoreApplication::translate("ShopFolder", "Не хватает памяти"));
+    }
     return out;
 }
 

@@ -14,6 +14,11 @@ namespace shopfolder {
 // Reads the shop file at `path` and checks it against `catalog` (none: no
 // warnings are counted). Never throws for a bad file: its row says why.
 ScannedFile readShop(const QString &path, const Catalog *catalog);
+// The same, its findings those of `server`'s loader (core/check/ProfileCheck)
+// for the file at `relative` inside the shops folder: its warnings are the
+// row's, and the first error (a file the server refuses, skips or stops the
+// loading on) is the row's error.
+ScannedFile readShopAs(const QString &path, profile::Server server, const QString &relative, const Catalog &catalog);
 
 namespace detail {
 // A file's bytes as readShop reads them (`path` names it): in one pass, or

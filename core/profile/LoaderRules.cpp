@@ -162,8 +162,9 @@ std::optional<NameFault> fileFault(Server server, QStringView relative)
         return std::nullopt;
     const QStringView name = parts.last();
     const QList<QStringView> folders = parts.first(parts.size() - 1);
-    const auto skipped = [](const QString &why) {
-        return NameFault{Effect::Skipped, QStringLiteral("the server skips this file: ") + why};
+    const auto skipped = [](const QString &why, const QString &whyRu) {
+        return NameFault{Effect::Skipped, QStringLiteral("the server skips this file: ") + why,
+                         QStringLiteral("сервер пропускает этот файл: ") + whyRu};
     };
     // The subfolders the family walks besides the folder itself: any (empty
     // list and `all`), or the ones named.
@@ -185,49 +186,63 @@ std::optional<NameFault> fileFault(Server server, QStringView relative)
         break;
     }
     if (!all && !folders.isEmpty() && (folders.size() > 1 || !walked.contains(folders.first().toString()))) {
-        return skipped(walked.isEmpty() ? QStringLiteral("it reads the shops folder itself, never its subfolders")
-                                        : QStringLiteral("it reads only the shops folder and its %1 subfolder%2")
-                                              .arg(walked.join(QStringLiteral(" and ")),
-                                                   walked.size() > 1 ? QStringLiteral("s") : QString()));
+        if (walked.isEmpty())
+            return skipped(QStringLiteral("it reads the shops folder itself, never its subfolders"),
+                           QStringLiteral("он читает только саму папку магазинов, без её подпапок"));
+        return skipped(QStringLiteral("it reads only the shops folder and its %1 subfolder%2")
+                           .arg(walked.join(QStringLiteral(" and ")), walked.size() > 1 ? QStringLiteral("s") : QString()),
+                       QStringLiteral("он читает только папку магазинов и %1 %2")
+                           .arg(walked.size() > 1 ? QStringLiteral("её подпапки") : QStringLiteral("её подпапку"),
+                                walked.join(QStringLiteral(" и "))));
     }
     if (server == Server::Enchant && folders.contains(u".svn"))
-        return skipped(QStringLiteral("it never reads a .svn folder"));
+        return skipped(QStringLiteral("it never reads a .svn folder"), QStringLiteral("он никогда не читает папку .svn"));
 
+    const QString noXml = QStringLiteral("its name does not end in \".xml\" (case matters)");
+    const QString noXmlRu = QStringLiteral("его имя не оканчивается на \".xml\" (регистр важен)");
     switch (server) {
     case Server::Exact:
         return std::nullopt; // called by its name, whatever it is
     case Server::Enchant: {
         if (!name.endsWith(u".xml"))
-            return skipped(QStringLiteral("its name does not end in \".xml\" (case matters)"));
+            return skipped(noXml, noXmlRu);
         // Removed as a pattern whose "." is any character: "1xml.xml" leaves nothing.
         static const QRegularExpression dotXml(QStringLiteral(".xml"));
         const QString id = name.toString().remove(dotXml);
         if (!parse(Grammar::Int, id))
-            return skipped(QStringLiteral("its name is not a number (the shop ID it reads is \"%1\")").arg(id));
+            return skipped(QStringLiteral("its name is not a number (the shop ID it reads is \"%1\")").arg(id),
+                           QStringLiteral("его имя — не число (ID магазина он читает как \"%1\")").arg(id));
         return std::nullopt;
     }
     case Server::Numbered:
     case Server::Long: {
         if (!name.endsWith(u".xml"))
-            return skipped(QStringLiteral("its name does not end in \".xml\" (case matters)"));
+            return skipped(noXml, noXmlRu);
         if (parse(Grammar::Int, name.chopped(4)))
             return std::nullopt;
         if (server == Server::Long)
-            return skipped(QStringLiteral("its name is not a shop ID (a number up to 2147483647)"));
+            return skipped(QStringLiteral("its name is not a shop ID (a number up to 2147483647)"),
+                           QStringLiteral("его имя — не ID магазина (число до 2147483647)"));
         return NameFault{Effect::StopsAll,
                          QStringLiteral("the server stops the loading of every shop: this file's name is not a shop "
-                                        "ID (a number up to 2147483647)")};
+                                        "ID (a number up to 2147483647)"),
+                         QStringLiteral("сервер прекращает загрузку всех магазинов: имя этого файла — не ID "
+                                        "магазина (число до 2147483647)")};
     }
     case Server::Schema:
     case Server::Decode: {
         const Qt::CaseSensitivity cs = server == Server::Decode ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (!name.endsWith(u".xml", cs) || !asciiDigits(name.chopped(4))) {
-            return skipped(server == Server::Decode ? QStringLiteral("its name is not digits and \".xml\"")
-                                                    : QStringLiteral("its name is not digits and \".xml\" (case matters)"));
+            if (server == Server::Decode)
+                return skipped(QStringLiteral("its name is not digits and \".xml\""),
+                               QStringLiteral("его имя — не цифры и \".xml\""));
+            return skipped(QStringLiteral("its name is not digits and \".xml\" (case matters)"),
+                           QStringLiteral("его имя — не цифры и \".xml\" (регистр важен)"));
         }
         if (!parse(Grammar::Int, name.chopped(4)))
             return NameFault{Effect::Refused,
-                             QStringLiteral("the server refuses this file: its name is past the largest shop ID (2147483647)")};
+                             QStringLiteral("the server refuses this file: its name is past the largest shop ID (2147483647)"),
+                             QStringLiteral("сервер отвергает этот файл: его имя больше наибольшего ID магазина (2147483647)")};
         return std::nullopt;
     }
     }

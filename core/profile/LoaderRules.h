@@ -36,7 +36,8 @@ enum class Effect {
 struct NameFault
 {
     Effect effect = Effect::Skipped;
-    QString message; // English: what the server does, and why
+    QString message;   // English: what the server does, and why
+    QString messageRu; // the same in Russian
 };
 
 // Whether the server takes the file at `relative` (its path inside the

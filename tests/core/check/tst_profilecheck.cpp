@@ -60,6 +60,11 @@ private slots:
     void findings();
     void contradictingMark();
     void fileNameComesFirst();
+    // The windows speak Russian: no finding of the table, nor of a name or a
+    // folder a server will not take, is left without its Russian text.
+    void everyFindingIsSaidInRussian_data() { findings_data(); }
+    void everyFindingIsSaidInRussian();
+    void everyNameFaultIsSaidInRussian();
 };
 
 void TestProfileCheck::findings_data()
@@ -269,6 +274,31 @@ void TestProfileCheck::fileNameComesFirst()
     QCOMPARE(result.findings.size(), size_t(1));
     QVERIFY(result.counts.error);
     QVERIFY(result.findings.front().message.startsWith(QStringLiteral("the server stops the loading of every shop")));
+}
+
+void TestProfileCheck::everyFindingIsSaidInRussian()
+{
+    QFETCH(Server, server);
+    QFETCH(QString, document);
+    const Catalog catalog = Catalog::fromIni(IniFile::fromBytes(checktest::kCatalog));
+    const profilecheck::Result result =
+        profilecheck::check(server, u"3001.xml", document.toUtf8(), document, catalog, std::numeric_limits<qsizetype>::max());
+    for (const shopcheck::Finding &f : result.findings)
+        QVERIFY2(!f.messageRu.isEmpty() && f.messageRu != f.message, qPrintable(f.message));
+}
+
+void TestProfileCheck::everyNameFaultIsSaidInRussian()
+{
+    const Catalog catalog = Catalog::fromIni(IniFile::fromBytes(checktest::kCatalog));
+    for (const Server s : profile::kAll) {
+        for (const QString &name : {QStringLiteral("abc.xml"), QStringLiteral("3001.XML"), QStringLiteral("99999999999.xml"),
+                                    QStringLiteral("a/b/3001.xml"), QStringLiteral("other/3001.xml"),
+                                    QStringLiteral(".svn/3001.xml"), QStringLiteral("1xml.xml")}) {
+            const profilecheck::Result result = profilecheck::check(s, name, kOurs.toUtf8(), kOurs, catalog, 10);
+            for (const shopcheck::Finding &f : result.findings)
+                QVERIFY2(!f.messageRu.isEmpty() && f.messageRu != f.message, qPrintable(name + u' ' + f.message));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestProfileCheck)
