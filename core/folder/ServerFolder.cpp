@@ -89,7 +89,7 @@ Found find(const QString &folder)
     if (::stat(filenames::toNative(result.folder).constData(), &st) != 0) {
         const int error = errno;
         result.fault = error == ENOENT ? Found::Fault::NotAFolder : Found::Fault::Unreadable;
-        result.reason = systemReason(error);
+        result.error = error;
         return result;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -102,7 +102,7 @@ Found find(const QString &folder)
         ::closedir(dir);
     } else {
         result.fault = Found::Fault::Unreadable;
-        result.reason = systemReason(errno);
+        result.error = errno;
         return result;
     }
 
@@ -181,7 +181,7 @@ QString refusal(const Found &found)
     case Found::Fault::None:
         return QString();
     case Found::Fault::Unreadable:
-        return QCoreApplication::translate("ServerFolder", "Папка %1 не читается: %2").arg(folder, found.reason);
+        return QCoreApplication::translate("ServerFolder", "Папка %1 не читается: %2").arg(folder, systemReason(found.error));
     case Found::Fault::NotAFolder:
         return QCoreApplication::translate("ServerFolder", "%1 — не папка (или её нет)").arg(folder);
     case Found::Fault::HoldsNeither:

@@ -10,7 +10,7 @@ struct Found
 {
     enum class Fault {
         None,         // one of them at least was found
-        Unreadable,   // the folder itself cannot be listed: `reason` says why
+        Unreadable,   // the folder itself cannot be listed: `error` says why
         NotAFolder,   // no folder there (or a link, which is not followed)
         HoldsNeither, // no shop and no item list under it, within the bounds
     };
@@ -19,7 +19,7 @@ struct Found
     QString shops;  // the shops folder, or empty
     QString items;  // the item data folder, or empty
     Fault fault = Fault::None;
-    QString reason; // the system's words, for Unreadable
+    int error = 0;  // the system's error number, for Unreadable
     // The bounds below stopped the search before every folder was looked at.
     bool cut = false;
 };
@@ -43,8 +43,8 @@ inline constexpr qsizetype kHeadBytes = qsizetype(16) << 10;
 // reached twice (a bind mount) is looked at once.
 Found find(const QString &folder);
 
-// Why nothing can be taken from the folder, in the language installed; empty
-// when something was found.
+// Why nothing can be taken from the folder, in the language installed at the
+// time asked; empty when something was found.
 QString refusal(const Found &found);
 
 } // namespace serverfolder
