@@ -85,6 +85,12 @@ struct Options
                               QStringLiteral("With --make-catalog, the items.ini to write (FILE); with --convert, the "
                                              "folder the converted files are written into (DIR)."),
                               QStringLiteral("FILE|DIR")};
+    QCommandLineOption serverFolder{QStringLiteral("server-folder"),
+                                    QStringLiteral("Open the server's data folder DIR as one: the shops folder and the "
+                                                   "item data found inside it (the item data is the catalog), the "
+                                                   "shops window on its shops, and the family its shops suggest "
+                                                   "offered. Not with --catalog."),
+                                    QStringLiteral("DIR")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The language of the windows: ru or en (default: the desktop's)."),
                             QStringLiteral("LANG")};
@@ -129,6 +135,7 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.catalog);
     parser.addOption(options.makeCatalog);
     parser.addOption(options.output);
+    parser.addOption(options.serverFolder);
     parser.addOption(options.lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("With --check or --where, the documents and folders to read; with --convert, the documents; otherwise a shop file "
@@ -186,6 +193,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("--server goes with --check or --where."));
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.serverFolder)) {
+        result.serverFolder = parser.value(options.serverFolder);
+        if (result.serverFolder.isEmpty())
+            return fail(QStringLiteral("--server-folder needs a DIR."));
+        if (parser.isSet(options.catalog))
+            return fail(QStringLiteral("--server-folder and --catalog cannot be used together: the server's item data "
+                                       "is the catalog."));
+        if (parser.isSet(options.check) || parser.isSet(options.where) || parser.isSet(options.convert)
+            || parser.isSet(options.makeCatalog))
+            return fail(QStringLiteral("--server-folder opens the windows; it cannot be used with --check, --where, "
+                                       "--convert or --make-catalog."));
+    }
     if (parser.isSet(options.convert)) {
         if (parser.isSet(options.check) || parser.isSet(options.where) || parser.isSet(options.makeCatalog))
             return fail(QStringLiteral("--convert cannot be used with --check, --where or --make-catalog."));

@@ -27,6 +27,7 @@ struct CommandLine
     QString lang;        // --lang: "ru" or "en"; empty: the desktop's language
     QString server;      // Check, Where: --server, a profile's name (core/profile); empty: not given
     QString openFile;    // Window: a shop file to open, or empty
+    QString serverFolder; // Window: --server-folder, a server's data folder taken as one, or empty
     QString itemData;    // MakeCatalog: the item data (a folder or a file)
     QString output;      // MakeCatalog: the items.ini to write
     QString error;       // UsageError: the message

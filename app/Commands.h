@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "core/folder/ServerFolder.h"
+
+#include <optional>
 
 // The runs without a window, each on a QCoreApplication; each returns the
 // exit code (app/ConsoleOutput.h).
@@ -20,3 +23,7 @@ int convert(const CommandLine &commandLine);
 // Runs a mode other than Window: prints the findings, the help, the version
 // or the usage error and returns the exit code.
 int runWithoutWindow(const CommandLine &commandLine);
+
+// --server-folder, before the windows: what the folder holds; nothing when it
+// holds neither shops nor item data, the reason printed and `exitCode` set.
+std::optional<serverfolder::Found> findServerFolder(int &argc, char **argv, const QString &folder, int &exitCode);

@@ -30,6 +30,13 @@ int main(int argc, char *argv[])
         installTranslations(app, Language::English);
         return runWithoutWindow(commandLine);
     }
+    std::optional<serverfolder::Found> serverFolder;
+    if (!commandLine.serverFolder.isEmpty()) {
+        int exitCode = 0;
+        serverFolder = findServerFolder(argc, argv, commandLine.serverFolder, exitCode);
+        if (!serverFolder)
+            return exitCode;
+    }
     holdWindowStartMessages(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("tradeloom-maker"));
     QApplication app(argc, argv);
     releaseWindowStartMessages();
@@ -39,6 +46,8 @@ int main(int argc, char *argv[])
     AppWindows windows;
     if (!commandLine.catalogPath.isEmpty())
         windows.setCatalogPath(commandLine.catalogPath);
+    if (serverFolder)
+        windows.setServerFolder(*serverFolder);
     windows.setFileToOpen(commandLine.openFile);
     windows.start();
     return app.exec();

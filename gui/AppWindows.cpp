@@ -9,6 +9,7 @@
 #include "core/profile/LoaderRules.h"
 #include "core/base/Translations.h"
 #include "core/base/Version.h"
+#include "core/base/FileNames.h"
 #include "gui/ErrorBox.h"
 #include "gui/ItemNames.h"
 #include "gui/Pictures.h"
@@ -64,7 +65,14 @@ AppWindows::AppWindows()
 
     // The picker takes the catalog as soon as it is read, while the splash
     // still shows: filling its grid's rows is then done before the tick.
-    QObject::connect(ss, &Tss::catalogRead, Form3, [this] { takeCatalog(); });
+    QObject::connect(ss, &Tss::catalogRead, Form3, [this] {
+        takeCatalog();
+        // A server folder's item data, read once the program was up.
+        if (std::exchange(m_readShopsAgain, false) && Form5 && !Form5->folder().isEmpty())
+            Form5->showFolder(Form5->folder());
+        if (std::exchange(m_tellCatalog, false) && !m_catalog->notice().isEmpty())
+            showNotice(Form1, m_catalog->notice());
+    });
     QObject::connect(ss, &Tss::catalogLoaded, Form1, [this] {
         takeCatalog();
         const QString notice = m_catalog->notice();
@@ -122,6 +130,7 @@ AppWindows::AppWindows()
     QObject::connect(Form1, &TForm1::recentShopRequested, files,
                      [files](const QString &path) { guarded([files, &path] { files->openFile(path); }); });
     QObject::connect(Form1, &TForm1::shopsRequested, Form1, [this] { guarded([this] { showShops(false); }); });
+    QObject::connect(Form1, &TForm1::serverFolderRequested, Form1, [this] { guarded([this] { openServerFolder(); }); });
     // A shop written by the editor shows in the shops window as it now is.
     QObject::connect(files, &ShopFiles::fileSaved, Form1, [](const QString &path) {
         if (Form5)
@@ -274,11 +283,70 @@ QString AppWindows::saveQuestion(const QString &path) const
         .arg(profile::name(m_server), QFileInfo(path).fileName(), spoken(fault->messageRu, fault->message));
 }
 
+void AppWindows::setServerFolder(const serverfolder::Found &found)
+{
+    m_startServer = found;
+    if (!found.items.isEmpty())
+        setCatalogPath(found.items);
+}
+
+namespace {
+
+// What was found in a server's folder, for the user to confirm.
+QString serverQuestion(const serverfolder::Found &found, const profile::Guess &guess)
+{
+    const auto place = [](const QString &path) {
+        return path.isEmpty() ? QCoreApplication::translate("AppWindows", "не найдены") : QDir::toNativeSeparators(filenames::printable(path));
+    };
+    const QString family = guess.server ? QStringLiteral("%1 (%2)").arg(profile::name(*guess.server), guess.why)
+                                        : QCoreApplication::translate("AppWindows", "не определено");
+    return QCoreApplication::translate("AppWindows", "Папка сервера %1.\n\nМагазины: %2\nДанные предметов: %3\nСемейство серверов: %4\n\n"
+                    "Открыть магазины и взять данные предметов как каталог?")
+        .arg(QDir::toNativeSeparators(filenames::printable(found.folder)), place(found.shops), place(found.items), family);
+}
+
+} // namespace
+
+void AppWindows::openServerFolder(const QString &chosen)
+{
+    const QString folder = chosen.isEmpty() ? m_files->chooseServerFolder() : chosen;
+    if (folder.isEmpty())
+        return;
+    const serverfolder::Found found = serverfolder::find(folder);
+    if (found.fault != serverfolder::Found::Fault::None)
+        throw AppError(serverfolder::refusal(found));
+    const profile::Guess guess = found.shops.isEmpty() ? profile::Guess{} : profile::guessServer(found.shops);
+    if (!ask(Form1, serverQuestion(found, guess)))
+        return;
+    useServerFolder(found, guess, true);
+}
+
+void AppWindows::useServerFolder(const serverfolder::Found &found, const profile::Guess &guess, bool readCatalog)
+{
+    m_files->rememberServerFolder(found.folder, found.shops);
+    if (readCatalog && !found.items.isEmpty()) {
+        m_tellCatalog = true;
+        m_readShopsAgain = !found.shops.isEmpty();
+        ss->readCatalog(found.items);
+    }
+    if (found.shops.isEmpty())
+        return;
+    showShops(false, found.shops);
+    if (guess.server)
+        suggestServerProfile(found.shops, *guess.server, guess.why);
+}
+
 void AppWindows::afterEditorShown(const QString &catalogNotice)
 {
     if (!catalogNotice.isEmpty())
         showNotice(Form1, catalogNotice);
     m_files->editorShown();
+    if (const std::optional<serverfolder::Found> found = std::exchange(m_startServer, std::nullopt)) {
+        guarded([this, &found] {
+            const profile::Guess guess = found->shops.isEmpty() ? profile::Guess{} : profile::guessServer(found->shops);
+            useServerFolder(*found, guess, false);
+        });
+    }
 }
 
 void AppWindows::takeCatalog()
@@ -293,7 +361,7 @@ void AppWindows::takeCatalog()
         Form5->setCatalog(m_catalog);
 }
 
-void AppWindows::showShops(bool choose)
+void AppWindows::showShops(bool choose, const QString &given)
 {
     if (!Form5) {
         Form5 = new TForm5;
@@ -312,7 +380,7 @@ void AppWindows::showShops(bool choose)
             });
         });
     }
-    QString folder = choose ? QString() : Files->shopsFolder();
+    QString folder = !given.isEmpty() ? given : choose ? QString() : Files->shopsFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = Files->chooseShopsFolder();
     if (!folder.isEmpty() && folder != Form5->folder()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/folder/ServerFolder.h"
+#include "core/profile/ProfileGuess.h"
 #include "core/profile/ServerProfile.h"
 #include "gui/ProfileChoice.h"
 
@@ -51,6 +53,15 @@ public:
     // user beside the profile in force, never switched to unasked.
     void suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why);
 
+    // The server's data folder the command line named (--server-folder),
+    // found already: its item data is the catalog read at the start, and
+    // once the editor is up its shops show, with the family they suggest.
+    void setServerFolder(const serverfolder::Found &found);
+    // Takes a server's data folder as one: `folder`, or one the user
+    // chooses when empty. What was found in it is shown to confirm, then
+    // remembered; its item data becomes the catalog and its shops show.
+    void openServerFolder(const QString &folder = {});
+
     // Where drafts are kept: the user's data folder unless set otherwise.
     void setDraftFolder(const QString &folder);
 
@@ -63,7 +74,11 @@ private:
     void takeCatalog();
     // The shops window, made on first use with the catalog; a folder is
     // chosen when none is remembered (or `choose`).
-    void showShops(bool choose);
+    void showShops(bool choose, const QString &folder = {});
+    // The server's folder confirmed: remembered, its item data read as the
+    // catalog (unless read at the start already), its shops shown and the
+    // family suggested.
+    void useServerFolder(const serverfolder::Found &found, const profile::Guess &guess, bool readCatalog);
     // The profile chosen for the shops folder in force (or the program) put
     // in force.
     void loadServerProfile();
@@ -96,6 +111,12 @@ private:
         QString why;
     };
     std::optional<Suggestion> m_suggestion;
+    // The command line's server folder, taken once the editor is up.
+    std::optional<serverfolder::Found> m_startServer;
+    // A server folder's catalog being read: its notice told, and the shops
+    // window's rows read again against it, once it is there.
+    bool m_tellCatalog = false;
+    bool m_readShopsAgain = false;
 };
 
 extern Tss *ss;

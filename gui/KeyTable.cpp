@@ -31,7 +31,8 @@ QList<Row> rows(const QList<QAction *> &commands)
     const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
     const QList<std::pair<QList<QKeySequence>, QString>> others = {
         {{key(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, QCoreApplication::translate("KeyTable", "Все магазины папки (окно «Магазины»)")},
-        {{key(Qt::ALT | Qt::Key_O)}, QCoreApplication::translate("KeyTable", "Меню кнопки открытия: открыть, все магазины папки, недавние магазины (стрелки, Enter)")},
+        {{key(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, QCoreApplication::translate("KeyTable", "Открыть папку сервера: её магазины и данные предметов как каталог")},
+        {{key(Qt::ALT | Qt::Key_O)}, QCoreApplication::translate("KeyTable", "Меню кнопки открытия: открыть, все магазины папки, папка сервера, недавние магазины (стрелки, Enter)")},
         {{key(Qt::Key_F1)}, QCoreApplication::translate("KeyTable", "Эта таблица клавиш")},
         {{key(Qt::Key_F4)}, QCoreApplication::translate("KeyTable", "В поле ID: выбрать предмет этого поля из каталога")},
         {{key(Qt::Key_F6)}, QCoreApplication::translate("KeyTable", "Перейти к тексту магазина (Tab его обходит) и обратно к полю")},

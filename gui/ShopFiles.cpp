@@ -37,6 +37,7 @@ const QString kAllFilesFilter = QStringLiteral("all files (*.*)");
 const QString kFolderKey = QStringLiteral("files/folder");
 const QString kRecentKey = QStringLiteral("files/recent");
 const QString kShopsFolderKey = QStringLiteral("files/shops-folder");
+const QString kServerFolderKey = QStringLiteral("files/server-folder");
 
 // How long the editor waits for the draft folder once it is up: opening it
 // never waits on a file, but a network folder may not answer.
@@ -450,6 +451,36 @@ QString ShopFiles::chooseShopsFolder()
     if (!written.movedTo.isEmpty())
         tellSettingsProblem(m_window, written);
     return absolute;
+}
+
+QString ShopFiles::serverFolder() const
+{
+    return settingsfile::read(userSettingsPath(), kServerFolderKey).value;
+}
+
+QString ShopFiles::chooseServerFolder()
+{
+    QString start = serverFolder();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = startFolder();
+    QFileDialog dialog(m_window, tr("Папка сервера"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(start);
+    const QString folder = chooseFile(dialog);
+    return folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+void ShopFiles::rememberServerFolder(const QString &folder, const QString &shops)
+{
+    const settingsfile::Access written = settingsfile::update(userSettingsPath(), [&](QSettings &settings) {
+        settings.setValue(kServerFolderKey, folder);
+        if (!shops.isEmpty())
+            settings.setValue(kShopsFolderKey, shops);
+    });
+    if (!written.movedTo.isEmpty())
+        tellSettingsProblem(m_window, written);
 }
 
 QFileDialog *ShopFiles::saveDialog()

@@ -117,6 +117,13 @@ public:
     // there, and remembers the choice. Empty when cancelled.
     QString shopsFolder() const;
     QString chooseShopsFolder();
+    // The server's data folder last taken as one (empty when none), and its
+    // choice in a folder dialog starting there (empty when cancelled).
+    QString serverFolder() const;
+    QString chooseServerFolder();
+    // Remembers a server's folder taken, and its shops folder (when it has
+    // one) as the shops folder.
+    void rememberServerFolder(const QString &folder, const QString &shops);
 
 signals:
     // The shop was written to a shop file.

@@ -146,6 +146,8 @@ TForm1::TForm1(QWidget *parent)
     addEntryCommands();
     auto *shopsShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
     connect(shopsShortcut, &QShortcut::activated, this, &TForm1::shopsRequested);
+    auto *serverShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this);
+    connect(serverShortcut, &QShortcut::activated, this, &TForm1::serverFolderRequested);
     // The open button's menu: the group of commands has no free place for more.
     ui->SpeedButton18->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->SpeedButton18, &QWidget::customContextMenuRequested, this,
@@ -527,6 +529,8 @@ QMenu *TForm1::openMenu()
     menu->addAction(tr("Открыть магазин…"), this, [this] { guarded([this] { SpeedButton18Click(); }); });
     QAction *all = menu->addAction(tr("Все магазины папки…"), this, &TForm1::shopsRequested);
     all->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    QAction *server = menu->addAction(tr("Открыть папку сервера…"), this, &TForm1::serverFolderRequested);
+    server->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     const QStringList recent = m_recentShops ? m_recentShops() : QStringList();
     if (!recent.isEmpty())
         menu->addSeparator();

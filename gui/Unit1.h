@@ -167,6 +167,9 @@ signals:
     // recent shop chosen from that menu.
     void shopsRequested();
     void recentShopRequested(const QString &path);
+    // A server's data folder taken as one (Ctrl+Shift+F, the open button's
+    // menu): its shops, its item data as the catalog.
+    void serverFolderRequested();
     void replacedFileRequested(const QString &keptPath);
     // The shop belongs to another file, or to none.
     void shopFileChanged(const QString &path);

@@ -89,6 +89,13 @@ void Tss::setCatalogPath(const QString &path)
     }
 }
 
+void Tss::readCatalog(const QString &path)
+{
+    m_catalogPath = path;
+    dropReading();
+    beginReading();
+}
+
 void Tss::beginReading()
 {
     if (m_reading)

@@ -47,6 +47,10 @@ public:
     // catalog, else "items.ini" beside the executable) unless the owner
     // names one. A reading of another file already begun is dropped.
     void setCatalogPath(const QString &path);
+    // Reads another catalog once the program is up (the splash stays
+    // hidden): handed over by catalogRead() when read. A reading begun
+    // before is dropped.
+    void readCatalog(const QString &path);
     // The catalog read, handed over once: by catalogRead() as soon as it is
     // there, else by catalogLoaded(); nothing when it was taken already.
     std::optional<Catalog> takeCatalog() { return std::exchange(m_catalog, std::nullopt); }

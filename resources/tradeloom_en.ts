@@ -27,6 +27,30 @@
         <translation>The server of the profile “%1” will not take the file %2: %3.
 Save it anyway?</translation>
     </message>
+    <message>
+        <source>не найдены</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>не определено</source>
+        <translation>not told by the folder</translation>
+    </message>
+    <message>
+        <source>Папка сервера %1.
+
+Магазины: %2
+Данные предметов: %3
+Семейство серверов: %4
+
+Открыть магазины и взять данные предметов как каталог?</source>
+        <translation>The server&apos;s folder %1.
+
+Shops: %2
+Item data: %3
+Server family: %4
+
+Open the shops and take the item data as the catalog?</translation>
+    </message>
 </context>
 <context>
     <name>AtomicFile</name>
@@ -337,10 +361,6 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>All shops of a folder (the Shops window)</translation>
     </message>
     <message>
-        <source>Меню кнопки открытия: открыть, все магазины папки, недавние магазины (стрелки, Enter)</source>
-        <translation>The open button&apos;s menu: open, all shops of a folder, the recent shops (arrows, Enter)</translation>
-    </message>
-    <message>
         <source>Эта таблица клавиш</source>
         <translation>This table of keys</translation>
     </message>
@@ -396,6 +416,14 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <source>Закрыть</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Открыть папку сервера: её магазины и данные предметов как каталог</source>
+        <translation>Open the server&apos;s folder: its shops, and its item data as the catalog</translation>
+    </message>
+    <message>
+        <source>Меню кнопки открытия: открыть, все магазины папки, папка сервера, недавние магазины (стрелки, Enter)</source>
+        <translation>The open button&apos;s menu: open, all shops of a folder, the server&apos;s folder, the recent shops (arrows, Enter)</translation>
+    </message>
 </context>
 <context>
     <name>MultisellReader</name>
@@ -445,6 +473,56 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     <message>
         <source>Папка магазинов: %1</source>
         <translation>Shops folder: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileGuess</name>
+    <message>
+        <source>рядом с магазинами лежит multisell.xsd</source>
+        <translation>multisell.xsd beside the shops</translation>
+    </message>
+    <message>
+        <source>выше папки магазинов лежит multisell.xsd</source>
+        <translation>multisell.xsd above the shops folder</translation>
+    </message>
+    <message>
+        <source>её магазины ссылаются на схему (xsi:noNamespaceSchemaLocation)</source>
+        <translation>its shops name the schema (xsi:noNamespaceSchemaLocation)</translation>
+    </message>
+    <message>
+        <source>её магазины используют %1</source>
+        <translation>its shops use %1</translation>
+    </message>
+    <message>
+        <source>её магазины названы словами, а не числами</source>
+        <translation>its shops are named by words, not numbers</translation>
+    </message>
+    <message>
+        <source>количества в её магазинах больше 32 бит</source>
+        <translation>counts in its shops go past 32 bits</translation>
+    </message>
+    <message>
+        <source>у каждой записи её магазинов есть item id, а enchant нет ни у одной</source>
+        <translation>every entry of its shops has an item id, and none an enchant</translation>
+    </message>
+</context>
+<context>
+    <name>ServerFolder</name>
+    <message>
+        <source>Папка %1 не читается: %2</source>
+        <translation>The folder %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 — не папка (или её нет)</source>
+        <translation>%1 is not a folder (or there is none)</translation>
+    </message>
+    <message>
+        <source>В папке %1 не найдено ни магазинов, ни данных предметов (просмотрена не вся: она слишком велика)</source>
+        <translation>No shops nor item data found in the folder %1 (not all of it was looked at: it is too large)</translation>
+    </message>
+    <message>
+        <source>В папке %1 нет ни магазинов, ни данных предметов</source>
+        <translation>The folder %1 holds neither shops nor item data</translation>
     </message>
 </context>
 <context>
@@ -682,6 +760,10 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
     <message>
         <source>Не сохранено: сервер профиля не возьмёт файл %1</source>
         <translation>Not saved: the profile’s server will not take the file %1</translation>
+    </message>
+    <message>
+        <source>Папка сервера</source>
+        <translation>The server&apos;s folder</translation>
     </message>
 </context>
 <context>
@@ -1366,6 +1448,10 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
     <message>
         <source>Вернуть заменённый файл</source>
         <translation>Bring back a replaced file</translation>
+    </message>
+    <message>
+        <source>Открыть папку сервера…</source>
+        <translation>Open the server&apos;s folder…</translation>
     </message>
 </context>
 <context>

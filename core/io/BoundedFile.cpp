@@ -190,4 +190,27 @@ QString faultReason(const Result &result, qint64 maxBytes)
     return QString();
 }
 
+QByteArray head(const QString &path, qsizetype headBytes)
+{
+    // Read here rather than through read(), which sizes its buffer from the
+    // whole file.
+    const Fd file(openNoWait(filenames::toNative(path), O_RDONLY | O_NOFOLLOW));
+    const int fd = file.get();
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray();
+    QByteArray bytes(std::min<qsizetype>(headBytes, qsizetype(st.st_size)), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace boundedfile

@@ -67,6 +67,11 @@ inline constexpr qsizetype kPieceBytes = qsizetype(256) << 10;
 Result read(const QString &path, qint64 maxBytes, Links links = Links::Follow, const PieceVisitor &visit = {},
             Placement placement = Placement::Plain);
 
+// The first `headBytes` of the file at `path` (all of it when shorter), read
+// as read() reads, never a link (Links::Refuse); empty when it cannot be read.
+// For a look at what a file is without reading it whole.
+QByteArray head(const QString &path, qsizetype headBytes);
+
 // Moves whatever stands at `path` (a file that cannot be read, a FIFO, a
 // link) out of the way, to "<path>.bad-<yyyyMMdd-HHmmss>" (with "-2",
 // "-3"... when that exists), without opening it, and returns the new path;

@@ -199,6 +199,14 @@ void TestCli::initTestCase()
     QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
     // The shops' items as a server's item data: a folder of two files.
+    // A server's data folder: its shops, and its item data beside them.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("server/multisell")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("server/items")));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("server/multisell/3001.xml")), kClean));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("no server/xml")));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("no server/xml/skills.xml")), "<list><skill id=\"1\"/></list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("server/items/a.xml")),
+                       "<list><item id=\"1\" type=\"Weapon\" name=\"Iron Sword\"/></list>\n"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("item data/more")));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("item data/a.xml")),
                        "<list><item id=\"1\" type=\"Weapon\" name=\"Iron Sword\"/>"
@@ -425,6 +433,24 @@ void TestCli::exitCodesAndOutput_data()
     const QString noDisplay =
         QStringLiteral("tradeloom-maker: no display to open a window on; --check checks files without one\n");
     QTest::newRow("a shop file to open") << QStringList{QStringLiteral("clean.xml")} << 2 << QString() << noDisplay;
+    // --server-folder looks into the folder before any window: a server's
+    // folder goes on to the windows, one that holds neither is refused.
+    QTest::newRow("a server's folder to open")
+        << QStringList{QStringLiteral("--server-folder"), QStringLiteral("server")} << 2 << QString() << noDisplay;
+    QTest::newRow("a server's folder that holds neither")
+        << QStringList{QStringLiteral("--server-folder=no server")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: The folder %1/no server holds neither shops nor item data\n").arg(m_dir.path());
+    QTest::newRow("a server's folder that is none")
+        << QStringList{QStringLiteral("--server-folder=items.ini")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: %1/items.ini is not a folder (or there is none)\n").arg(m_dir.path());
+    QTest::newRow("--server-folder with --catalog")
+        << QStringList{QStringLiteral("--server-folder=server"), catalog} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --server-folder and --catalog cannot be used together: the server's item "
+                          "data is the catalog.\n") + kTry;
+    QTest::newRow("--server-folder with --check")
+        << QStringList{QStringLiteral("--server-folder=server"), check, QStringLiteral("clean.xml")} << 2 << QString()
+        << QStringLiteral("tradeloom-maker: --server-folder opens the windows; it cannot be used with --check, --where, "
+                          "--convert or --make-catalog.\n") + kTry;
     QTest::newRow("the editor alone") << QStringList() << 2 << QString() << noDisplay;
 }
 
@@ -473,7 +499,7 @@ void TestCli::help()
     const Run result = run(kProgram, m_dir.path(), {QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
-    for (const char *option : {"--check", "--convert <PROFILE>", "-o, --output <FILE|DIR>", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
+    for (const char *option : {"--check", "--server-folder <DIR>", "--convert <PROFILE>", "-o, --output <FILE|DIR>", "--catalog <PATH>", "--lang <LANG>", "--version", "[FILE...]"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
     // How to tell each server family, a line each.
     for (const char *family : {"  enchant  ", "  numbered  ", "  long  ", "  schema  ", "  decode  ", "  exact  "})

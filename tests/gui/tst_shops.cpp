@@ -540,7 +540,8 @@ private slots:
         QStringList texts;
         for (const QAction *action : menu->actions())
             texts << action->text();
-        QCOMPARE(texts, QStringList({QStringLiteral("Открыть магазин…"), QStringLiteral("Все магазины папки…")}));
+        QCOMPARE(texts, QStringList({QStringLiteral("Открыть магазин…"), QStringLiteral("Все магазины папки…"),
+                                     QStringLiteral("Открыть папку сервера…")}));
         // Opened shops come next, the latest first, at most eight.
         for (int i = 1; i <= 9; ++i) {
             const QString path = s.dir.filePath(QStringLiteral("%1.xml").arg(i));
@@ -550,8 +551,8 @@ private slots:
         texts.clear();
         for (const QAction *action : Form1->openMenu()->actions())
             texts << action->text();
-        QCOMPARE(texts.size(), 2 + 1 + 8);
-        QCOMPARE(texts.at(3), s.dir.filePath(QStringLiteral("9.xml")));
+        QCOMPARE(texts.size(), 3 + 1 + 8);
+        QCOMPARE(texts.at(4), s.dir.filePath(QStringLiteral("9.xml")));
         QCOMPARE(texts.last(), s.dir.filePath(QStringLiteral("2.xml")));
         // Choosing one opens it.
         Form1->openMenu()->actions().last()->trigger();
