@@ -153,6 +153,7 @@ void AppWindows::setServerProfile(profile::Server server)
 {
     m_server = server;
     Form1->setServerProfile(server);
+    m_files->setServerProfile(server);
 }
 
 void AppWindows::suggestServerProfile(const QString &shopsFolder, profile::Server server, const QString &why)

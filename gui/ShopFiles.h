@@ -3,6 +3,7 @@
 #include "core/base/Background.h"
 #include "core/drafts/ShopDraft.h"
 #include "core/io/ShopLock.h"
+#include "core/profile/ServerProfile.h"
 #include "gui/ReplacedFiles.h"
 
 #include <QHash>
@@ -47,6 +48,9 @@ public:
     ~ShopFiles() override;
 
     void setFinalCheck(FinalCheck check) { m_finalCheck = std::move(check); }
+    // The family of servers a shop is saved for: the document is written in
+    // its form (the schema named on the list for `schema`).
+    void setServerProfile(profile::Server server) { m_server = server; }
     void setNote(Note note) { m_note = std::move(note); }
     // The length of the editor's shop text, cheaper than its state: a shop
     // whose text is not as long as its file's differs from it, and the mark
@@ -159,6 +163,7 @@ private:
     Show m_show;
     SetFile m_setFile;
     FinalCheck m_finalCheck;
+    profile::Server m_server = profile::Server::Enchant;
     QPointer<QFileDialog> m_saveDialog; // the window owns it
     std::unique_ptr<DraftKeeper> m_drafts;
     QString m_fileToOpen;
