@@ -195,6 +195,27 @@ private Q_SLOTS:
         QVERIFY(Form1->shopNote().contains(QStringLiteral("менять нечего")));
     }
 
+    // What the fields do not hold of an entry stays through Ctrl+E and
+    // Ctrl+Shift+E: an entry without an id, a kept chance and maintainIngredient.
+    void anEntryOfAnotherFormPutBack()
+    {
+        Session s;
+        s.startWith(200);
+        s.windows->setServerProfile(Server::Decode);
+        const QString entry = QStringLiteral("\n  <!-- Sword -->\n  <item>\n"
+                                             "    <ingredient id=\"57\" count=\"100\" maintainIngredient=\"true\"/>\n"
+                                             "    <production id=\"12\" count=\"1\" enchantmentLevel=\"2\" chance=\"50\"/>\n  </item>\n");
+        shopText()->setPlainText(entry);
+        cursorAt(QStringLiteral("<item"));
+        QTest::keyClick(shopText(), Qt::Key_E, kCtrl);
+        QCOMPARE(box("prod_ench")->text(), QStringLiteral("2"));
+        QVERIFY(child<QLabel>(Form1, "marked")->text().contains(QStringLiteral("без item id")));
+        box("prod_count")->setText(QStringLiteral("3"));
+        QTest::keyClick(shopText(), Qt::Key_E, kCtrlShift);
+        QCOMPARE(s.errors, QStringList());
+        QCOMPARE(plainText(shopText()), QString(entry).replace(QStringLiteral("count=\"1\""), QStringLiteral("count=\"3\"")));
+    }
+
     void convertRefusesABrokenShop()
     {
         Session s;
