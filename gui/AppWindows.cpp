@@ -182,6 +182,7 @@ void AppWindows::setServerProfile(profile::Server server)
 {
     m_server = server;
     Form1->setServerProfile(server);
+    m_files->setServerProfile(server);
     const ProfileChoice::InForce shown{server, m_profileScope};
     Form2->setServerProfile(shown, m_profileFolder);
     if (Form5)
@@ -390,6 +391,7 @@ void AppWindows::showShops(bool choose, const QString &given)
         m_profileScope = inForce.scope;
         m_server = inForce.server;
         Form1->setServerProfile(m_server);
+        m_files->setServerProfile(m_server);
         Form2->setServerProfile(inForce, m_profileFolder);
         Form5->showFolder(folder);
         Form5->setServerProfile(inForce);

@@ -4,6 +4,7 @@
 #include "core/shop/EntryComposer.h"
 #include "core/format/MultisellDocument.h"
 #include "core/format/MultisellReader.h"
+#include "core/format/ProfileForm.h"
 #include "core/io/BoundedFile.h"
 #include "core/io/SettingsFile.h"
 #include "core/base/Translations.h"
@@ -571,7 +572,7 @@ void ShopFiles::save()
         if (old.ok())
             replacedBytes = old.bytes;
     }
-    const QString text = multisell::documentText(current.shopDescription, current.shopText, current.listTag);
+    const QString text = profileform::documentText(m_server, current.shopDescription, current.shopText, current.listTag);
     const std::optional<QString> written = m_finalCheck ? m_finalCheck(text, path, exists && !own) : std::nullopt;
     if (!written) {
         remember(path, Recent::No);

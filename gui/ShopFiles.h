@@ -3,6 +3,7 @@
 #include "core/base/Background.h"
 #include "core/drafts/ShopDraft.h"
 #include "core/io/ShopLock.h"
+#include "core/profile/ServerProfile.h"
 #include "gui/ReplacedFiles.h"
 
 #include <QHash>
@@ -53,6 +54,9 @@ public:
     // The question asked before a save to `path`, when the profile's server
     // will not take a file of that name (empty: none); "Нет" saves nothing.
     void setSaveQuestion(std::function<QString(const QString &path)> question) { m_saveQuestion = std::move(question); }
+    // The family of servers a shop is saved for: the document is written in
+    // its form (the schema named on the list for `schema`).
+    void setServerProfile(profile::Server server) { m_server = server; }
     void setNote(Note note) { m_note = std::move(note); }
     // The length of the editor's shop text, cheaper than its state: a shop
     // whose text is not as long as its file's differs from it, and the mark
@@ -174,6 +178,7 @@ private:
     FinalCheck m_finalCheck;
     std::function<QString(const QString &path)> m_openingNotice;
     std::function<QString(const QString &path)> m_saveQuestion;
+    profile::Server m_server = profile::Server::Enchant;
     QPointer<QFileDialog> m_saveDialog; // the window owns it
     std::unique_ptr<DraftKeeper> m_drafts;
     QString m_fileToOpen;

@@ -1,5 +1,7 @@
 #include "gui/Unit1.h"
 
+#include "core/format/MultisellReader.h"
+#include "core/format/ProfileForm.h"
 #include "core/shop/EntryComposer.h"
 #include "core/shop/EntryEdit.h"
 #include "core/shop/EntryCommands.h"
@@ -80,6 +82,13 @@ TForm1::TForm1(QWidget *parent)
                     ui->in_count_6, ui->in_count_7, ui->in_count_8, ui->in_count_9};
     m_slotEnchs = {ui->in_ench_1, ui->in_ench_2, ui->in_ench_3, ui->in_ench_4, ui->in_ench_5,
                    ui->in_ench_6, ui->in_ench_7, ui->in_ench_8, ui->in_ench_9};
+    m_levelHints << std::pair<QLineEdit *, QString>(ui->prod_ench, ui->prod_ench->toolTip());
+    for (QLineEdit *edit : m_slotEnchs)
+        m_levelHints << std::pair<QLineEdit *, QString>(edit, edit->toolTip());
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->text() == ui->Label6->text())
+            m_levelLabels << label;
+    }
 
     // Initial texts.
     ui->opt_shop_id->setMaxLength(shop::kShopIdMaxLength);
@@ -281,9 +290,12 @@ void TForm1::appendToMemo(const QStringList &lines, std::int32_t number)
 void TForm1::SpeedButton1Click()
 {
     shop::Entry next = entry();
+    const shop::Entry fields = next;
     QStringList block;
     if (!shop::addEntry(next, block))
         return;
+    if (m_server != profile::Server::Enchant)
+        block = profileform::composeEntry(m_server, fields.product, fields.ingredients, next.counter);
     appendToMemo(block, next.counter);
     setEntry(next);
 }
@@ -459,14 +471,36 @@ void TForm1::showMemoMenu(const QPoint &position)
     menu->popup(ui->memo->viewport()->mapToGlobal(position));
 }
 
+void TForm1::setServerProfile(profile::Server server)
+{
+    m_server = server;
+    const bool readsLevel = server == profile::Server::Enchant || server == profile::Server::Decode;
+    const QString name = profile::name(server);
+    for (const auto &[edit, hint] : std::as_const(m_levelHints)) {
+        edit->setEnabled(readsLevel);
+        if (!readsLevel && edit->text().isEmpty())
+            edit->setText(QStringLiteral("0")); // so that the slot still counts as filled in
+        QString shown = hint;
+        if (!readsLevel)
+            shown = tr("Серверы профиля «%1» не читают уровень заточки: в записи его нет").arg(name);
+        else if (server == profile::Server::Decode)
+            shown += u'\n' + tr("Серверы профиля «%1» читают его как enchantmentLevel; 0 не записывается").arg(name);
+        edit->setToolTip(shown);
+        edit->setAccessibleDescription(shown);
+    }
+    for (QLabel *label : std::as_const(m_levelLabels))
+        label->setEnabled(readsLevel);
+}
+
 void TForm1::takeEntry()
 {
-    const entryedit::TakenEntry taken = entryedit::take(plainText(ui->memo), ui->memo->textCursor().position());
+    const entryedit::TakenEntry taken = entryedit::take(plainText(ui->memo), ui->memo->textCursor().position(), m_server);
     shop::Entry next = entry();
     next.product = taken.product;
     next.ingredients = taken.ingredients;
     setEntry(next);
     markEntry(int(taken.begin), int(taken.end), taken.itemId);
+    m_markedKept = taken.kept;
 }
 
 void TForm1::replaceEntry()
@@ -474,7 +508,7 @@ void TForm1::replaceEntry()
     if (m_mark.isNull())
         throw AppError(tr("Нет записи, взятой в поля: поставьте курсор в запись магазина и возьмите её (Ctrl+E)"));
     const shop::Entry fields = entry();
-    const QString text = entryedit::replacement(fields.product, fields.ingredients, m_markedId);
+    const QString text = profileform::replacement(m_server, fields.product, fields.ingredients, m_markedId, m_markedKept);
     // One edit block: Ctrl+Z in the shop text takes the whole replace back.
     QTextCursor cursor = m_mark;
     m_replacing = true;
@@ -495,7 +529,10 @@ void TForm1::markEntry(int begin, int end, const QString &itemId)
     marked.cursor = m_mark;
     marked.format.setBackground(QColor(0xff, 0xf2, 0xb3));
     ui->memo->setExtraSelections({marked});
-    showUnderFields(tr("Изменяется запись item id=\"%1\": Ctrl+Shift+E запишет поля на её место").arg(itemId));
+    if (itemId.isEmpty())
+        showUnderFields(tr("Изменяется запись без item id: Ctrl+Shift+E запишет поля на её место"));
+    else
+        showUnderFields(tr("Изменяется запись item id=\"%1\": Ctrl+Shift+E запишет поля на её место").arg(itemId));
 }
 
 void TForm1::unmarkEntry()
@@ -504,6 +541,7 @@ void TForm1::unmarkEntry()
         return;
     m_mark = QTextCursor();
     m_markedId.clear();
+    m_markedKept = {};
     ui->memo->setExtraSelections({});
     hideUnderFields();
 }
@@ -847,6 +885,7 @@ void TForm1::addEntryCommands()
         {tr("Сдвинуть запись вверх"), QKeySequence(Qt::ALT | Qt::Key_Up), &TForm1::moveEntryUp},
         {tr("Сдвинуть запись вниз"), QKeySequence(Qt::ALT | Qt::Key_Down), &TForm1::moveEntryDown},
         {tr("Перенумеровать записи"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TForm1::renumberEntries},
+        {tr("Привести магазин к форме профиля сервера"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), &TForm1::convertToProfile},
         {tr("Найти в тексте магазина…"), QKeySequence(Qt::CTRL | Qt::Key_F), &TForm1::openFind},
         {tr("Перейти к записи…"), QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::openGoTo},
     };
@@ -870,7 +909,33 @@ void TForm1::addEntryCommands()
     makeFindBar();
 }
 
-void TForm1::replaceShopText(const QString &text, qsizetype cursorAt, std::optional<CounterChange> counter)
+// The list's start tag's part of a step of the shop text's undo.
+class TForm1::ListTagStep : public QAbstractUndoItem
+{
+public:
+    ListTagStep(TForm1 *editor, QString before, QString after)
+        : m_editor(editor)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+    void undo() override { set(m_before); }
+    void redo() override { set(m_after); }
+
+private:
+    void set(const QString &tag)
+    {
+        m_editor->m_listTag = tag;
+        emit m_editor->changed();
+    }
+
+    TForm1 *m_editor;
+    QString m_before;
+    QString m_after;
+};
+
+void TForm1::replaceShopText(const QString &text, qsizetype cursorAt, std::optional<CounterChange> counter,
+                             std::optional<QString> listTag)
 {
     // Only the part that differs is replaced: the rest of the document, and
     // the entry being changed when it is outside that part, stay as they are.
@@ -894,6 +959,11 @@ void TForm1::replaceShopText(const QString &text, qsizetype cursorAt, std::optio
     if (counter) {
         document->appendUndoItem(new CounterStep(this, item_counter, *counter));
         item_counter = counter->sets ? counter->number : std::max(item_counter, counter->number);
+        emit changed();
+    }
+    if (listTag && *listTag != m_listTag) {
+        document->appendUndoItem(new ListTagStep(this, m_listTag, *listTag));
+        m_listTag = *listTag;
         emit changed();
     }
     cursor.endEditBlock();
@@ -933,6 +1003,34 @@ void TForm1::renumberEntries()
 {
     const entrycommands::Renumbered result = entrycommands::renumber(plainText(ui->memo), ui->memo->textCursor().position());
     replaceShopText(result.edit.text, result.edit.cursor, CounterChange{result.count, true});
+}
+
+void TForm1::convertToProfile()
+{
+    const QString text = plainText(ui->memo);
+    const profileform::ConvertedShop converted = profileform::convertShop(m_server, text, m_listTag);
+    const QString name = profile::name(m_server);
+    if (converted.shopText == text && converted.listTag == m_listTag) {
+        showShopNote(tr("Магазин уже в форме профиля «%1»: менять нечего").arg(name));
+        return;
+    }
+    // Entries given ids go on from the largest: the next one added follows them.
+    replaceShopText(converted.shopText, ui->memo->textCursor().position(),
+                    CounterChange{multisell::maxItemIdOf(converted.shopText), false}, converted.listTag);
+    showShopNote(tr("Магазин приведён к форме профиля «%1» — Ctrl+Z в тексте магазина вернёт прежний").arg(name));
+    if (converted.losses.isEmpty())
+        return;
+    // Told whole up to a screenful; the rest counted.
+    constexpr qsizetype kShown = 20;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(kShown, converted.losses.size()); ++i) {
+        const profileform::Loss &loss = converted.losses[i];
+        lines << (loss.line > 0 ? tr("строка %1: %2").arg(loss.line).arg(loss.message) : loss.message);
+    }
+    if (converted.losses.size() > kShown)
+        lines << tr("… и ещё %1").arg(converted.losses.size() - kShown);
+    showNotice(this, tr("В форме профиля «%1» не записано то, чего его серверы не читают (Ctrl+Z в тексте магазина вернёт всё):\n%2")
+                         .arg(name, lines.join(u'\n')));
 }
 
 void TForm1::makeFindBar()

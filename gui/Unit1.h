@@ -2,6 +2,7 @@
 
 #include "core/drafts/ShopDraft.h"
 #include "core/profile/ServerProfile.h"
+#include "core/shop/EntryEdit.h"
 #include "core/shop/ShopState.h"
 #include "gui/ItemNames.h"
 
@@ -49,9 +50,11 @@ public:
     shop::Entry entry() const;
     void setEntry(const shop::Entry &entry);
 
-    // The family of servers the shop is written for: entries are composed
-    // in its form (core/format/ProfileForm). `enchant` until told.
-    void setServerProfile(profile::Server server) { m_server = server; }
+    // The family of servers the shop is written for: entries are composed,
+    // taken and put back in its form (core/format/ProfileForm), and where
+    // its servers read no enchant level the level fields are greyed, saying
+    // so. `enchant` until told.
+    void setServerProfile(profile::Server server);
     profile::Server serverProfile() const noexcept { return m_server; }
 
     std::int32_t itemCounter() const noexcept { return item_counter; }
@@ -70,7 +73,7 @@ public:
     // as the one being changed; write the fields back over it.
     void takeEntry();
     void replaceEntry();
-    // The item id of the entry being changed, or empty when none is.
+    // The item id of the entry being changed, or empty when none is (or it has none).
     QString changedItemId() const { return m_markedId; }
     // Whole entries at the shop text's cursor, each one step of its undo:
     // delete, duplicate under the next number, move past the entry above or
@@ -80,6 +83,9 @@ public:
     void moveEntryUp();
     void moveEntryDown();
     void renumberEntries();
+    // The whole shop text and its list tag in the profile's form, one step
+    // of the shop text's undo; what could not be carried is told.
+    void convertToProfile();
     // The bar under the shop text: find in it, or go to an entry by its id.
     void openFind();
     void openGoTo();
@@ -236,13 +242,19 @@ private:
     };
     // Puts `text` in place of the shop text as one step of its undo, with
     // the cursor at `cursor`, changing only what differs.
-    void replaceShopText(const QString &text, qsizetype cursor, std::optional<CounterChange> counter = std::nullopt);
+    // With `listTag`, the list's start tag changes in the same step.
+    void replaceShopText(const QString &text, qsizetype cursor, std::optional<CounterChange> counter = std::nullopt,
+                         std::optional<QString> listTag = std::nullopt);
     class CounterStep;
+    class ListTagStep;
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};
     std::array<QLineEdit *, shop::kSlotCount> m_slotCounts{};
     std::array<QLineEdit *, shop::kSlotCount> m_slotEnchs{};
+    // The level fields' hints as the layout gives them, and the labels beside them.
+    QList<std::pair<QLineEdit *, QString>> m_levelHints;
+    QList<QLabel *> m_levelLabels;
     std::int32_t item_counter = 0; // number of the last entry added; never goes down
     std::optional<shop::PickTarget> pick_target; // the ID field the picker fills; none before the first pick
     QString m_shopFile;
@@ -258,6 +270,7 @@ private:
     QList<QAction *> m_commands;
     QTextCursor m_mark; // selects the entry being changed, null when none is
     QString m_markedId;
+    entryedit::Kept m_markedKept; // what the fields do not hold of the entry being changed
     bool m_replacing = false;
     QPointer<QWidget> m_beforeText; // where F6 from the shop text goes back to
     FindBar *m_findBar = nullptr;

@@ -243,10 +243,6 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
         <translation>the value of %1 of &lt;%2&gt; does not fit a field</translation>
     </message>
     <message>
-        <source>атрибут %1 у &lt;%2&gt;</source>
-        <translation>attribute %1 of &lt;%2&gt;</translation>
-    </message>
-    <message>
         <source>лишний атрибут у &lt;%1&gt;</source>
         <translation>an extra attribute of &lt;%1&gt;</translation>
     </message>
@@ -1452,6 +1448,44 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
     <message>
         <source>Открыть папку сервера…</source>
         <translation>Open the server&apos;s folder…</translation>
+    </message>
+    <message>
+        <source>Серверы профиля «%1» не читают уровень заточки: в записи его нет</source>
+        <translation>The servers of the “%1” profile never read an enchant level: the entry does not have one</translation>
+    </message>
+    <message>
+        <source>Серверы профиля «%1» читают его как enchantmentLevel; 0 не записывается</source>
+        <translation>The servers of the “%1” profile read it as enchantmentLevel; 0 is left out</translation>
+    </message>
+    <message>
+        <source>Изменяется запись без item id: Ctrl+Shift+E запишет поля на её место</source>
+        <translation>Changing the entry without an item id: Ctrl+Shift+E writes the fields in its place</translation>
+    </message>
+    <message>
+        <source>Привести магазин к форме профиля сервера</source>
+        <translation>Bring the shop to the server profile&apos;s form</translation>
+    </message>
+    <message>
+        <source>Магазин уже в форме профиля «%1»: менять нечего</source>
+        <translation>The shop is in the “%1” profile&apos;s form already: nothing to change</translation>
+    </message>
+    <message>
+        <source>Магазин приведён к форме профиля «%1» — Ctrl+Z в тексте магазина вернёт прежний</source>
+        <translation>The shop is now in the “%1” profile&apos;s form — Ctrl+Z in the shop text brings back what it was</translation>
+    </message>
+    <message>
+        <source>строка %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>… и ещё %1</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>В форме профиля «%1» не записано то, чего его серверы не читают (Ctrl+Z в тексте магазина вернёт всё):
+%2</source>
+        <translation>Not written in the “%1” profile&apos;s form, as its servers do not read it (Ctrl+Z in the shop text brings it all back):
+%2</translation>
     </message>
 </context>
 <context>

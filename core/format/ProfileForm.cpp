@@ -7,6 +7,7 @@
 #include "core/shop/EntryComposer.h"
 #include "core/xml/ShopXml.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -47,15 +48,17 @@ QString itemLine(Server server, const QString &itemId)
     return QStringLiteral("  <item id=\"") + itemId + QStringLiteral("\">");
 }
 
-// An ingredient's or product's line in the profile's form.
-QString partLine(Server server, const QString &element, const QString &id, const QString &count, const QString &level)
+// An ingredient's or product's line in the profile's form, `extra` (kept
+// attributes, each after a blank) after what the fields hold.
+QString partLine(Server server, const QString &element, const QString &id, const QString &count, const QString &level,
+                 const QString &extra = QString())
 {
     QString line = QStringLiteral("    <") + element + QStringLiteral(" id=\"") + id + QStringLiteral("\" count=\"") + count
                    + u'"';
     const QString attribute = levelAttribute(server);
     if (!attribute.isEmpty() && !(server == Server::Decode && isZero(level)))
         line += u' ' + attribute + QStringLiteral("=\"") + level + u'"';
-    return line + QStringLiteral("/>");
+    return line + extra + QStringLiteral("/>");
 }
 
 const QRegularExpression &schemaLocationAttribute()
@@ -293,6 +296,32 @@ QStringList composeEntry(Server server, const shop::Product &product, const shop
     lines << partLine(server, QStringLiteral("production"), product.id, product.count, product.ench);
     lines << QStringLiteral("  </item>");
     return lines;
+}
+
+QString replacement(Server server, const shop::Product &product, const shop::Slots &ingredients, const QString &itemId,
+                    const entryedit::Kept &kept)
+{
+    if (server == Server::Enchant && !itemId.isEmpty() && kept.isEmpty())
+        return entryedit::replacement(product, ingredients, itemId);
+    if (product.id.isEmpty())
+        throw AppError(QCoreApplication::translate("EntryEdit", "Запись не заменена: не указан ID продукции"));
+    const auto keptOn = [](const entryedit::KeptPart &part, const QString &id) {
+        return part.id == id ? part.attributes : QString();
+    };
+    QStringList lines;
+    lines << QStringLiteral("  <!-- ") + product.desc + QStringLiteral(" -->");
+    lines << QStringLiteral("  <item") + (itemId.isEmpty() ? QString() : QStringLiteral(" id=\"") + itemId + u'"') + kept.item
+                 + u'>';
+    const QString ingredient = QStringLiteral("ingredient");
+    for (std::size_t n = 0; n < ingredients.size(); ++n) {
+        const shop::Slot &slot = ingredients[n];
+        if (slot.isComplete())
+            lines << partLine(server, ingredient, slot.id, slot.count, slot.ench, keptOn(kept.ingredients[n], slot.id));
+    }
+    lines << partLine(server, QStringLiteral("production"), product.id, product.count, product.ench,
+                      keptOn(kept.production, product.id));
+    lines << QStringLiteral("  </item>");
+    return lines.join(u'\n');
 }
 
 QString listTag(Server server, const QString &tag)

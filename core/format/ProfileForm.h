@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/profile/ServerProfile.h"
+#include "core/shop/EntryEdit.h"
 #include "core/shop/ShopState.h"
 
 #include <QByteArray>
@@ -24,6 +25,16 @@ QStringList composeEntry(profile::Server server, const shop::Product &product, c
                          std::int32_t number);
 QStringList composeEntry(profile::Server server, const shop::Product &product, const shop::Slots &ingredients,
                          const QString &itemId);
+
+// What replaces an entry taken with entryedit::take: the fields composed in
+// the profile's form, from the comment line to </item>, under the entry's
+// own item id (none when it had none), with what the fields do not hold put
+// back (the item's attributes, and each part's where it still names the
+// item it was taken with). For `enchant`, an entry with an id and nothing
+// kept, exactly entryedit::replacement. Throws AppError when the product has
+// no ID.
+QString replacement(profile::Server server, const shop::Product &product, const shop::Slots &ingredients,
+                    const QString &itemId, const entryedit::Kept &kept = {});
 
 // The list's start tag in the profile's form (empty for a plain <list>):
 // `schema` adds the schema reference, every other profile takes it out.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace entryedit {
@@ -107,12 +108,22 @@ qsizetype writtenAttributes(QStringView text, qsizetype begin, qsizetype end)
     return count;
 }
 
+// The attribute's text as written, from its name to its closing quote.
+QString rawAttribute(QStringView text, const shopxml::Attribute &attribute)
+{
+    qsizetype i = attribute.offset + attribute.name.size();
+    while (i < text.size() && text[i] != u'"' && text[i] != u'\'')
+        ++i;
+    const qsizetype close = i < text.size() ? text.indexOf(text[i], i + 1) : -1;
+    return close < 0 ? QString() : text.sliced(attribute.offset, close + 1 - attribute.offset).toString();
+}
+
 // Reads the entry's XML (its comment and item element) into the fields'
-// values, refusing anything the fields cannot hold.
+// values, keeping what they cannot show and refusing what cannot be kept.
 class EntryReader : public shopxml::Handler
 {
 public:
-    explicit EntryReader(QStringView text) : m_text(text) {}
+    EntryReader(QStringView text, profile::Server server) : m_text(text), m_server(server) {}
 
     bool startElement(QStringView name, qsizetype begin, qsizetype end, const shopxml::Attributes &attributes) override
     {
@@ -124,16 +135,26 @@ public:
         if (m_depth == 1) {
             if (name != u"item")
                 cannotHold(QCoreApplication::translate("EntryEdit", "элемент <%1> вместо <item>").arg(name));
-            m_itemId = value(name, attributes, QStringLiteral("id"));
-            onlyAttributes(name, attributes, 1);
+            if (shopxml::findAttribute(attributes, u"id"))
+                m_itemId = value(name, attributes, QStringLiteral("id"));
+            m_kept.item = others(attributes, {u"id"});
             return true;
         }
         if (m_depth > 2 || (name != u"ingredient" && name != u"production"))
             cannotHold(QCoreApplication::translate("EntryEdit", "элемент <%1>").arg(name));
         const QString id = value(name, attributes, QStringLiteral("id"));
         const QString count = value(name, attributes, QStringLiteral("count"));
-        const QString ench = value(name, attributes, QStringLiteral("enchant"));
-        onlyAttributes(name, attributes, 3);
+        // The level the fields hold: the attribute the profile reads, else
+        // the other name (written back as the profile's); where the profile
+        // reads none, both stay as written and the field only shows it.
+        const bool readsLevel = m_server == profile::Server::Enchant || m_server == profile::Server::Decode;
+        const QString own = m_server == profile::Server::Decode ? QStringLiteral("enchantmentLevel") : QStringLiteral("enchant");
+        const QString other = m_server == profile::Server::Decode ? QStringLiteral("enchant") : QStringLiteral("enchantmentLevel");
+        const QString levelName = shopxml::findAttribute(attributes, own) ? own
+                                  : shopxml::findAttribute(attributes, other) ? other
+                                                                             : QString();
+        const QString ench = levelName.isEmpty() ? QStringLiteral("0") : value(name, attributes, levelName);
+        const KeptPart kept{id, readsLevel ? others(attributes, {u"id", u"count", levelName}) : others(attributes, {u"id", u"count"})};
         if (name == u"production") {
             if (m_hasProduction)
                 cannotHold(QCoreApplication::translate("EntryEdit", "второй <production>"));
@@ -141,9 +162,11 @@ public:
             m_product.id = id;
             m_product.count = count;
             m_product.ench = ench;
+            m_kept.production = kept;
         } else {
             if (m_ingredients >= shop::kSlotCount)
                 throw AppError(QCoreApplication::translate("EntryEdit", "Эту запись нельзя взять в поля: в ней больше девяти ингредиентов"));
+            m_kept.ingredients[size_t(m_ingredients)] = kept;
             m_slots[size_t(m_ingredients++)] = {id, count, ench};
         }
         return true;
@@ -182,6 +205,7 @@ public:
         entry.itemId = m_itemId;
         entry.product = m_product;
         entry.ingredients = m_slots;
+        entry.kept = m_kept;
     }
 
 private:
@@ -203,18 +227,19 @@ private:
         return raw;
     }
 
-    static void onlyAttributes(QStringView element, const shopxml::Attributes &attributes, qsizetype known)
+    // The attributes but those named, as written, each after a blank.
+    QString others(const shopxml::Attributes &attributes, std::initializer_list<QStringView> taken) const
     {
-        if (attributes.size() <= known)
-            return;
+        QString out;
         for (const shopxml::Attribute &a : attributes) {
-            if (a.name != u"id" && a.name != u"count" && a.name != u"enchant")
-                cannotHold(QCoreApplication::translate("EntryEdit", "атрибут %1 у <%2>").arg(a.name, element));
+            if (std::find(taken.begin(), taken.end(), a.name) == taken.end())
+                out += u' ' + rawAttribute(m_text, a);
         }
-        cannotHold(QCoreApplication::translate("EntryEdit", "лишний атрибут у <%1>").arg(element));
+        return out;
     }
 
     QStringView m_text;
+    profile::Server m_server;
     qsizetype m_last = 0;
     int m_depth = 0;
     QString m_itemId;
@@ -224,6 +249,7 @@ private:
         cleared.fill(shop::clearedSlot());
         return cleared;
     }();
+    Kept m_kept;
     int m_ingredients = 0;
     bool m_hasProduction = false;
 };
@@ -275,14 +301,20 @@ EntrySpan locate(const QString &shopText, qsizetype position)
     return entry;
 }
 
-TakenEntry take(const QString &shopText, qsizetype position)
+bool Kept::isEmpty() const
+{
+    return item.isEmpty() && production.attributes.isEmpty()
+           && std::all_of(ingredients.begin(), ingredients.end(), [](const KeptPart &part) { return part.attributes.isEmpty(); });
+}
+
+TakenEntry take(const QString &shopText, qsizetype position, profile::Server server)
 {
     const EntrySpan span = locate(shopText, position);
     TakenEntry entry;
     entry.begin = span.begin;
     entry.end = span.end;
     const QString xml = shopText.sliced(span.begin, span.end - span.begin);
-    EntryReader reader(xml);
+    EntryReader reader(xml, server);
     shopxml::read(xml, reader);
     reader.finish(entry);
     return entry;

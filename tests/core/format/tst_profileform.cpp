@@ -66,6 +66,8 @@ private slots:
     void listTag_data();
     void listTag();
     void notWellFormed();
+    void takeAndPutBack_data();
+    void takeAndPutBack();
 };
 
 void TestProfileForm::defaultIsTodays_data()
@@ -245,6 +247,80 @@ void TestProfileForm::notWellFormed()
         QVERIFY2(error.message().startsWith(QStringLiteral("Cannot convert: not well-formed: line 3, column ")),
                  qPrintable(error.message()));
     }
+}
+
+// An entry of each family's form taken into the fields and put back with
+// the product's count made 7 (and its id changed where a row says).
+void TestProfileForm::takeAndPutBack_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("productId");
+    QTest::addColumn<QString>("after");
+
+    const auto block = [](const QString &item, const QString &ingredient, const QString &production) {
+        return QStringLiteral("  <!-- Sword -->\n  <item%1>\n    <ingredient id=\"57\" count=\"100\"%2/>\n"
+                              "    <production id=\"12\" count=\"%3\"/>\n  </item>")
+            .arg(item, ingredient, production);
+    };
+    QTest::newRow("schema: no id, maintainIngredient kept")
+        << Server::Schema << block(QString(), QStringLiteral(" maintainIngredient=\"true\""), QStringLiteral("1"))
+        << QStringLiteral("12 1 0 | 57 100 0") << QString()
+        << block(QString(), QStringLiteral(" maintainIngredient=\"true\""), QStringLiteral("7"));
+    QTest::newRow("decode: enchantmentLevel in the field, chance kept")
+        << Server::Decode << block(QStringLiteral(" id=\"4\""), QString(), QStringLiteral("1\" enchantmentLevel=\"3\" chance=\"50"))
+        << QStringLiteral("12 1 3 | 57 100 0") << QString()
+        << block(QStringLiteral(" id=\"4\""), QString(), QStringLiteral("7\" enchantmentLevel=\"3\" chance=\"50"));
+    QTest::newRow("decode: an enchant written as the level it reads")
+        << Server::Decode << block(QString(), QStringLiteral(" enchant=\"2\""), QStringLiteral("1"))
+        << QStringLiteral("12 1 0 | 57 100 2") << QString()
+        << block(QString(), QStringLiteral(" enchantmentLevel=\"2\""), QStringLiteral("7"));
+    QTest::newRow("decode: a product's kept attributes stay with its item")
+        << Server::Decode << block(QString(), QString(), QStringLiteral("1\" chance=\"50"))
+        << QStringLiteral("12 1 0 | 57 100 0") << QStringLiteral("13")
+        << block(QString(), QString(), QStringLiteral("7")).replace(QStringLiteral("\"12\""), QStringLiteral("\"13\""));
+    QTest::newRow("enchant: a decode entry in our form")
+        << Server::Enchant
+        << block(QStringLiteral(" id=\"4\""), QStringLiteral(" maintainIngredient=\"true\""), QStringLiteral("1\" enchantmentLevel=\"3"))
+        << QStringLiteral("12 1 3 | 57 100 0") << QString()
+        << block(QStringLiteral(" id=\"4\""), QStringLiteral(" enchant=\"0\" maintainIngredient=\"true\""),
+                 QStringLiteral("7\" enchant=\"3"));
+    QTest::newRow("enchant: no id stays none")
+        << Server::Enchant << block(QString(), QString(), QStringLiteral("1"))
+        << QStringLiteral("12 1 0 | 57 100 0") << QString()
+        << block(QString(), QStringLiteral(" enchant=\"0\""), QStringLiteral("7\" enchant=\"0"));
+    QTest::newRow("numbered: its own attributes kept")
+        << Server::Numbered
+        << block(QStringLiteral(" id=\"4\""), QStringLiteral(" isTaxIngredient=\"false\" mantainIngredient=\"true\""), QStringLiteral("1"))
+        << QStringLiteral("12 1 0 | 57 100 0") << QString()
+        << block(QStringLiteral(" id=\"4\""), QStringLiteral(" isTaxIngredient=\"false\" mantainIngredient=\"true\""), QStringLiteral("7"));
+    QTest::newRow("exact: a level it never reads shown, kept as written")
+        << Server::Exact << block(QStringLiteral(" id=\"4\" note='x'"), QString(), QStringLiteral("1\" enchant=\"5"))
+        << QStringLiteral("12 1 5 | 57 100 0") << QString()
+        << block(QStringLiteral(" id=\"4\" note='x'"), QString(), QStringLiteral("7\" enchant=\"5"));
+}
+
+void TestProfileForm::takeAndPutBack()
+{
+    QFETCH(Server, server);
+    QFETCH(QString, entry);
+    QFETCH(QString, fields);
+    QFETCH(QString, productId);
+    QFETCH(QString, after);
+    const QString text = QStringLiteral("\n") + entry + QStringLiteral("\n");
+    const entryedit::TakenEntry taken = entryedit::take(text, text.indexOf(QStringLiteral("<item")), server);
+    QString got = QStringLiteral("%1 %2 %3").arg(taken.product.id, taken.product.count, taken.product.ench);
+    for (const Slot &slot : taken.ingredients) {
+        if (slot != clearedSlot())
+            got += QStringLiteral(" | %1 %2 %3").arg(slot.id, slot.count, slot.ench);
+    }
+    QCOMPARE(got, fields);
+    Product product = taken.product;
+    product.count = QStringLiteral("7");
+    if (!productId.isEmpty())
+        product.id = productId;
+    QCOMPARE(profileform::replacement(server, product, taken.ingredients, taken.itemId, taken.kept), after);
 }
 
 QTEST_GUILESS_MAIN(TestProfileForm)

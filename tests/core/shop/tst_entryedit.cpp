@@ -3,6 +3,7 @@
 // and why, and the exact text after the replace.
 
 #include "core/base/AppError.h"
+#include "core/format/ProfileForm.h"
 #include "core/shop/EntryEdit.h"
 
 #include <QtTest>
@@ -89,10 +90,15 @@ private Q_SLOTS:
             << QStringLiteral("x  <!-- a&b -->\n  <item id=\"3\">\n    <ingredient id=\"5&amp;\" count=\"2\" enchant=\"0\"/>\n"
                               "    <production id=\"4\" count=\"7\" enchant=\"0\"/>\n  </item>y");
 
+        QTest::newRow("an attribute the fields do not hold, kept")
+            << with(kShop, QStringLiteral("\"12\" count=\"1\" enchant=\"0\""), QStringLiteral("\"12\" count=\"1\" enchant=\"0\" chance='50'^"))
+            << swordFields << QString()
+            << with(swordAfter, QStringLiteral("\"12\" count=\"7\" enchant=\"0\""), QStringLiteral("\"12\" count=\"7\" enchant=\"0\" chance='50'"));
+        QTest::newRow("an ingredient without its enchant: 0, written")
+            << with(kShop, QStringLiteral("\"91\" count=\"5\" enchant=\"0\""), QStringLiteral("\"91\" ^count=\"5\""))
+            << swordFields << QString() << swordAfter;
+
         const QString refused = QStringLiteral("Эту запись нельзя взять в поля: ");
-        QTest::newRow("a foreign attribute")
-            << with(kShop, QStringLiteral("\"12\" count=\"1\" enchant=\"0\""), QStringLiteral("\"12\" count=\"1\" enchant=\"0\" chance=\"50\"^"))
-            << QString() << refused + QStringLiteral("атрибут chance у <production>") << QString();
         QTest::newRow("a namespace declaration")
             << with(kShop, QStringLiteral("<item id=\"1\">"), QStringLiteral("<item id=\"1\" xmlns:x=\"urn:x\">^")) << QString()
             << refused + QStringLiteral("лишний атрибут у <item>") << QString();
@@ -105,9 +111,9 @@ private Q_SLOTS:
         ten += QStringLiteral("    <production id=\"20\" count=\"1\" enchant=\"0\"/>\n  ^</item>\n");
         QTest::newRow("ten ingredients") << ten << QString()
                                          << refused + QStringLiteral("в ней больше девяти ингредиентов") << QString();
-        QTest::newRow("an ingredient without its enchant")
-            << with(kShop, QStringLiteral("\"91\" count=\"5\" enchant=\"0\""), QStringLiteral("\"91\" ^count=\"5\""))
-            << QString() << refused + QStringLiteral("у <ingredient> нет значения enchant") << QString();
+        QTest::newRow("an ingredient without its count")
+            << with(kShop, QStringLiteral("\"91\" count=\"5\" enchant=\"0\""), QStringLiteral("\"91\" ^enchant=\"0\""))
+            << QString() << refused + QStringLiteral("у <ingredient> нет значения count") << QString();
         QTest::newRow("text inside the item")
             << with(kShop, QStringLiteral("  </item>\n\n"), QStringLiteral("  oops^\n  </item>\n\n")) << QString()
             << refused + QStringLiteral("текст внутри <item>") << QString();
@@ -140,14 +146,16 @@ private Q_SLOTS:
             QCOMPARE(fieldsOf(entry), fields);
             shop::Product product = entry.product;
             product.count = QStringLiteral("7");
-            const QString written = QString(text).replace(entry.begin, entry.end - entry.begin,
-                                                          replacement(product, entry.ingredients, entry.itemId));
+            const QString written =
+                QString(text).replace(entry.begin, entry.end - entry.begin,
+                                      profileform::replacement(profile::Server::Enchant, product, entry.ingredients, entry.itemId, entry.kept));
             QCOMPARE(written, after);
             // The entry written back is taken again as it was written.
             TakenEntry again = take(written, written.indexOf(QStringLiteral("<!--"), entry.begin));
             QCOMPARE(again.product, product);
             QCOMPARE(again.ingredients, entry.ingredients);
             QCOMPARE(again.itemId, entry.itemId);
+            QCOMPARE(again.kept, entry.kept);
         } catch (const AppError &e) {
             QCOMPARE(e.message(), error);
         }
