@@ -1,15 +1,17 @@
 #include "gui/FolderWatcher.h"
 
+#include "core/base/FileNames.h"
 #include "core/folder/FolderWalk.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstring>
+
 #if defined(Q_OS_LINUX)
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +24,13 @@ bool isUnder(const QString &path, const QString &folder)
 }
 
 #if defined(Q_OS_LINUX)
+// A folder, or a link to one, by the name's own bytes.
+bool isFolder(const QString &path)
+{
+    struct stat st {};
+    return ::stat(filenames::toNative(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // A file's own changes and the folder's entries; not reads or opens, which
 // the window's own readers would cause by the thousand.
 constexpr quint32 kEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM
@@ -68,7 +77,7 @@ bool FolderWatcher::watch(const QString &folder)
 #if defined(Q_OS_LINUX)
     if (m_fd < 0)
         return false;
-    const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kEvents);
+    const int wd = ::inotify_add_watch(m_fd, filenames::toNative(folder).constData(), kEvents);
     if (wd < 0)
         return false;
     m_pathsOf[wd].append(folder);
@@ -154,7 +163,8 @@ void FolderWatcher::readEvents()
             }
             if (event->len == 0)
                 continue;
-            const QString name = QFile::decodeName(event->name);
+            // By its bytes: a name that is not UTF-8 names its own file.
+            const QString name = filenames::fromNative(QByteArrayView(event->name, qsizetype(std::strlen(event->name))));
             // Copied: a folder's event may forget watches, and `paths` with them.
             QStringList folders = *paths;
             for (const QString &folder : folders)
@@ -189,7 +199,7 @@ void FolderWatcher::folderEvent(const QString &folder, const QString &name, quin
         return;
     }
     // Links to folders are walked too, whatever their name.
-    if ((entryNew && QFileInfo(path).isDir()) || (entryGone && m_folders.contains(path))) {
+    if ((entryNew && isFolder(path)) || (entryGone && m_folders.contains(path))) {
         forget(path);
         m_changedFolders.insert(path);
     }

@@ -1,12 +1,13 @@
 #include "gui/ShopScanner.h"
 
+#include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/folder/FolderWalk.h"
 #include "core/folder/ReaderPool.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -22,10 +23,37 @@ namespace {
 
 // Why the walk would skip the file at `path`, for a file told by the
 // watcher: the same notes, so a row reads the same however it was found.
+// What the file system has at `path`, by its own bytes: Qt's file info
+// would take a name that is not UTF-8 for another file.
+struct PathState
+{
+    bool exists = false; // a link to nothing too
+    bool folder = false; // or a link to one
+    qint64 size = 0;
+    QDateTime lastChange; // in UTC, to the millisecond, as the readers give it
+};
+
+PathState pathState(const QString &path)
+{
+    const QByteArray native = filenames::toNative(path);
+    PathState state;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return state;
+    state.exists = true;
+    if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+        return state;
+    state.folder = S_ISDIR(st.st_mode);
+    state.size = qint64(st.st_size);
+    state.lastChange = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                                      Qt::UTC);
+    return state;
+}
+
 QString skipNote(const QString &path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(filenames::toNative(path).constData(), &st) != 0)
         return errno == ELOOP ? QCoreApplication::translate("ShopFolder", "Пропущено: ссылка ведёт по кругу") : QString();
     if (!S_ISREG(st.st_mode))
         return QCoreApplication::translate("ShopFolder", "Пропущено: не обычный файл (FIFO, сокет или устройство)");
@@ -174,7 +202,7 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
         // walk did not meet of `seen` is gone, unless it was cut short.
         const auto walkFolder = [&](const QString &folder) {
             QHash<QString, Seen> unseen = seenUnder(folder);
-            if (scan.kind == Scan::Kind::Look && !QFileInfo(folder).isDir()) {
+            if (scan.kind == Scan::Kind::Look && !pathState(folder).folder) {
                 gone += unseen.keys();
                 return true;
             }
@@ -184,9 +212,9 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
                 [&](shopfolder::Found &&file) {
                     const auto known = unseen.constFind(file.path);
                     if (known != unseen.cend()) {
-                        const QFileInfo info(file.path);
-                        const bool same = file.note.isEmpty() && info.lastModified() == known->lastChange
-                                          && info.size() == known->size;
+                        const PathState now = pathState(file.path);
+                        const bool same = file.note.isEmpty() && now.lastChange == known->lastChange
+                                          && now.size == known->size;
                         unseen.erase(known);
                         if (same)
                             return true;
@@ -203,9 +231,10 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
             return !putStopped;
         };
         for (const QString &path : std::as_const(scan.files)) {
-            if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            const PathState state = pathState(path);
+            if (!state.exists)
                 gone << path;
-            else if (QFileInfo(path).isDir()) {
+            else if (state.folder) {
                 if (!walkFolder(path))
                     return;
             } else if (!add({path, skipNote(path)}))

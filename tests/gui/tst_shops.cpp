@@ -530,6 +530,16 @@ private slots:
         QCOMPARE(rows, expected);
         if (!locking)
             qInfo("run as root: the row of a folder that cannot be listed is not shown here (tst_cli has it)");
+
+        // Changed on disk, the file of that name is read again as itself, not taken for gone.
+        {
+            QFile file;
+            const int fd = ::open(odd.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFile::AutoCloseHandle));
+            const QByteArray changed = QByteArray(shopfixture::k3002).replace("Ore trader", "Gem trader, new");
+            QCOMPARE(file.write(changed), changed.size());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(shops, 5).at(0), QStringLiteral("bad\\xff.xml|bad\\xff|Gem trader, new|1|1"), 10000);
     }
 
     void theOpenButtonsMenu()
