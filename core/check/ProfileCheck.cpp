@@ -1,5 +1,6 @@
 #include "core/check/ProfileCheck.h"
 
+#include "core/catalog/Catalog.h"
 #include "core/profile/LoaderRules.h"
 #include "core/xml/ShopXml.h"
 
@@ -24,6 +25,7 @@ struct Placed
     qsizetype offset;
     Severity severity;
     QString message;
+    QString messageRu; // empty where the finding has no Russian yet
 };
 
 // What the server does with the file for a value it cannot read.
@@ -64,8 +66,8 @@ struct Open
 class Rules : public shopxml::Handler
 {
 public:
-    Rules(Server server, const QString &document, std::vector<Placed> &found)
-        : m_server(server), m_document(document), m_found(found)
+    Rules(Server server, const QString &document, const Catalog &catalog, std::vector<Placed> &found)
+        : m_server(server), m_document(document), m_catalog(catalog), m_found(found)
     {
     }
 
@@ -132,9 +134,9 @@ public:
     }
 
 private:
-    void add(qsizetype offset, Severity severity, QString message)
+    void add(qsizetype offset, Severity severity, QString message, QString messageRu = {})
     {
-        m_found.push_back({offset, severity, std::move(message)});
+        m_found.push_back({offset, severity, std::move(message), std::move(messageRu)});
     }
 
     // In `exact`, an element named as an entry's part but in another case is
@@ -244,7 +246,7 @@ private:
             ignoredEnchant(element, attributes, never);
             break;
         case Server::Decode: {
-            number(element, attributes, begin, u"id", Grammar::Decode, true);
+            const std::optional<qint64> id = number(element, attributes, begin, u"id", Grammar::Decode, true);
             const std::optional<qint64> count = number(element, attributes, begin, u"count", Grammar::DecodeLong, true);
             number(element, attributes, begin, u"enchantmentLevel", Grammar::DecodeByte, false);
             ignoredEnchant(element, attributes, QStringLiteral("reads enchantmentLevel, not enchant"));
@@ -252,6 +254,17 @@ private:
                 add(begin, Severity::Warning,
                     subjectOf(element, attributes) +
                         QStringLiteral(": the server drops this %1: its count is below 1").arg(element.toString()));
+            // What only the server's item data tells.
+            if (production && id && count && *count > 1 && *id >= 1 && *id < m_catalog.rowCount()
+                && m_catalog.stackable(int(*id)) == false) {
+                const QString subject = subjectOf(element, attributes);
+                const QString shown = QString::number(*count);
+                add(begin, Severity::Warning,
+                    subject + QStringLiteral(": the server drops this production: the item does not stack and its count is %1")
+                                  .arg(shown),
+                    subject + QStringLiteral(": сервер отбрасывает этот production: предмет не складывается, а его count — %1")
+                                  .arg(shown));
+            }
             if (production)
                 chance(attributes);
             break;
@@ -399,6 +412,7 @@ private:
 
     const Server m_server;
     const QString &m_document;
+    const Catalog &m_catalog;
     std::vector<Placed> &m_found;
     std::vector<Open> m_items;
     qsizetype m_listBegin = 0;
@@ -460,23 +474,26 @@ Result check(Server server, QStringView relative, const QByteArray &bytes, const
     if (markContradicts(bytes, document))
         found.push_back({0, Severity::Error,
                          QStringLiteral("the server refuses this file: its UTF-16 byte-order mark contradicts the "
-                                        "encoding it declares")});
+                                        "encoding it declares"),
+                         QString()});
     shopxml::Lines lines(document);
     std::vector<shopcheck::Finding> fromCatalog;
     shopcheck::Checker catalogCheck(document, catalog, limit, [&](shopcheck::Finding &&f) { fromCatalog.push_back(std::move(f)); },
-                                    shopcheck::Scope::CatalogOnly);
-    Rules rules(server, document, found);
+                                    server == Server::Decode ? shopcheck::Scope::CatalogDropping
+                                                             : shopcheck::Scope::CatalogOnly);
+    Rules rules(server, document, catalog, found);
     Both both(catalogCheck, rules);
     const std::optional<shopxml::Fault> fault = shopxml::read(document, both);
     catalogCheck.finish(fault);
     if (fault && server == Server::Numbered)
         found.push_back({fault->offset, Severity::Error,
-                         QStringLiteral("the server refuses this file, and the shop gets the previous file's contents")});
+                         QStringLiteral("the server refuses this file, and the shop gets the previous file's contents"),
+                         QString()});
 
     std::vector<shopcheck::Finding> all = std::move(fromCatalog);
     for (Placed &p : found) {
         const auto [line, column] = lines.at(p.offset);
-        all.push_back({int(line), int(column), p.severity, std::move(p.message), QString()});
+        all.push_back({int(line), int(column), p.severity, std::move(p.message), std::move(p.messageRu)});
     }
     std::stable_sort(all.begin(), all.end(), [](const shopcheck::Finding &a, const shopcheck::Finding &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
