@@ -286,6 +286,69 @@ void freshWhereMany(benchmark::State &state)
     runInTurns(state, {"where", "where_small"}, {kinds, kinds + 2});
 }
 
+// Made-up item data of `items` items in `files` files (as a server keeps
+// it: a folder of `list` files, each item with a few `set` children, the
+// IDs with gaps), made on first use.
+QString itemDataFolder(int items, int files)
+{
+    const QString dir = QStringLiteral("%1/item-data-%2-%3").arg(benchdata::workDir()).arg(items).arg(files);
+    if (QFileInfo::exists(dir + QStringLiteral("/done")))
+        return dir;
+    QDir().mkpath(dir);
+    static const char *const kTypes[] = {"Weapon", "Armor", "EtcItem"};
+    static const char *const kNames[] = {"Кусок руды", "Лёгкий щит", "Iron Sword", "Свиток телепорта", "Moss Pebble",
+                                         "Тяжёлый доспех", "Bone Arrow", "Зелье лечения"};
+    const int perFile = items / files;
+    int item = 0;
+    for (int f = 0; f < files; ++f) {
+        QFile out(QStringLiteral("%1/%2.xml").arg(dir).arg(f * perFile, 5, 10, QLatin1Char('0')));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<list>\n";
+        for (int i = 0; i < perFile; ++i, ++item) {
+            const QByteArray id = QByteArray::number(item + item / 10 + 1);
+            const int kind = item % 3;
+            text += "\t<item id=\"" + id + "\" type=\"" + kTypes[kind] + "\" name=\"" + kNames[item % 8] + ' ' + id + "\"";
+            if (item % 7 == 0)
+                text += " additionalName=\"Tier " + QByteArray::number(item % 5) + '"';
+            text += ">\n\t\t<set name=\"icon\" val=\"icon.item_" + id + "\"/>\n\t\t<set name=\"weight\" val=\""
+                    + QByteArray::number(item % 900 + 10) + "\"/>\n\t\t<set name=\"price\" val=\""
+                    + QByteArray::number(item * 7 % 100'000) + "\"/>\n\t\t<set name=\"is_stackable\" val=\""
+                    + (kind == 2 ? "true" : "false") + "\"/>\n\t</item>\n";
+        }
+        text += "</list>\n";
+        out.write(text);
+    }
+    QFile done(dir + QStringLiteral("/done"));
+    done.open(QIODevice::WriteOnly);
+    return dir;
+}
+
+// Item data of 100,000 items in 200 files as the catalog, as a user pays
+// it: `--check` of an empty shop with it, less the same with item data of
+// 3 items, against a bare read of its files (walked and read on one
+// thread) less the same of the small one.
+void freshItemData(benchmark::State &state)
+{
+    const std::string maker = TRADELOOM_MAKER;
+    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+    const std::string shop = emptyShop();
+    const std::string big = itemDataFolder(100'000, 200).toStdString();
+    const std::string small = itemDataFolder(3, 1).toStdString();
+    const std::vector<std::string> kinds[4] = {
+        {maker, "--check", "--catalog", big, shop},
+        {maker, "--check", "--catalog", small, shop},
+        {exe, "--bare-read-child", big},
+        {exe, "--bare-read-child", small},
+    };
+    if (!runInTurns(state, {"check", "check_small", "bare", "bare_small"}, {kinds, kinds + 4}))
+        return;
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(QString::fromStdString(big)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
+        bytes += file.size();
+    state.counters["bytes"] = double(bytes);
+}
+
 } // namespace
 
 int runSplashChild(int argc, char **argv, const char *catalogPath)
@@ -330,6 +393,11 @@ void registerFreshProcessBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(5)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("fresh/item_data", freshItemData)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kRuns)
         ->Repetitions(1);
     benchmark::RegisterBenchmark("fresh/splash", freshSplash)
         ->Unit(benchmark::kMillisecond)

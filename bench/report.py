@@ -196,6 +196,19 @@ def main():
         rows.append((figure, f"{where['where_ms']:.1f} - {where['where_small_ms']:.1f} = {ours:.1f} ms",
                      f"read {where['bare_ms']:.1f} - {where['bare_small_ms']:.1f} = {bare:.1f} ms", f"{r:.2f}x",
                      "<= 2x", "yes" if r <= 2.0 else "NO"))
+    data = counters.get("fresh/item_data")
+    figure = ("Item data of 100,000 items in 200 files as the catalog, fresh process: "
+              "(--check with it - with 3 items) / (bare read of its files - of the 3 items')")
+    if data is None:
+        missing.append("fresh/item_data")
+        rows.append((figure, "—", "—", "—", "<= 2x", "not measured"))
+    else:
+        ours = data["check_ms"] - data["check_small_ms"]
+        bare = data["bare_ms"] - data["bare_small_ms"]
+        r = ours / bare
+        rows.append((figure, f"{data['check_ms']:.1f} - {data['check_small_ms']:.1f} = {ours:.1f} ms",
+                     f"read {data['bare_ms']:.1f} - {data['bare_small_ms']:.1f} = {bare:.1f} ms "
+                     f"({fmt_mb(data['bytes'])})", f"{r:.2f}x", "<= 2x", "yes" if r <= 2.0 else "NO"))
     bounds = counters.get("fresh/bounds")
     where_figure = "16 shops of 60 MB, --where in a fresh process: peak memory (the readers' one budget)"
     check_figure = "60 MB of \"<a>\" unclosed, --check in a fresh process: peak memory / file (depth bound)"

@@ -2,6 +2,7 @@
 
 #include "core/catalog/IniFile.h"
 #include "core/folder/FolderWalk.h"
+#include "core/folder/ReaderPool.h"
 #include "core/io/BoundedFile.h"
 #include "core/xml/ShopXml.h"
 
@@ -130,58 +131,138 @@ Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item
     return document;
 }
 
+namespace {
+
+// What reading one file gave, kept until it is taken in order.
+struct FileRead
+{
+    std::vector<Item> items;
+    QString note;
+    qint64 bytes = 0; // read
+    bool stopped = false;
+};
+
+QString pastTheBound()
+{
+    return QCoreApplication::translate("ItemData", "Пропущено: данные предметов больше %1 ГиБ в сумме")
+        .arg(QString::number(IniFile::kMaxFileBytes >> 30));
+}
+
+// One file: read through the bounded reader (at most `limit` bytes),
+// decoded and parsed.
+void readOne(const shopfolder::Found &found, qint64 limit, std::uint32_t maxId, const std::atomic_bool *stop, FileRead &out)
+{
+    if (!found.note.isEmpty()) {
+        out.note = found.note;
+        return;
+    }
+    if (limit < 0) {
+        out.note = pastTheBound();
+        return;
+    }
+    // A large file stops within a piece of it, as an items.ini does.
+    const boundedfile::PieceVisitor stillWanted = [stop](const char *, qsizetype, qsizetype) {
+        return !(stop && stop->load(std::memory_order_relaxed));
+    };
+    boundedfile::Result file = boundedfile::read(found.path, limit, boundedfile::Links::Follow, stillWanted);
+    if (file.fault == boundedfile::Fault::Stopped) {
+        out.stopped = true;
+        return;
+    }
+    if (file.fault == boundedfile::Fault::TooLarge) {
+        out.note = pastTheBound();
+        return;
+    }
+    if (!file.ok()) {
+        out.note = QCoreApplication::translate("ItemData", "Пропущено: %1").arg(boundedfile::faultReason(file, limit));
+        return;
+    }
+    out.bytes = file.bytes.size();
+    Document document = readDocument(decode(std::move(file.bytes)), maxId, out.items);
+    // A list of no named items (a shop's, say) is no item data.
+    if (document.kind == Kind::Items && out.items.empty())
+        document.kind = Kind::NotItems;
+    switch (document.kind) {
+    case Kind::Items:
+        if (document.skipped > 0)
+            out.note = QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
+                           .arg(QString::number(maxId), QString::number(document.skipped));
+        break;
+    case Kind::NotItems:
+        out.note = QCoreApplication::translate("ItemData", "Пропущено: это не данные предметов");
+        break;
+    case Kind::Broken:
+        out.note = QCoreApplication::translate("ItemData", "Пропущено: файл повреждён (%1)").arg(document.fault);
+        break;
+    }
+}
+
+} // namespace
+
 Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool *stop)
 {
     Data data;
-    // What is read in all stays under the bound on one catalog file.
-    qint64 budget = IniFile::kMaxFileBytes;
-    const auto note = [&data](const QString &file, const QString &text) { data.notes.push_back({file, text}); };
-    const bool whole = shopfolder::walk(
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    // The walk first: it reads no file, and the files' sizes it gives say,
+    // in the walk's order, what each may take of the bound on what is read
+    // in all before any is read.
+    std::vector<shopfolder::Found> files;
+    shopfolder::walk(
         path,
         [&](shopfolder::Found &&found) {
-            if (!found.note.isEmpty()) {
-                note(found.path, found.note);
-                return true;
-            }
-            // A large file stops within a piece of it, as an items.ini does.
-            const boundedfile::PieceVisitor stillWanted = [stop](const char *, qsizetype, qsizetype) {
-                return !(stop && stop->load(std::memory_order_relaxed));
-            };
-            boundedfile::Result file = boundedfile::read(found.path, budget, boundedfile::Links::Follow, stillWanted);
-            if (file.fault == boundedfile::Fault::Stopped)
-                return false;
-            if (file.fault == boundedfile::Fault::TooLarge) {
-                note(found.path, QCoreApplication::translate("ItemData", "Пропущено: данные предметов больше %1 ГиБ в сумме")
-                                     .arg(QString::number(IniFile::kMaxFileBytes >> 30)));
-                return true;
-            }
-            if (!file.ok()) {
-                note(found.path, QCoreApplication::translate("ItemData", "Пропущено: %1").arg(boundedfile::faultReason(file, budget)));
-                return true;
-            }
-            budget -= file.bytes.size();
-            const size_t before = data.items.size();
-            Document document = readDocument(decode(std::move(file.bytes)), maxId, data.items);
-            // A list of no named items (a shop's, say) is no item data.
-            if (document.kind == Kind::Items && data.items.size() == before)
-                document.kind = Kind::NotItems;
-            switch (document.kind) {
-            case Kind::Items:
-                if (document.skipped > 0)
-                    note(found.path, QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
-                                         .arg(QString::number(maxId), QString::number(document.skipped)));
-                break;
-            case Kind::NotItems:
-                note(found.path, QCoreApplication::translate("ItemData", "Пропущено: это не данные предметов"));
-                break;
-            case Kind::Broken:
-                note(found.path, QCoreApplication::translate("ItemData", "Пропущено: файл повреждён (%1)").arg(document.fault));
-                break;
-            }
-            return !(stop && stop->load(std::memory_order_relaxed));
+            files.push_back(std::move(found));
+            return !stopped();
         },
         stop);
-    data.stopped = !whole && stop && stop->load(std::memory_order_relaxed);
+    if (stopped()) {
+        data.stopped = true;
+        return data;
+    }
+    std::vector<qint64> limits(files.size(), -1); // -1: past the bound
+    qint64 left = IniFile::kMaxFileBytes;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].note.isEmpty())
+            continue;
+        const qint64 size = std::max<qint64>(files[i].size, 0);
+        if (size <= left) {
+            limits[i] = left;
+            left -= size;
+        }
+    }
+    // Read and parsed by the folder readers, a file a worker; taken in the
+    // walk's order, so the first of an ID read wins as on one thread, and
+    // the bound held to what was read.
+    std::vector<FileRead> reads(files.size());
+    qint64 budget = IniFile::kMaxFileBytes;
+    const bool whole = shopfolder::readEach(
+        files,
+        [&](const shopfolder::Found &found, qsizetype number) {
+            readOne(found, limits[size_t(number)], maxId, stop, reads[size_t(number)]);
+        },
+        // The file's bytes, its text and its items.
+        [](qint64 bytes) { return (qint64(1) << 16) + bytes * 8; },
+        [&](qsizetype number) {
+            FileRead &read = reads[size_t(number)];
+            if (read.stopped)
+                return false;
+            if (read.bytes > budget) {
+                read.items.clear();
+                read.note = pastTheBound();
+            } else {
+                budget -= read.bytes;
+            }
+            if (!read.note.isEmpty())
+                data.notes.push_back({files[size_t(number)].path, std::move(read.note)});
+            if (data.items.empty())
+                data.items = std::move(read.items);
+            else
+                data.items.insert(data.items.end(), std::make_move_iterator(read.items.begin()),
+                                  std::make_move_iterator(read.items.end()));
+            read = FileRead();
+            return !stopped();
+        },
+        stop);
+    data.stopped = !whole && stopped();
     return data;
 }
 
