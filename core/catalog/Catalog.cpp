@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 #include <new>
 
 namespace {
@@ -64,7 +65,7 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
             items = itemdata::readFolder(path, std::uint32_t(kMaxCount), stop);
             if (items->stopped)
                 read.fault = IniFile::ReadFault::Stopped;
-            else if (items->items.empty())
+            else if (items->empty())
                 read.fault = IniFile::ReadFault::NotAFile; // a folder, and none of item data
         } else if (read.fault == IniFile::ReadFault::None && looksLikeXml(ini.text())) {
             // A file of item data is one XML document; XML of another kind is
@@ -78,7 +79,8 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
                 read.reason = QCoreApplication::translate("Catalog", "повреждён: %1").arg(document.fault);
             } else if (document.kind == itemdata::Kind::Items) {
                 items.emplace();
-                items->items = std::move(found);
+                if (!found.empty())
+                    items->chunks.push_back(itemdata::chunkOf(std::move(found)));
                 if (document.skipped > 0)
                     items->notes.push_back({path, QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
                                                       .arg(QString::number(kMaxCount), QString::number(document.skipped))});
@@ -86,12 +88,12 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
         }
         if (items) {
             ini = IniFile();
-            if (read.fault == IniFile::ReadFault::None && items->items.empty()) {
+            if (read.fault == IniFile::ReadFault::None && items->empty()) {
                 read.fault = IniFile::ReadFault::Unreadable;
                 read.reason = QCoreApplication::translate("Catalog", "в нём нет ни одного предмета");
             }
             std::vector<itemdata::Note> notes = std::move(items->notes);
-            catalog = read.fault == IniFile::ReadFault::None ? fromItems(std::move(items->items)) : fromIni(IniFile());
+            catalog = read.fault == IniFile::ReadFault::None ? fromChunks(std::move(items->chunks)) : fromIni(IniFile());
             catalog.m_itemData = true;
             catalog.m_notes = std::move(notes);
         } else {
@@ -184,52 +186,83 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     return catalog;
 }
 
-Catalog Catalog::fromItems(std::vector<itemdata::Item> items)
+Catalog Catalog::fromChunks(std::vector<itemdata::Chunk> chunks)
 {
-    // By ID, the first of equal IDs kept, as the first key of an INI wins.
-    std::stable_sort(items.begin(), items.end(), [](const itemdata::Item &a, const itemdata::Item &b) { return a.id < b.id; });
-    items.erase(std::unique(items.begin(), items.end(),
-                            [](const itemdata::Item &a, const itemdata::Item &b) { return a.id == b.id; }),
-                items.end());
-    QByteArray text = QByteArrayLiteral("[items]\n");
+    // The files' lines joined in the order read, as the text of one items.ini.
+    const QByteArrayView header = "[items]\n";
+    qsizetype bytes = header.size();
+    size_t count = 0;
+    for (const itemdata::Chunk &chunk : chunks) {
+        bytes += chunk.text.size();
+        count += chunk.lines.size();
+    }
+    QByteArray text;
+    text.reserve(bytes);
+    text += header;
     std::vector<Entry, prefault::Allocator<Entry>> entries;
-    entries.reserve(items.size());
-    std::vector<QString> typeNames{QString()};
-    QHash<QString, std::uint16_t> typeIndex;
+    entries.reserve(count);
     std::vector<std::uint16_t> typeOf;
     std::vector<std::int8_t> stackable;
-    typeOf.reserve(items.size());
-    stackable.reserve(items.size());
-    for (const itemdata::Item &item : items) {
-        text += QByteArray::number(item.id);
-        text += '=';
-        const QByteArray name = item.name.toUtf8();
-        const qsizetype length = name.size() > IniFile::kMaxValueChars
-                                     ? textcodec::utf8PrefixForUnits(name, IniFile::kMaxValueChars)
-                                     : name.size();
-        const auto offset = std::uint64_t(text.size());
-        text += QByteArrayView(name.constData(), length);
-        text += '\n';
-        entries.push_back({item.id, std::uint32_t(offset), std::uint16_t(offset >> 32), std::uint16_t(length)});
-        std::uint16_t type = 0;
-        if (!item.type.isEmpty()) {
-            const auto it = typeIndex.constFind(item.type);
+    typeOf.reserve(count);
+    stackable.reserve(count);
+    std::vector<QString> typeNames{QString()};
+    QHash<QString, std::uint16_t> typeIndex;
+    bool ascending = true;
+    for (itemdata::Chunk &chunk : chunks) {
+        // The file's own types as the catalog numbers them.
+        std::vector<std::uint16_t> types(chunk.types.size(), 0);
+        for (size_t t = 1; t < chunk.types.size(); ++t) {
+            const auto it = typeIndex.constFind(chunk.types[t]);
             if (it != typeIndex.constEnd()) {
-                type = *it;
+                types[t] = *it;
             } else if (typeNames.size() <= 0xFFFF) {
-                type = std::uint16_t(typeNames.size());
-                typeIndex.insert(item.type, type);
-                typeNames.push_back(item.type);
+                types[t] = std::uint16_t(typeNames.size());
+                typeIndex.insert(chunk.types[t], types[t]);
+                typeNames.push_back(chunk.types[t]);
             }
         }
-        typeOf.push_back(type);
-        stackable.push_back(item.stackable);
+        const auto base = std::uint64_t(text.size());
+        text += chunk.text;
+        for (const itemdata::Chunk::Line &line : chunk.lines) {
+            if (!entries.empty() && entries.back().id >= line.id)
+                ascending = false;
+            const std::uint64_t offset = base + line.offset;
+            entries.push_back({line.id, std::uint32_t(offset), std::uint16_t(offset >> 32), line.length});
+            typeOf.push_back(types[line.type]);
+            stackable.push_back(line.stackable);
+        }
+        chunk = itemdata::Chunk(); // its text is in the catalog's now
+    }
+    if (!ascending) {
+        // By ID, the first of equal IDs kept, as the first key of an INI wins.
+        std::vector<std::uint32_t> order(entries.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&entries](std::uint32_t a, std::uint32_t b) { return entries[a].id < entries[b].id; });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&entries](std::uint32_t a, std::uint32_t b) { return entries[a].id == entries[b].id; }),
+                    order.end());
+        std::vector<Entry, prefault::Allocator<Entry>> sorted;
+        std::vector<std::uint16_t> sortedTypes;
+        std::vector<std::int8_t> sortedStacks;
+        sorted.reserve(order.size());
+        sortedTypes.reserve(order.size());
+        sortedStacks.reserve(order.size());
+        for (const std::uint32_t i : order) {
+            sorted.push_back(entries[i]);
+            sortedTypes.push_back(typeOf[i]);
+            sortedStacks.push_back(stackable[i]);
+        }
+        entries = std::move(sorted);
+        typeOf = std::move(sortedTypes);
+        stackable = std::move(sortedStacks);
     }
     Catalog catalog;
     catalog.m_ini = IniFile::fromBytes(std::move(text));
     catalog.m_loaded = true;
-    catalog.m_requested = items.empty() ? 0 : std::int32_t(items.back().id);
+    catalog.m_requested = entries.empty() ? 0 : std::int32_t(entries.back().id);
     catalog.m_rows = catalog.m_requested + 1;
+    catalog.m_inFileOrder = ascending;
     catalog.m_entries = std::move(entries);
     catalog.m_typeNames = std::move(typeNames);
     catalog.m_typeOf = std::move(typeOf);

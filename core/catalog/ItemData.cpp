@@ -4,9 +4,11 @@
 #include "core/folder/FolderWalk.h"
 #include "core/folder/ReaderPool.h"
 #include "core/io/BoundedFile.h"
+#include "core/io/TextCodec.h"
 #include "core/xml/ShopXml.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace itemdata {
 
@@ -131,12 +133,47 @@ Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item
     return document;
 }
 
+Chunk chunkOf(std::vector<Item> items)
+{
+    Chunk chunk;
+    chunk.lines.reserve(items.size());
+    qsizetype bytes = 0;
+    for (const Item &item : items)
+        bytes += item.name.size() + 12;
+    chunk.text.reserve(bytes);
+    QHash<QString, std::uint16_t> typeIndex;
+    for (const Item &item : items) {
+        chunk.text += QByteArray::number(item.id);
+        chunk.text += '=';
+        const QByteArray name = item.name.toUtf8();
+        const qsizetype length = name.size() > IniFile::kMaxValueChars
+                                     ? textcodec::utf8PrefixForUnits(name, IniFile::kMaxValueChars)
+                                     : name.size();
+        const auto offset = std::uint32_t(chunk.text.size());
+        chunk.text += QByteArrayView(name.constData(), length);
+        chunk.text += '\n';
+        std::uint16_t type = 0;
+        if (!item.type.isEmpty()) {
+            const auto it = typeIndex.constFind(item.type);
+            if (it != typeIndex.constEnd()) {
+                type = *it;
+            } else if (chunk.types.size() <= 0xFFFF) {
+                type = std::uint16_t(chunk.types.size());
+                typeIndex.insert(item.type, type);
+                chunk.types.push_back(item.type);
+            }
+        }
+        chunk.lines.push_back({item.id, offset, std::uint16_t(length), type, item.stackable});
+    }
+    return chunk;
+}
+
 namespace {
 
 // What reading one file gave, kept until it is taken in order.
 struct FileRead
 {
-    std::vector<Item> items;
+    Chunk chunk;
     QString note;
     qint64 bytes = 0; // read
     bool stopped = false;
@@ -178,10 +215,13 @@ void readOne(const shopfolder::Found &found, qint64 limit, std::uint32_t maxId, 
         return;
     }
     out.bytes = file.bytes.size();
-    Document document = readDocument(decode(std::move(file.bytes)), maxId, out.items);
+    std::vector<Item> items;
+    Document document = readDocument(decode(std::move(file.bytes)), maxId, items);
     // A list of no named items (a shop's, say) is no item data.
-    if (document.kind == Kind::Items && out.items.empty())
+    if (document.kind == Kind::Items && items.empty())
         document.kind = Kind::NotItems;
+    if (!items.empty())
+        out.chunk = chunkOf(std::move(items));
     switch (document.kind) {
     case Kind::Items:
         if (document.skipped > 0)
@@ -246,18 +286,15 @@ Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool
             if (read.stopped)
                 return false;
             if (read.bytes > budget) {
-                read.items.clear();
+                read.chunk = Chunk();
                 read.note = pastTheBound();
             } else {
                 budget -= read.bytes;
             }
             if (!read.note.isEmpty())
                 data.notes.push_back({files[size_t(number)].path, std::move(read.note)});
-            if (data.items.empty())
-                data.items = std::move(read.items);
-            else
-                data.items.insert(data.items.end(), std::make_move_iterator(read.items.begin()),
-                                  std::make_move_iterator(read.items.end()));
+            if (!read.chunk.lines.empty())
+                data.chunks.push_back(std::move(read.chunk));
             read = FileRead();
             return !stopped();
         },

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -30,11 +31,36 @@ struct Note
     QString text;
 };
 
+// Items laid out as the catalog holds them, one file's worth, made on the
+// reader that parsed the file: "ID=name\n" lines in UTF-8 in the order read
+// (a name cut at the catalog's bound on a name), and for each line its item,
+// where its name lies, its type and whether it stacks.
+struct Chunk
+{
+    struct Line
+    {
+        std::uint32_t id;
+        std::uint32_t offset; // of the name, in `text`
+        std::uint16_t length; // of the name, in bytes
+        std::uint16_t type;   // in `types`; 0: none given
+        std::int8_t stackable;
+    };
+    QByteArray text;
+    std::vector<Line> lines;
+    std::vector<QString> types{QString()};
+};
+Chunk chunkOf(std::vector<Item> items);
+
 struct Data
 {
-    std::vector<Item> items; // in the order read; an ID may come more than once (the first wins)
+    std::vector<Chunk> chunks; // in the order read; an ID may come more than once (the first wins)
     std::vector<Note> notes;
     bool stopped = false;
+
+    bool empty() const noexcept
+    {
+        return std::all_of(chunks.begin(), chunks.end(), [](const Chunk &c) { return c.lines.empty(); });
+    }
 };
 
 // Reads the folder `path` (walked as the shops folder is: no links out of
