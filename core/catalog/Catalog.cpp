@@ -70,7 +70,7 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
         } else if (read.fault == IniFile::ReadFault::None && looksLikeXml(ini.text())) {
             // A file of item data is one XML document; XML of another kind is
             // read as the INI it is not, and so said.
-            std::vector<itemdata::Item> found;
+            itemdata::Chunk found;
             const itemdata::Document document = itemdata::readDocument(
                 ini.decode({0, ini.text().size()}), std::uint32_t(kMaxCount), found);
             if (document.kind == itemdata::Kind::Broken) {
@@ -79,8 +79,8 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
                 read.reason = QCoreApplication::translate("Catalog", "повреждён: %1").arg(document.fault);
             } else if (document.kind == itemdata::Kind::Items) {
                 items.emplace();
-                if (!found.empty())
-                    items->chunks.push_back(itemdata::chunkOf(std::move(found)));
+                if (!found.lines.empty())
+                    items->chunks.push_back(std::move(found));
                 if (document.skipped > 0)
                     items->notes.push_back({path, QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
                                                       .arg(QString::number(kMaxCount), QString::number(document.skipped))});

@@ -37,14 +37,60 @@ QString decode(QByteArray bytes)
 
 namespace {
 
+// Appends `text` to `out` as UTF-8 (a lone surrogate as U+FFFD).
+void appendUtf8(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    char *p = out.data() + at;
+    const char16_t *s = text.utf16();
+    const char16_t *const end = s + text.size();
+    while (s < end) {
+        char32_t c = *s++;
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
+            c = QChar::surrogateToUcs4(char16_t(c), *s++);
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(p - out.constData());
+}
+
+// Reads the items of one document straight into the lines the catalog
+// holds (no item kept on the way but the one being read).
 class ItemHandler : public shopxml::RestartableHandler
 {
 public:
-    ItemHandler(std::uint32_t maxId, std::vector<Item> &items) : m_maxId(maxId), m_items(items), m_first(items.size()) {}
+    ItemHandler(std::uint32_t maxId, Chunk &chunk)
+        : m_maxId(maxId), m_chunk(chunk), m_text(chunk.text.size()), m_lines(chunk.lines.size()),
+          m_types(chunk.types.size())
+    {
+    }
 
     void restart() override
     {
-        m_items.resize(m_first);
+        m_chunk.text.truncate(m_text);
+        m_chunk.lines.resize(m_lines);
+        m_chunk.types.resize(m_types);
+        m_typeIndex.clear();
+        m_lastType = 0;
         m_depth = 0;
         m_inItem = false;
         m_kind = Kind::NotItems;
@@ -66,12 +112,13 @@ public:
         }
         if (depth == 2 && m_inItem && shopxml::isName(name, u"set")) {
             const shopxml::Attribute *setName = shopxml::findAttribute(attributes, u"name");
-            const shopxml::Attribute *value = shopxml::findAttribute(attributes, u"val");
-            if (setName && value && setName->value == u"is_stackable") {
+            if (!setName || setName->value != u"is_stackable")
+                return true;
+            if (const shopxml::Attribute *value = shopxml::findAttribute(attributes, u"val")) {
                 if (value->value.compare(u"true", Qt::CaseInsensitive) == 0)
-                    m_items.back().stackable = 1;
+                    m_chunk.lines.back().stackable = 1;
                 else if (value->value.compare(u"false", Qt::CaseInsensitive) == 0)
-                    m_items.back().stackable = 0;
+                    m_chunk.lines.back().stackable = 0;
             }
         }
         return true;
@@ -91,23 +138,59 @@ private:
     {
         const shopxml::Attribute *id = shopxml::findAttribute(attributes, u"id");
         const shopxml::Attribute *name = shopxml::findAttribute(attributes, u"name");
-        Item item;
-        if (!id || !name || !parseId(id->value, m_maxId, item.id)) {
+        std::uint32_t number = 0;
+        if (!id || !name || !parseId(id->value, m_maxId, number)) {
             ++m_skipped;
             return;
         }
-        item.name = name->value.toString();
-        if (const shopxml::Attribute *more = shopxml::findAttribute(attributes, u"additionalName"); more && !more->value.isEmpty())
-            item.name += QStringLiteral(" [") + more->value.toString() + u']';
-        if (const shopxml::Attribute *type = shopxml::findAttribute(attributes, u"type"))
-            item.type = type->value.toString();
-        m_items.push_back(std::move(item));
+        QByteArray &text = m_chunk.text;
+        text += QByteArray::number(number);
+        text += '=';
+        const qsizetype begin = text.size();
+        qsizetype units = name->value.size();
+        appendUtf8(text, name->value);
+        if (const shopxml::Attribute *more = shopxml::findAttribute(attributes, u"additionalName"); more && !more->value.isEmpty()) {
+            text += " [";
+            appendUtf8(text, more->value);
+            text += ']';
+            units += more->value.size() + 3;
+        }
+        // The catalog's bound on a name, in UTF-16 code units.
+        if (units > IniFile::kMaxValueChars)
+            text.truncate(begin + textcodec::utf8PrefixForUnits(QByteArrayView(text).sliced(begin), IniFile::kMaxValueChars));
+        const qsizetype length = text.size() - begin;
+        text += '\n';
+        std::uint16_t type = 0;
+        if (const shopxml::Attribute *given = shopxml::findAttribute(attributes, u"type"); given && !given->value.isEmpty())
+            type = typeOf(given->value);
+        m_chunk.lines.push_back({number, std::uint32_t(begin), std::uint16_t(length), type, std::int8_t(-1)});
         m_inItem = true;
     }
 
+    std::uint16_t typeOf(QStringView type)
+    {
+        // Items of one type mostly come together.
+        if (m_lastType != 0 && m_chunk.types[m_lastType] == type)
+            return m_lastType;
+        const QString key = type.toString();
+        const auto it = m_typeIndex.constFind(key);
+        if (it != m_typeIndex.constEnd())
+            return m_lastType = *it;
+        if (m_chunk.types.size() > 0xFFFF)
+            return 0;
+        m_lastType = std::uint16_t(m_chunk.types.size());
+        m_typeIndex.insert(key, m_lastType);
+        m_chunk.types.push_back(key);
+        return m_lastType;
+    }
+
     std::uint32_t m_maxId;
-    std::vector<Item> &m_items;
-    size_t m_first;
+    Chunk &m_chunk;
+    const qsizetype m_text;
+    const size_t m_lines;
+    const size_t m_types;
+    QHash<QString, std::uint16_t> m_typeIndex;
+    std::uint16_t m_lastType = 0;
     int m_depth = 0;
     bool m_inItem = false;
     Kind m_kind = Kind::NotItems;
@@ -116,13 +199,17 @@ private:
 
 } // namespace
 
-Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item> &items)
+Document readDocument(const QString &text, std::uint32_t maxId, Chunk &chunk)
 {
-    const size_t first = items.size();
-    ItemHandler handler(maxId, items);
+    const qsizetype textSize = chunk.text.size();
+    const size_t lines = chunk.lines.size();
+    const size_t types = chunk.types.size();
+    ItemHandler handler(maxId, chunk);
     Document document;
     if (const std::optional<shopxml::Fault> fault = shopxml::read(text, handler)) {
-        items.resize(first);
+        chunk.text.truncate(textSize);
+        chunk.lines.resize(lines);
+        chunk.types.resize(types);
         document.kind = Kind::Broken;
         document.fault = QCoreApplication::translate("ItemData", "строка %1, столбец %2: %3")
                              .arg(QString::number(fault->line), QString::number(fault->column), fault->message);
@@ -131,41 +218,6 @@ Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item
     document.kind = handler.kind();
     document.skipped = handler.skipped();
     return document;
-}
-
-Chunk chunkOf(std::vector<Item> items)
-{
-    Chunk chunk;
-    chunk.lines.reserve(items.size());
-    qsizetype bytes = 0;
-    for (const Item &item : items)
-        bytes += item.name.size() + 12;
-    chunk.text.reserve(bytes);
-    QHash<QString, std::uint16_t> typeIndex;
-    for (const Item &item : items) {
-        chunk.text += QByteArray::number(item.id);
-        chunk.text += '=';
-        const QByteArray name = item.name.toUtf8();
-        const qsizetype length = name.size() > IniFile::kMaxValueChars
-                                     ? textcodec::utf8PrefixForUnits(name, IniFile::kMaxValueChars)
-                                     : name.size();
-        const auto offset = std::uint32_t(chunk.text.size());
-        chunk.text += QByteArrayView(name.constData(), length);
-        chunk.text += '\n';
-        std::uint16_t type = 0;
-        if (!item.type.isEmpty()) {
-            const auto it = typeIndex.constFind(item.type);
-            if (it != typeIndex.constEnd()) {
-                type = *it;
-            } else if (chunk.types.size() <= 0xFFFF) {
-                type = std::uint16_t(chunk.types.size());
-                typeIndex.insert(item.type, type);
-                chunk.types.push_back(item.type);
-            }
-        }
-        chunk.lines.push_back({item.id, offset, std::uint16_t(length), type, item.stackable});
-    }
-    return chunk;
 }
 
 namespace {
@@ -215,13 +267,12 @@ void readOne(const shopfolder::Found &found, qint64 limit, std::uint32_t maxId, 
         return;
     }
     out.bytes = file.bytes.size();
-    std::vector<Item> items;
-    Document document = readDocument(decode(std::move(file.bytes)), maxId, items);
+    // Room for the lines at once, most times: they take a part of the file.
+    out.chunk.text.reserve(out.bytes / 4 + 64);
+    Document document = readDocument(decode(std::move(file.bytes)), maxId, out.chunk);
     // A list of no named items (a shop's, say) is no item data.
-    if (document.kind == Kind::Items && items.empty())
+    if (document.kind == Kind::Items && out.chunk.lines.empty())
         document.kind = Kind::NotItems;
-    if (!items.empty())
-        out.chunk = chunkOf(std::move(items));
     switch (document.kind) {
     case Kind::Items:
         if (document.skipped > 0)

@@ -15,15 +15,6 @@
 // name="…" val="…"/>` children where the data has them.
 namespace itemdata {
 
-struct Item
-{
-    std::uint32_t id = 0;
-    QString name; // "Name [Additional]" when there is an additionalName
-    QString type; // empty where the data gives none
-    // Whether it stacks: -1 where the data does not say, else 0 or 1.
-    std::int8_t stackable = -1;
-};
-
 // A file that gave nothing, or not all it holds, and why.
 struct Note
 {
@@ -49,7 +40,6 @@ struct Chunk
     std::vector<Line> lines;
     std::vector<QString> types{QString()};
 };
-Chunk chunkOf(std::vector<Item> items);
 
 struct Data
 {
@@ -71,7 +61,7 @@ struct Data
 Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool *stop = nullptr);
 
 // What one document is: item data when its root is `list` (its items, if
-// any, added to `items`), another kind of XML, or no well-formed XML.
+// any, added to `chunk`), another kind of XML, or no well-formed XML.
 enum class Kind { Items, NotItems, Broken };
 struct Document
 {
@@ -79,7 +69,7 @@ struct Document
     QString fault;         // Broken: where and why ("line 3, column 7: …")
     std::uint32_t skipped = 0; // item elements without a usable ID or name, or past maxId
 };
-Document readDocument(const QString &text, std::uint32_t maxId, std::vector<Item> &items);
+Document readDocument(const QString &text, std::uint32_t maxId, Chunk &chunk);
 
 // The text of a file's bytes, by the catalog's rule for its encoding (a
 // byte-order mark, else UTF-8 when the bytes are, else Windows-1251).
