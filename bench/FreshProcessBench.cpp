@@ -326,26 +326,26 @@ QString itemDataFolder(int items, int files)
 
 // Item data of 100,000 items in 200 files as the catalog, as a user pays
 // it: `--check` of an empty shop with it, less the same with item data of
-// 3 items, against a bare read of its files (walked and read on one
-// thread) less the same of the small one.
+// 3 items (what any start costs), against `wc -l` reading its files in a
+// process of its own, as the catalog row holds an items.ini to it.
 void freshItemData(benchmark::State &state)
 {
     const std::string maker = TRADELOOM_MAKER;
-    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     const std::string shop = emptyShop();
-    const std::string big = itemDataFolder(100'000, 200).toStdString();
-    const std::string small = itemDataFolder(3, 1).toStdString();
-    const std::vector<std::string> kinds[4] = {
-        {maker, "--check", "--catalog", big, shop},
-        {maker, "--check", "--catalog", small, shop},
-        {exe, "--bare-read-child", big},
-        {exe, "--bare-read-child", small},
-    };
-    if (!runInTurns(state, {"check", "check_small", "bare", "bare_small"}, {kinds, kinds + 4}))
-        return;
+    const QString big = itemDataFolder(100'000, 200);
+    std::vector<std::string> wc = {"/usr/bin/wc", "-l"};
     qint64 bytes = 0;
-    for (const QFileInfo &file : QDir(QString::fromStdString(big)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
+    for (const QFileInfo &file : QDir(big).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        wc.push_back(file.filePath().toStdString());
         bytes += file.size();
+    }
+    const std::vector<std::string> kinds[3] = {
+        {maker, "--check", "--catalog", big.toStdString(), shop},
+        {maker, "--check", "--catalog", itemDataFolder(3, 1).toStdString(), shop},
+        wc,
+    };
+    if (!runInTurns(state, {"check", "check_small", "wc"}, {kinds, kinds + 3}))
+        return;
     state.counters["bytes"] = double(bytes);
 }
 

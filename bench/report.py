@@ -198,17 +198,20 @@ def main():
                      "<= 2x", "yes" if r <= 2.0 else "NO"))
     data = counters.get("fresh/item_data")
     figure = ("Item data of 100,000 items in 200 files as the catalog, fresh process: "
-              "(--check with it - with 3 items) / (bare read of its files - of the 3 items')")
+              "(--check with it - with 3 items) / wc -l of its files")
     if data is None:
         missing.append("fresh/item_data")
         rows.append((figure, "—", "—", "—", "<= 2x", "not measured"))
     else:
         ours = data["check_ms"] - data["check_small_ms"]
-        bare = data["bare_ms"] - data["bare_small_ms"]
-        r = ours / bare
+        r = ours / data["wc_ms"]
         rows.append((figure, f"{data['check_ms']:.1f} - {data['check_small_ms']:.1f} = {ours:.1f} ms",
-                     f"read {data['bare_ms']:.1f} - {data['bare_small_ms']:.1f} = {bare:.1f} ms "
-                     f"({fmt_mb(data['bytes'])})", f"{r:.2f}x", "<= 2x", "yes" if r <= 2.0 else "NO"))
+                     f"wc -l {data['wc_ms']:.1f} ms ({fmt_mb(data['bytes'])})", f"{r:.2f}x", "<= 2x",
+                     "yes" if r <= 2.0 else "NO"))
+        rows.append(("Item data of 100,000 items in 200 files, fresh process: peak memory (with it - with 3 items), "
+                     "for information", f"{fmt_mb(data['check_peak'] - data['check_small_peak'])}",
+                     f"files {fmt_mb(data['bytes'])}", f"{(data['check_peak'] - data['check_small_peak']) / data['bytes']:.2f}",
+                     "—", "—"))
     bounds = counters.get("fresh/bounds")
     where_figure = "16 shops of 60 MB, --where in a fresh process: peak memory (the readers' one budget)"
     check_figure = "60 MB of \"<a>\" unclosed, --check in a fresh process: peak memory / file (depth bound)"

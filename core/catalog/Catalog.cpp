@@ -80,7 +80,7 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
             } else if (document.kind == itemdata::Kind::Items) {
                 items.emplace();
                 if (!found.lines.empty())
-                    items->chunks.push_back(std::move(found));
+                    itemdata::join(items->items, std::move(found));
                 if (document.skipped > 0)
                     items->notes.push_back({path, QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
                                                       .arg(QString::number(kMaxCount), QString::number(document.skipped))});
@@ -93,7 +93,7 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
                 read.reason = QCoreApplication::translate("Catalog", "в нём нет ни одного предмета");
             }
             std::vector<itemdata::Note> notes = std::move(items->notes);
-            catalog = read.fault == IniFile::ReadFault::None ? fromChunks(std::move(items->chunks)) : fromIni(IniFile());
+            catalog = read.fault == IniFile::ReadFault::None ? fromItems(std::move(items->items)) : fromIni(IniFile());
             catalog.m_itemData = true;
             catalog.m_notes = std::move(notes);
         } else {
@@ -186,53 +186,24 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     return catalog;
 }
 
-Catalog Catalog::fromChunks(std::vector<itemdata::Chunk> chunks)
+Catalog Catalog::fromItems(itemdata::Chunk items)
 {
-    // The files' lines joined in the order read, as the text of one items.ini.
-    const QByteArrayView header = "[items]\n";
-    qsizetype bytes = header.size();
-    size_t count = 0;
-    for (const itemdata::Chunk &chunk : chunks) {
-        bytes += chunk.text.size();
-        count += chunk.lines.size();
-    }
-    QByteArray text;
-    text.reserve(bytes);
-    text += header;
+    // The lines are the text of an items.ini already; each one's entry.
     std::vector<Entry, prefault::Allocator<Entry>> entries;
-    entries.reserve(count);
+    entries.reserve(items.lines.size());
     std::vector<std::uint16_t> typeOf;
     std::vector<std::int8_t> stackable;
-    typeOf.reserve(count);
-    stackable.reserve(count);
-    std::vector<QString> typeNames{QString()};
-    QHash<QString, std::uint16_t> typeIndex;
+    typeOf.reserve(items.lines.size());
+    stackable.reserve(items.lines.size());
     bool ascending = true;
-    for (itemdata::Chunk &chunk : chunks) {
-        // The file's own types as the catalog numbers them.
-        std::vector<std::uint16_t> types(chunk.types.size(), 0);
-        for (size_t t = 1; t < chunk.types.size(); ++t) {
-            const auto it = typeIndex.constFind(chunk.types[t]);
-            if (it != typeIndex.constEnd()) {
-                types[t] = *it;
-            } else if (typeNames.size() <= 0xFFFF) {
-                types[t] = std::uint16_t(typeNames.size());
-                typeIndex.insert(chunk.types[t], types[t]);
-                typeNames.push_back(chunk.types[t]);
-            }
-        }
-        const auto base = std::uint64_t(text.size());
-        text += chunk.text;
-        for (const itemdata::Chunk::Line &line : chunk.lines) {
-            if (!entries.empty() && entries.back().id >= line.id)
-                ascending = false;
-            const std::uint64_t offset = base + line.offset;
-            entries.push_back({line.id, std::uint32_t(offset), std::uint16_t(offset >> 32), line.length});
-            typeOf.push_back(types[line.type]);
-            stackable.push_back(line.stackable);
-        }
-        chunk = itemdata::Chunk(); // its text is in the catalog's now
+    for (const itemdata::Chunk::Line &line : items.lines) {
+        if (!entries.empty() && entries.back().id >= line.id)
+            ascending = false;
+        entries.push_back({line.id, line.offset, 0, line.length});
+        typeOf.push_back(line.type);
+        stackable.push_back(line.stackable);
     }
+    items.lines = {};
     if (!ascending) {
         // By ID, the first of equal IDs kept, as the first key of an INI wins.
         std::vector<std::uint32_t> order(entries.size());
@@ -258,13 +229,13 @@ Catalog Catalog::fromChunks(std::vector<itemdata::Chunk> chunks)
         stackable = std::move(sortedStacks);
     }
     Catalog catalog;
-    catalog.m_ini = IniFile::fromBytes(std::move(text));
+    catalog.m_ini = IniFile::fromBytes(std::move(items.text));
     catalog.m_loaded = true;
     catalog.m_requested = entries.empty() ? 0 : std::int32_t(entries.back().id);
     catalog.m_rows = catalog.m_requested + 1;
     catalog.m_inFileOrder = ascending;
     catalog.m_entries = std::move(entries);
-    catalog.m_typeNames = std::move(typeNames);
+    catalog.m_typeNames = std::move(items.types);
     catalog.m_typeOf = std::move(typeOf);
     catalog.m_stackable = std::move(stackable);
     return catalog;

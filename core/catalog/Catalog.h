@@ -121,7 +121,7 @@ private:
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     static Catalog fromIni(IniFile ini, const std::atomic_bool *stop);
-    static Catalog fromChunks(std::vector<itemdata::Chunk> chunks);
+    static Catalog fromItems(itemdata::Chunk items);
     const Entry *find(int row) const noexcept;
 
     IniFile m_ini;

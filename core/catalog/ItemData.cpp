@@ -88,8 +88,10 @@ public:
     {
         m_chunk.text.truncate(m_text);
         m_chunk.lines.resize(m_lines);
-        m_chunk.types.resize(m_types);
-        m_typeIndex.clear();
+        while (m_chunk.types.size() > m_types) {
+            m_chunk.typeIndex.remove(m_chunk.types.back());
+            m_chunk.types.pop_back();
+        }
         m_lastType = 0;
         m_depth = 0;
         m_inItem = false;
@@ -172,16 +174,7 @@ private:
         // Items of one type mostly come together.
         if (m_lastType != 0 && m_chunk.types[m_lastType] == type)
             return m_lastType;
-        const QString key = type.toString();
-        const auto it = m_typeIndex.constFind(key);
-        if (it != m_typeIndex.constEnd())
-            return m_lastType = *it;
-        if (m_chunk.types.size() > 0xFFFF)
-            return 0;
-        m_lastType = std::uint16_t(m_chunk.types.size());
-        m_typeIndex.insert(key, m_lastType);
-        m_chunk.types.push_back(key);
-        return m_lastType;
+        return m_lastType = m_chunk.typeNumber(type.toString());
     }
 
     std::uint32_t m_maxId;
@@ -189,7 +182,6 @@ private:
     const qsizetype m_text;
     const size_t m_lines;
     const size_t m_types;
-    QHash<QString, std::uint16_t> m_typeIndex;
     std::uint16_t m_lastType = 0;
     int m_depth = 0;
     bool m_inItem = false;
@@ -209,7 +201,10 @@ Document readDocument(const QString &text, std::uint32_t maxId, Chunk &chunk)
     if (const std::optional<shopxml::Fault> fault = shopxml::read(text, handler)) {
         chunk.text.truncate(textSize);
         chunk.lines.resize(lines);
-        chunk.types.resize(types);
+        while (chunk.types.size() > types) {
+            chunk.typeIndex.remove(chunk.types.back());
+            chunk.types.pop_back();
+        }
         document.kind = Kind::Broken;
         document.fault = QCoreApplication::translate("ItemData", "строка %1, столбец %2: %3")
                              .arg(QString::number(fault->line), QString::number(fault->column), fault->message);
@@ -218,6 +213,38 @@ Document readDocument(const QString &text, std::uint32_t maxId, Chunk &chunk)
     document.kind = handler.kind();
     document.skipped = handler.skipped();
     return document;
+}
+
+std::uint16_t Chunk::typeNumber(const QString &type)
+{
+    const auto it = typeIndex.constFind(type);
+    if (it != typeIndex.constEnd())
+        return *it;
+    if (types.size() > 0xFFFF)
+        return 0; // more types than a line can name: shown as none
+    const auto number = std::uint16_t(types.size());
+    typeIndex.insert(type, number);
+    types.push_back(type);
+    return number;
+}
+
+void join(Chunk &into, Chunk &&chunk)
+{
+    if (into.text.isEmpty())
+        into.text += "[items]\n";
+    // The chunk's types as `into` numbers them.
+    std::vector<std::uint16_t> types(chunk.types.size(), 0);
+    for (size_t t = 1; t < chunk.types.size(); ++t) {
+        types[t] = into.typeNumber(chunk.types[t]);
+    }
+    const auto base = std::uint32_t(into.text.size());
+    into.text += chunk.text;
+    for (Chunk::Line line : chunk.lines) {
+        line.offset += base;
+        line.type = types[line.type];
+        into.lines.push_back(line);
+    }
+    chunk = Chunk();
 }
 
 namespace {
@@ -320,6 +347,8 @@ Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool
             left -= size;
         }
     }
+    // The files' lines take a part of them: room for the usual share.
+    data.items.text.reserve((IniFile::kMaxFileBytes - left) / 8 + 64);
     // Read and parsed by the folder readers, a file a worker; taken in the
     // walk's order, so the first of an ID read wins as on one thread, and
     // the bound held to what was read.
@@ -344,8 +373,9 @@ Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool
             }
             if (!read.note.isEmpty())
                 data.notes.push_back({files[size_t(number)].path, std::move(read.note)});
+            // Joined while the files after it are still being read.
             if (!read.chunk.lines.empty())
-                data.chunks.push_back(std::move(read.chunk));
+                join(data.items, std::move(read.chunk));
             read = FileRead();
             return !stopped();
         },

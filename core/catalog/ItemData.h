@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -39,20 +40,25 @@ struct Chunk
     QByteArray text;
     std::vector<Line> lines;
     std::vector<QString> types{QString()};
+    QHash<QString, std::uint16_t> typeIndex; // the numbers of `types`
+
+    // The number of `type` in `types`, added when new.
+    std::uint16_t typeNumber(const QString &type);
 };
+
+// Appends `chunk` to `into`, its types numbered as `into` numbers them,
+// its text after the text there (first the section line "[items]" the
+// catalog's text starts with, when `into` is empty).
+void join(Chunk &into, Chunk &&chunk);
 
 struct Data
 {
-    std::vector<Chunk> chunks; // in the order read; an ID may come more than once (the first wins)
+    Chunk items; // every file's, joined in the order read; an ID may come more than once (the first wins)
     std::vector<Note> notes;
     bool stopped = false;
 
-    bool empty() const noexcept
-    {
-        return std::all_of(chunks.begin(), chunks.end(), [](const Chunk &c) { return c.lines.empty(); });
-    }
+    bool empty() const noexcept { return items.lines.empty(); }
 };
-
 // Reads the folder `path` (walked as the shops folder is: no links out of
 // it, no /proc, FIFOs and devices skipped) or the file `path`. The bytes
 // read in all, and so what is held, stay under the catalog's bound on its
