@@ -22,12 +22,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -347,6 +349,19 @@ void freshItemData(benchmark::State &state)
     if (!runInTurns(state, {"check", "check_small", "wc"}, {kinds, kinds + 3}))
         return;
     state.counters["bytes"] = double(bytes);
+    // The window meanwhile: the longest gap between two ticks of a 1 ms
+    // timer while the splash reads it, until the picker has taken it (the
+    // longest of five starts).
+    const std::vector<std::string> stall = {QCoreApplication::applicationFilePath().toStdString(), "--read-stall-child",
+                                            big.toStdString()};
+    double worst = 0;
+    for (int i = 0; i < 5; ++i) {
+        const Run run = runProcess(stall);
+        if (run.ms < 0 || run.out.empty())
+            return state.SkipWithError("the window's start failed");
+        worst = std::max(worst, std::strtod(run.out.c_str(), nullptr));
+    }
+    state.counters["worst_gap_ms"] = worst;
 }
 
 } // namespace
@@ -370,6 +385,41 @@ int runSplashChild(int argc, char **argv, const char *catalogPath)
     windows.start();
     app.exec();
     return 1; // only the editor's showing ends it well
+}
+
+int runReadStallChild(int argc, char **argv, const char *catalogPath)
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    AppWindows windows;
+    windows.setCatalogPath(QString::fromLocal8Bit(catalogPath));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    // Connected after the windows' own wiring: it runs once the picker has
+    // taken the catalog, the gap until then counted.
+    QObject::connect(ss, &Tss::catalogRead, [&] {
+        worst = std::max(worst, clock.elapsed() - last);
+        const bool ok = Form3->catalog().rowCount() > 1;
+        std::printf("%lld\n", static_cast<long long>(worst));
+        std::fflush(stdout);
+        std::_Exit(ok ? 0 : 1);
+    });
+    windows.start();
+    // From the splash's first showing on: the reading runs behind it.
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        tick.start();
+    });
+    app.exec();
+    return 1;
 }
 
 void registerFreshProcessBenchmarks()
