@@ -381,8 +381,8 @@ Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool
         },
         // Six readers at most: on more, their start and the kernel's
         // handling of the memory they fill (one lock for the process) cost
-        // more than they save (100,000 items in 200 files, 15 cores: 20 ms on
-        // six, 25 on fifteen).
+        // more than they save (a --check with 100,000 items in 200 files,
+        // 15 cores: 20 ms with six, 25 with fifteen).
         stop, std::min(shopfolder::defaultThreads(), 6));
     data.stopped = !whole && stopped();
     return data;
