@@ -59,11 +59,13 @@ struct Data
 
     bool empty() const noexcept { return items.lines.empty(); }
 };
+
 // Reads the folder `path` (walked as the shops folder is: no links out of
-// it, no /proc, FIFOs and devices skipped) or the file `path`. The bytes
-// read in all, and so what is held, stay under the catalog's bound on its
-// file; IDs above `maxId` are left out with a note. Once `stop` is set it
-// returns early, with `stopped`.
+// it, no /proc, FIFOs and devices skipped) or the file `path`, its files on
+// the folder readers (core/folder/ReaderPool), joined in the walk's order.
+// The bytes read in all, and so what is held, stay under the catalog's bound
+// on its file; IDs above `maxId` are left out with a note. Once `stop` is
+// set it returns early, with `stopped`.
 Data readFolder(const QString &path, std::uint32_t maxId, const std::atomic_bool *stop = nullptr);
 
 // What one document is: item data when its root is `list` (its items, if
