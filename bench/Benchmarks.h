@@ -47,6 +47,9 @@ int runStartupChild(int argc, char **argv, const char *what, const char *catalog
 // The real start-up with the catalog at `catalogPath`, the splash's tick and
 // all; prints the milliseconds from the splash's showing to the editor's.
 int runSplashChild(int argc, char **argv, const char *catalogPath);
+// The same start-up, timing the longest gap between two ticks of a 1 ms
+// timer until the picker has the catalog; prints it in milliseconds.
+int runReadStallChild(int argc, char **argv, const char *catalogPath);
 
 // The made-up folder of 5,000 shops (made on first use), an item its shops
 // use, and a folder of one small shop that uses the same item.

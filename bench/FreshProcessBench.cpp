@@ -22,12 +22,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +288,82 @@ void freshWhereMany(benchmark::State &state)
     runInTurns(state, {"where", "where_small"}, {kinds, kinds + 2});
 }
 
+// Made-up item data of `items` items in `files` files (as a server keeps
+// it: a folder of `list` files, each item with a few `set` children, the
+// IDs with gaps), made on first use.
+QString itemDataFolder(int items, int files)
+{
+    const QString dir = QStringLiteral("%1/item-data-%2-%3").arg(benchdata::workDir()).arg(items).arg(files);
+    if (QFileInfo::exists(dir + QStringLiteral("/done")))
+        return dir;
+    QDir().mkpath(dir);
+    static const char *const kTypes[] = {"Weapon", "Armor", "EtcItem"};
+    static const char *const kNames[] = {"Кусок руды", "Лёгкий щит", "Iron Sword", "Свиток телепорта", "Moss Pebble",
+                                         "Тяжёлый доспех", "Bone Arrow", "Зелье лечения"};
+    const int perFile = items / files;
+    int item = 0;
+    for (int f = 0; f < files; ++f) {
+        QFile out(QStringLiteral("%1/%2.xml").arg(dir).arg(f * perFile, 5, 10, QLatin1Char('0')));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<list>\n";
+        for (int i = 0; i < perFile; ++i, ++item) {
+            const QByteArray id = QByteArray::number(item + item / 10 + 1);
+            const int kind = item % 3;
+            text += "\t<item id=\"" + id + "\" type=\"" + kTypes[kind] + "\" name=\"" + kNames[item % 8] + ' ' + id + "\"";
+            if (item % 7 == 0)
+                text += " additionalName=\"Tier " + QByteArray::number(item % 5) + '"';
+            text += ">\n\t\t<set name=\"icon\" val=\"icon.item_" + id + "\"/>\n\t\t<set name=\"weight\" val=\""
+                    + QByteArray::number(item % 900 + 10) + "\"/>\n\t\t<set name=\"price\" val=\""
+                    + QByteArray::number(item * 7 % 100'000) + "\"/>\n\t\t<set name=\"is_stackable\" val=\""
+                    + (kind == 2 ? "true" : "false") + "\"/>\n\t</item>\n";
+        }
+        text += "</list>\n";
+        out.write(text);
+    }
+    QFile done(dir + QStringLiteral("/done"));
+    done.open(QIODevice::WriteOnly);
+    return dir;
+}
+
+// Item data of 100,000 items in 200 files as the catalog, as a user pays
+// it: `--check` of an empty shop with it, less the same with item data of
+// 3 items (what any start costs), against `wc -l` reading its files in a
+// process of its own, as the catalog row holds an items.ini to it.
+void freshItemData(benchmark::State &state)
+{
+    const std::string maker = TRADELOOM_MAKER;
+    const std::string shop = emptyShop();
+    const QString big = itemDataFolder(100'000, 200);
+    std::vector<std::string> wc = {"/usr/bin/wc", "-l"};
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(big).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        wc.push_back(file.filePath().toStdString());
+        bytes += file.size();
+    }
+    const std::vector<std::string> kinds[3] = {
+        {maker, "--check", "--catalog", big.toStdString(), shop},
+        {maker, "--check", "--catalog", itemDataFolder(3, 1).toStdString(), shop},
+        wc,
+    };
+    if (!runInTurns(state, {"check", "check_small", "wc"}, {kinds, kinds + 3}))
+        return;
+    state.counters["bytes"] = double(bytes);
+    // The window meanwhile: the longest gap between two ticks of a 1 ms
+    // timer while the splash reads it, until the picker has taken it (the
+    // longest of five starts).
+    const std::vector<std::string> stall = {QCoreApplication::applicationFilePath().toStdString(), "--read-stall-child",
+                                            big.toStdString()};
+    double worst = 0;
+    for (int i = 0; i < 5; ++i) {
+        const Run run = runProcess(stall);
+        if (run.ms < 0 || run.out.empty())
+            return state.SkipWithError("the window's start failed");
+        worst = std::max(worst, std::strtod(run.out.c_str(), nullptr));
+    }
+    state.counters["worst_gap_ms"] = worst;
+}
+
 } // namespace
 
 int runSplashChild(int argc, char **argv, const char *catalogPath)
@@ -309,6 +387,41 @@ int runSplashChild(int argc, char **argv, const char *catalogPath)
     return 1; // only the editor's showing ends it well
 }
 
+int runReadStallChild(int argc, char **argv, const char *catalogPath)
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    AppWindows windows;
+    windows.setCatalogPath(QString::fromLocal8Bit(catalogPath));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    // Connected after the windows' own wiring: it runs once the picker has
+    // taken the catalog, the gap until then counted.
+    QObject::connect(ss, &Tss::catalogRead, [&] {
+        worst = std::max(worst, clock.elapsed() - last);
+        const bool ok = Form3->catalog().rowCount() > 1;
+        std::printf("%lld\n", static_cast<long long>(worst));
+        std::fflush(stdout);
+        std::_Exit(ok ? 0 : 1);
+    });
+    windows.start();
+    // From the splash's first showing on: the reading runs behind it.
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        tick.start();
+    });
+    app.exec();
+    return 1;
+}
+
 void registerFreshProcessBenchmarks()
 {
     benchmark::RegisterBenchmark("fresh/check", freshCheck)
@@ -330,6 +443,11 @@ void registerFreshProcessBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(5)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("fresh/item_data", freshItemData)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kRuns)
         ->Repetitions(1);
     benchmark::RegisterBenchmark("fresh/splash", freshSplash)
         ->Unit(benchmark::kMillisecond)

@@ -24,6 +24,8 @@ int main(int argc, char **argv)
         return runStartupChild(argc, argv, argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--splash-child") == 0)
         return runSplashChild(argc, argv, argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--read-stall-child") == 0)
+        return runReadStallChild(argc, argv, argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--bare-read-child") == 0)
         return runBareReadChild(argv[2]);
 

@@ -196,6 +196,27 @@ def main():
         rows.append((figure, f"{where['where_ms']:.1f} - {where['where_small_ms']:.1f} = {ours:.1f} ms",
                      f"read {where['bare_ms']:.1f} - {where['bare_small_ms']:.1f} = {bare:.1f} ms", f"{r:.2f}x",
                      "<= 2x", "yes" if r <= 2.0 else "NO"))
+    data = counters.get("fresh/item_data")
+    figure = ("Item data of 100,000 items in 200 files as the catalog, fresh process: "
+              "(--check with it - with 3 items) / wc -l of its files")
+    if data is None:
+        missing.append("fresh/item_data")
+        rows.append((figure, "—", "—", "—", "<= 2x", "not measured"))
+    else:
+        ours = data["check_ms"] - data["check_small_ms"]
+        r = ours / data["wc_ms"]
+        rows.append((figure, f"{data['check_ms']:.1f} - {data['check_small_ms']:.1f} = {ours:.1f} ms",
+                     f"wc -l {data['wc_ms']:.1f} ms ({fmt_mb(data['bytes'])})", f"{r:.2f}x", "<= 2x",
+                     "yes" if r <= 2.0 else "NO"))
+        gap = data.get("worst_gap_ms")
+        if gap is not None:
+            rows.append(("Item data of 100,000 items in 200 files read behind the splash: longest event-loop stall "
+                         "(of 5 starts)", f"{gap:.0f} ms", "budget 50 ms", f"{gap / 50:.2f}x", "<= 50 ms",
+                         "yes" if gap <= 50 else "NO"))
+        rows.append(("Item data of 100,000 items in 200 files, fresh process: peak memory (with it - with 3 items), "
+                     "for information", f"{fmt_mb(data['check_peak'] - data['check_small_peak'])}",
+                     f"files {fmt_mb(data['bytes'])}", f"{(data['check_peak'] - data['check_small_peak']) / data['bytes']:.2f}",
+                     "—", "—"))
     bounds = counters.get("fresh/bounds")
     where_figure = "16 shops of 60 MB, --where in a fresh process: peak memory (the readers' one budget)"
     check_figure = "60 MB of \"<a>\" unclosed, --check in a fresh process: peak memory / file (depth bound)"

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 #include <new>
 
 namespace {
@@ -64,12 +65,12 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
             items = itemdata::readFolder(path, std::uint32_t(kMaxCount), stop);
             if (items->stopped)
                 read.fault = IniFile::ReadFault::Stopped;
-            else if (items->items.empty())
+            else if (items->empty())
                 read.fault = IniFile::ReadFault::NotAFile; // a folder, and none of item data
         } else if (read.fault == IniFile::ReadFault::None && looksLikeXml(ini.text())) {
             // A file of item data is one XML document; XML of another kind is
             // read as the INI it is not, and so said.
-            std::vector<itemdata::Item> found;
+            itemdata::Chunk found;
             const itemdata::Document document = itemdata::readDocument(
                 ini.decode({0, ini.text().size()}), std::uint32_t(kMaxCount), found);
             if (document.kind == itemdata::Kind::Broken) {
@@ -78,7 +79,8 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
                 read.reason = QCoreApplication::translate("Catalog", "повреждён: %1").arg(document.fault);
             } else if (document.kind == itemdata::Kind::Items) {
                 items.emplace();
-                items->items = std::move(found);
+                if (!found.lines.empty())
+                    itemdata::join(items->items, std::move(found));
                 if (document.skipped > 0)
                     items->notes.push_back({path, QCoreApplication::translate("ItemData", "Пропущено предметов без номера от 1 до %1 или без имени: %2")
                                                       .arg(QString::number(kMaxCount), QString::number(document.skipped))});
@@ -86,7 +88,7 @@ Catalog Catalog::load(const QString &path, const Progress &progress, const std::
         }
         if (items) {
             ini = IniFile();
-            if (read.fault == IniFile::ReadFault::None && items->items.empty()) {
+            if (read.fault == IniFile::ReadFault::None && items->empty()) {
                 read.fault = IniFile::ReadFault::Unreadable;
                 read.reason = QCoreApplication::translate("Catalog", "в нём нет ни одного предмета");
             }
@@ -184,54 +186,56 @@ Catalog Catalog::fromIni(IniFile ini, const std::atomic_bool *stop)
     return catalog;
 }
 
-Catalog Catalog::fromItems(std::vector<itemdata::Item> items)
+Catalog Catalog::fromItems(itemdata::Chunk items)
 {
-    // By ID, the first of equal IDs kept, as the first key of an INI wins.
-    std::stable_sort(items.begin(), items.end(), [](const itemdata::Item &a, const itemdata::Item &b) { return a.id < b.id; });
-    items.erase(std::unique(items.begin(), items.end(),
-                            [](const itemdata::Item &a, const itemdata::Item &b) { return a.id == b.id; }),
-                items.end());
-    QByteArray text = QByteArrayLiteral("[items]\n");
+    // The lines are the text of an items.ini already; each one's entry.
     std::vector<Entry, prefault::Allocator<Entry>> entries;
-    entries.reserve(items.size());
-    std::vector<QString> typeNames{QString()};
-    QHash<QString, std::uint16_t> typeIndex;
+    entries.reserve(items.lines.size());
     std::vector<std::uint16_t> typeOf;
     std::vector<std::int8_t> stackable;
-    typeOf.reserve(items.size());
-    stackable.reserve(items.size());
-    for (const itemdata::Item &item : items) {
-        text += QByteArray::number(item.id);
-        text += '=';
-        const QByteArray name = item.name.toUtf8();
-        const qsizetype length = name.size() > IniFile::kMaxValueChars
-                                     ? textcodec::utf8PrefixForUnits(name, IniFile::kMaxValueChars)
-                                     : name.size();
-        const auto offset = std::uint64_t(text.size());
-        text += QByteArrayView(name.constData(), length);
-        text += '\n';
-        entries.push_back({item.id, std::uint32_t(offset), std::uint16_t(offset >> 32), std::uint16_t(length)});
-        std::uint16_t type = 0;
-        if (!item.type.isEmpty()) {
-            const auto it = typeIndex.constFind(item.type);
-            if (it != typeIndex.constEnd()) {
-                type = *it;
-            } else if (typeNames.size() <= 0xFFFF) {
-                type = std::uint16_t(typeNames.size());
-                typeIndex.insert(item.type, type);
-                typeNames.push_back(item.type);
-            }
+    typeOf.reserve(items.lines.size());
+    stackable.reserve(items.lines.size());
+    bool ascending = true;
+    for (const itemdata::Chunk::Line &line : items.lines) {
+        if (!entries.empty() && entries.back().id >= line.id)
+            ascending = false;
+        entries.push_back({line.id, line.offset, 0, line.length});
+        typeOf.push_back(line.type);
+        stackable.push_back(line.stackable);
+    }
+    items.lines = {};
+    if (!ascending) {
+        // By ID, the first of equal IDs kept, as the first key of an INI wins.
+        std::vector<std::uint32_t> order(entries.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&entries](std::uint32_t a, std::uint32_t b) { return entries[a].id < entries[b].id; });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&entries](std::uint32_t a, std::uint32_t b) { return entries[a].id == entries[b].id; }),
+                    order.end());
+        std::vector<Entry, prefault::Allocator<Entry>> sorted;
+        std::vector<std::uint16_t> sortedTypes;
+        std::vector<std::int8_t> sortedStacks;
+        sorted.reserve(order.size());
+        sortedTypes.reserve(order.size());
+        sortedStacks.reserve(order.size());
+        for (const std::uint32_t i : order) {
+            sorted.push_back(entries[i]);
+            sortedTypes.push_back(typeOf[i]);
+            sortedStacks.push_back(stackable[i]);
         }
-        typeOf.push_back(type);
-        stackable.push_back(item.stackable);
+        entries = std::move(sorted);
+        typeOf = std::move(sortedTypes);
+        stackable = std::move(sortedStacks);
     }
     Catalog catalog;
-    catalog.m_ini = IniFile::fromBytes(std::move(text));
+    catalog.m_ini = IniFile::fromBytes(std::move(items.text));
     catalog.m_loaded = true;
-    catalog.m_requested = items.empty() ? 0 : std::int32_t(items.back().id);
+    catalog.m_requested = entries.empty() ? 0 : std::int32_t(entries.back().id);
     catalog.m_rows = catalog.m_requested + 1;
+    catalog.m_inFileOrder = ascending;
     catalog.m_entries = std::move(entries);
-    catalog.m_typeNames = std::move(typeNames);
+    catalog.m_typeNames = std::move(items.types);
     catalog.m_typeOf = std::move(typeOf);
     catalog.m_stackable = std::move(stackable);
     return catalog;

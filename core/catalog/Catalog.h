@@ -80,6 +80,9 @@ public:
 
     // Read from item data rather than an items.ini.
     bool isItemData() const noexcept { return m_itemData; }
+    // Item data that was read: it holds every item the server knows, so an
+    // ID it lacks is no item of the server at all.
+    bool holdsServerItems() const noexcept { return m_itemData && m_read.fault == IniFile::ReadFault::None; }
     // Whether any item has a type: the picker then shows them.
     bool hasTypes() const noexcept { return m_typeNames.size() > 1; }
     // Column 2: the item's type as the data gives it; empty where it gives none.
@@ -118,7 +121,7 @@ private:
     static_assert(IniFile::kMaxValueChars * 3 <= 0xFFFF);
 
     static Catalog fromIni(IniFile ini, const std::atomic_bool *stop);
-    static Catalog fromItems(std::vector<itemdata::Item> items);
+    static Catalog fromItems(itemdata::Chunk items);
     const Entry *find(int row) const noexcept;
 
     IniFile m_ini;

@@ -1,5 +1,6 @@
 #include "core/check/ProfileCheck.h"
 
+#include "core/catalog/Catalog.h"
 #include "core/profile/LoaderRules.h"
 #include "core/xml/ShopXml.h"
 
@@ -71,8 +72,8 @@ struct Open
 class Rules : public shopxml::Handler
 {
 public:
-    Rules(Server server, const QString &document, std::vector<Placed> &found)
-        : m_server(server), m_document(document), m_found(found)
+    Rules(Server server, const QString &document, const Catalog &catalog, std::vector<Placed> &found)
+        : m_server(server), m_document(document), m_catalog(catalog), m_found(found)
     {
     }
 
@@ -290,7 +291,7 @@ private:
             ignoredEnchant(element, attributes, never, neverRu);
             break;
         case Server::Decode: {
-            number(element, attributes, begin, u"id", Grammar::Decode, true);
+            const std::optional<qint64> id = number(element, attributes, begin, u"id", Grammar::Decode, true);
             const std::optional<qint64> count = number(element, attributes, begin, u"count", Grammar::DecodeLong, true);
             number(element, attributes, begin, u"enchantmentLevel", Grammar::DecodeByte, false);
             ignoredEnchant(element, attributes, QStringLiteral("reads enchantmentLevel, not enchant"),
@@ -301,6 +302,17 @@ private:
                         QStringLiteral(": the server drops this %1: its count is below 1").arg(element.toString()),
                     subjectOf(element, attributes) +
                         QStringLiteral(": сервер отбрасывает этот %1: его count меньше 1").arg(element.toString()));
+            // What only the server's item data tells.
+            if (production && id && count && *count > 1 && *id >= 1 && *id < m_catalog.rowCount()
+                && m_catalog.stackable(int(*id)) == false) {
+                const QString subject = subjectOf(element, attributes);
+                const QString shown = QString::number(*count);
+                add(begin, Severity::Warning,
+                    subject + QStringLiteral(": the server drops this production: the item does not stack and its count is %1")
+                                  .arg(shown),
+                    subject + QStringLiteral(": сервер отбрасывает этот production: предмет не складывается, а его count — %1")
+                                  .arg(shown));
+            }
             if (production)
                 chance(attributes);
             break;
@@ -470,6 +482,7 @@ private:
 
     const Server m_server;
     const QString &m_document;
+    const Catalog &m_catalog;
     std::vector<Placed> &m_found;
     std::vector<Open> m_items;
     qsizetype m_listBegin = 0;
@@ -537,8 +550,9 @@ Result check(Server server, QStringView relative, const QByteArray &bytes, const
     shopxml::Lines lines(document);
     std::vector<shopcheck::Finding> fromCatalog;
     shopcheck::Checker catalogCheck(document, catalog, limit, [&](shopcheck::Finding &&f) { fromCatalog.push_back(std::move(f)); },
-                                    shopcheck::Scope::CatalogOnly);
-    Rules rules(server, document, found);
+                                    server == Server::Decode ? shopcheck::Scope::CatalogDropping
+                                                             : shopcheck::Scope::CatalogOnly);
+    Rules rules(server, document, catalog, found);
     Both both(catalogCheck, rules);
     const std::optional<shopxml::Fault> fault = shopxml::read(document, both);
     catalogCheck.finish(fault);

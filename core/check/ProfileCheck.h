@@ -18,7 +18,9 @@ class Catalog;
 // warning where a part is dropped or read otherwise), and nothing it loads
 // as written is flagged. Beside them, whether each numeric ingredient and
 // production id is an item of the catalog (core/check/ShopCheck's
-// CatalogOnly scope).
+// CatalogOnly scope; CatalogDropping for decode, whose server drops what is
+// no item). Where the catalog is the server's item data, decode's server
+// also drops a product that does not stack with a count above 1.
 namespace profilecheck {
 
 struct Result

@@ -180,7 +180,7 @@ public:
                 return false;
             }
         }
-        if (m_scope == Scope::CatalogOnly) {
+        if (m_scope != Scope::Everything) {
             if (shopxml::isName(name, u"ingredient") || shopxml::isName(name, u"production"))
                 checkCatalogOnly(name, attributes);
             return true;
@@ -201,7 +201,7 @@ public:
 
     void endElement(QStringView name, qsizetype) override
     {
-        if (m_scope == Scope::CatalogOnly)
+        if (m_scope != Scope::Everything)
             return;
         if (!shopxml::isName(name, u"item") || m_items.empty())
             return;
@@ -322,8 +322,9 @@ private:
     void checkExchanged(const QString &element, qsizetype begin, const Attributes &attributes)
     {
         Subject subject(m_catalog, element);
+        int row = 0;
         if (const Attribute *id = required(attributes, begin, subject, kId))
-            checkItemId(element, *id, subject);
+            row = checkItemId(element, *id, subject);
         if (const Attribute *count = required(attributes, begin, subject, kCount)) {
             const std::optional<qint64> n = wholeNumber(count->value);
             if (!n || *n <= 0) {
@@ -332,6 +333,16 @@ private:
                     return Messages{
                         subject.text() + QStringLiteral(": count \"%1\" is not a whole number above 0").arg(shown),
                         subject.text() + QStringLiteral(": count \"%1\" — не целое число больше 0").arg(shown)};
+                });
+            } else if (*n != 1 && row > 0 && &element == &kProduction && m_catalog.stackable(row) == false) {
+                // Only the item data knows it; no family but decode looks.
+                warn(count->offset, [&] {
+                    const QString shown = count->value.toString();
+                    return Messages{
+                        subject.text() + QStringLiteral(": count \"%1\": the item does not stack in the server's data "
+                                                        "(a server of the decode family drops this production)").arg(shown),
+                        subject.text() + QStringLiteral(": count \"%1\": по данным сервера предмет не складывается "
+                                                        "(сервер семейства decode отбрасывает этот production)").arg(shown)};
                 });
             }
         }
@@ -362,8 +373,8 @@ private:
     }
 
     // Checks that the id is an item of the catalog, and gives the subject the
-    // id and, when it is an item, the item.
-    void checkItemId(const QString &element, const Attribute &id, Subject &subject)
+    // id and, when it is an item, the item. Returns the item's row, or 0.
+    int checkItemId(const QString &element, const Attribute &id, Subject &subject)
     {
         const std::optional<qint64> row = wholeNumber(id.value);
         subject.setId(id.value, row.has_value());
@@ -373,12 +384,24 @@ private:
                 return Messages{element + QStringLiteral(" id \"%1\" is not a whole number").arg(shown),
                                 element + QStringLiteral(": id \"%1\" — не целое число").arg(shown)};
             });
-            return;
+            return 0;
         }
         IniFile::Span span;
         if (*row >= 1 && *row < m_catalog.rowCount() && m_catalog.nameSpan(int(*row), span)) {
             subject.setItem(int(*row));
-            return;
+            return int(*row);
+        }
+        if (m_catalog.holdsServerItems()) {
+            // The server's own items: an ID they lack is no item at all.
+            const bool drops = m_scope == Scope::CatalogDropping;
+            warn(id.offset, [&] {
+                return Messages{
+                    element + QStringLiteral(" id \"%1\" is not an item of the server's data").arg(shown)
+                        + (drops ? QStringLiteral(": the server drops this ") + element : QString()),
+                    element + QStringLiteral(": id \"%1\" — нет такого предмета в данных сервера").arg(shown)
+                        + (drops ? QStringLiteral(": сервер отбрасывает этот ") + element : QString())};
+            });
+            return 0;
         }
         if (*row < 1 || *row >= m_catalog.rowCount()) {
             warn(id.offset, [&] {
@@ -387,7 +410,7 @@ private:
                     element + QStringLiteral(" id \"%1\" is not an item of the catalog (IDs 1 to %2)").arg(shown, lastRow),
                     element + QStringLiteral(": id \"%1\" — нет такого предмета в каталоге (ID от 1 до %2)").arg(shown, lastRow)};
             });
-            return;
+            return 0;
         }
         warn(id.offset, [&] {
             const QString number = QString::number(*row);
@@ -398,6 +421,7 @@ private:
                 element + QStringLiteral(": id \"%1\" — нет такого предмета в каталоге (предмет %2 указан как \"%3\")")
                               .arg(shown, number, listedAs)};
         });
+        return 0;
     }
 
     const QString &m_document;

@@ -27,7 +27,10 @@ class Catalog;
 //   - an `id`, `count` or `enchant` attribute of those elements, or an `item`'s
 //     `id`, that is missing or empty;
 //   - an `item` without a `production`, an `item` id that is not a number, and
-//     an `item` id used before.
+//     an `item` id used before;
+//   - where the catalog is the server's item data: an id it does not hold
+//     ("not an item of the server's data"), and a production of an item
+//     that does not stack with a count other than 1.
 // Findings about an ingredient or production whose id is an item
 // name the item.
 namespace shopcheck {
@@ -86,7 +89,10 @@ inline std::optional<qint64> wholeNumber(QStringView text) noexcept
 // `item` ids, `enchant` and the entries' shape to the checks of a server's
 // profile (core/check/ProfileCheck), which know what that server reads, and
 // the root: only whether a numeric id is an item of the catalog remains.
-enum class Scope { Everything, CatalogOnly };
+// CatalogDropping is CatalogOnly for a server that drops an ingredient or
+// production of no item: where the catalog is the server's item data, its
+// finding says the server drops it.
+enum class Scope { Everything, CatalogOnly, CatalogDropping };
 
 // What a check found beyond the findings it reported.
 struct Counts

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -69,21 +70,27 @@ void lowerThisThreadsPriority()
 // The files found so far and what is read of them, shared by the finder,
 // the workers and the taker. Each file has a slot, written by the worker
 // that reads it and then marked done; slots stay where they are while more
-// are found (a deque), and go once taken.
+// are found (a deque), and go once taken. `Result` is what reading one file
+// gives: a shop's row and uses, or another reading's own.
+template<typename Result>
 class Shelf
 {
 public:
+    using Read = std::function<Result(const Found &found, qsizetype number)>;
+    using Cost = std::function<qint64(qint64 bytes)>;
+
     struct Slot
     {
         Found found;
-        std::optional<ScannedFile> file;
+        std::optional<Result> file;
         std::exception_ptr fault; // what reading it threw (out of memory), for the taker to throw
         qint64 cost = 0;          // of the budget, held from its reading's start until it is taken
         std::atomic_bool done{false};
     };
 
-    Shelf(const Catalog *catalog, int threads, const std::atomic_bool *stop, qint64 budget)
-        : m_catalog(catalog), m_maxWorkers(std::max(1, threads)), m_stop(stop), m_budget(budget)
+    Shelf(Read read, Cost cost, int threads, const std::atomic_bool *stop, qint64 budget)
+        : m_read(std::move(read)), m_cost(std::move(cost)), m_maxWorkers(std::max(1, threads)), m_stop(stop),
+          m_budget(budget)
     {
     }
 
@@ -182,7 +189,7 @@ private:
 
     // What reading the file of `found` is counted as. A file the walk gave
     // no size for is looked at here, on the finder's thread.
-    static qint64 costOf(const Found &found)
+    qint64 costOf(const Found &found) const
     {
         if (!found.note.isEmpty())
             return 0;
@@ -192,7 +199,7 @@ private:
             const QByteArray name = filenames::toNative(found.path);
             size = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
         }
-        return readingCost(size);
+        return m_cost(size);
     }
 
     void work()
@@ -201,7 +208,7 @@ private:
         qsizetype number = 0;
         while (Slot *slot = next(number)) {
             try {
-                slot->file.emplace(readFound(slot->found, m_catalog));
+                slot->file.emplace(m_read(slot->found, number));
             } catch (...) {
                 slot->fault = std::current_exception();
             }
@@ -265,7 +272,8 @@ private:
         wakeTaker();
     }
 
-    const Catalog *m_catalog;
+    const Read m_read;
+    const Cost m_cost;
     const int m_maxWorkers;
     const std::atomic_bool *m_stop;
     const qint64 m_budget;
@@ -291,12 +299,13 @@ private:
     std::condition_variable m_taker;
 };
 
-} // namespace
-
-bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&)> &take,
-               const std::atomic_bool *stop, int threads, qint64 budget)
+// The readers' one way of working, whatever a file's reading gives.
+template<typename Result>
+bool readAll(const Finder &find, typename Shelf<Result>::Read read, typename Shelf<Result>::Cost cost,
+             const std::function<bool(Result &&)> &take, const std::atomic_bool *stop, int threads, qint64 budget)
 {
-    Shelf shelf(catalog, threads, stop, budget);
+    using Slot = typename Shelf<Result>::Slot;
+    Shelf<Result> shelf(std::move(read), std::move(cost), threads, stop, budget);
     std::exception_ptr findFault;
     std::thread finder([&] {
         try {
@@ -325,7 +334,7 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
     try {
         qsizetype found = 0;
         for (qsizetype i = 0;; ++i) {
-            Shelf::Slot *slot = shelf.slot(i, found);
+            Slot *slot = shelf.slot(i, found);
             if (!slot) {
                 whole = !shelf.stopped();
                 break;
@@ -333,7 +342,7 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
             for (const qsizetype wanted : {std::min(i + kRun, found) - 1, i}) {
                 if (slot->done.load())
                     break;
-                Shelf::Slot *other = wanted == i ? slot : shelf.slot(wanted, found);
+                Slot *other = wanted == i ? slot : shelf.slot(wanted, found);
                 if (!other)
                     break;
                 shelf.waitFor(wanted, *other, wanted != i);
@@ -357,6 +366,34 @@ bool readFiles(const Finder &find, const Catalog *catalog, const std::function<b
     if (findFault)
         std::rethrow_exception(findFault);
     return whole;
+}
+
+} // namespace
+
+bool readFiles(const Finder &find, const Catalog *catalog, const std::function<bool(ScannedFile &&)> &take,
+               const std::atomic_bool *stop, int threads, qint64 budget)
+{
+    return readAll<ScannedFile>(
+        find, [catalog](const Found &found, qsizetype) { return readFound(found, catalog); }, readingCost, take, stop,
+        threads, budget);
+}
+
+bool readEach(const std::vector<Found> &files, const std::function<void(const Found &found, qsizetype number)> &read,
+              const std::function<qint64(qint64 bytes)> &cost, const std::function<bool(qsizetype number)> &take,
+              const std::atomic_bool *stop, int threads, qint64 budget)
+{
+    return readAll<qsizetype>(
+        [&files](const std::function<bool(Found &&)> &put) {
+            for (const Found &file : files) {
+                if (!put(Found(file)))
+                    return;
+            }
+        },
+        [&read](const Found &found, qsizetype number) {
+            read(found, number);
+            return number;
+        },
+        cost, [&take](qsizetype &&number) { return take(number); }, stop, threads, budget);
 }
 
 bool readFiles(const std::vector<Found> &files, const Catalog *catalog,

@@ -53,4 +53,14 @@ bool readFiles(const std::vector<Found> &files, const Catalog *catalog,
                const std::function<bool(ScannedFile &&file)> &take, const std::atomic_bool *stop = nullptr,
                int threads = defaultThreads(), qint64 budget = readingBudget());
 
+// Another reading of files already found, by the same readers and within
+// the same budget (the catalog's item data): `read` runs on a worker for
+// each file, `number` its place in `files`, and keeps what it makes where
+// the caller wants it; `take` runs on the calling thread for each file in
+// that order once it is read (false stops the reading). A file of `bytes`
+// is counted as `cost(bytes)`. Returns false when it stopped early.
+bool readEach(const std::vector<Found> &files, const std::function<void(const Found &found, qsizetype number)> &read,
+              const std::function<qint64(qint64 bytes)> &cost, const std::function<bool(qsizetype number)> &take,
+              const std::atomic_bool *stop = nullptr, int threads = defaultThreads(), qint64 budget = readingBudget());
+
 } // namespace shopfolder

@@ -213,6 +213,14 @@ void TestCli::initTestCase()
                        "<item id=\"2\" type=\"Armor\" name=\"Лёгкий щит\"/></list>\n"));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("item data/more/b.xml")),
                        "<list><item id=\"58\" name=\"Bow\"/><item id=\"57\" name=\"Кусок руды\"/></list>\n"));
+    // What only item data knows: item 1 does not stack, IDs 2 to 4 are no items.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("server items")));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("server items/items.xml")),
+                       "<list><item id=\"1\" name=\"Tin Spoon\"><set name=\"is_stackable\" val=\"false\"/></item>"
+                       "<item id=\"5\" name=\"Moss Pebble\"/></list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("3005.xml")),
+                       "<list>\n<item id=\"1\">\n<ingredient id=\"3\" count=\"1\" enchant=\"0\"/>\n"
+                       "<production id=\"1\" count=\"4\" enchant=\"0\"/>\n</item>\n</list>\n"));
     QVERIFY(makeHostile(m_dir.path()));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
@@ -355,6 +363,21 @@ void TestCli::exitCodesAndOutput_data()
         << QStringList{QStringLiteral("--catalog"), QStringLiteral("item data"), QStringLiteral("--where=руды"),
                        QStringLiteral("shops/3001.xml"), QStringLiteral("shops/sub/")}
         << 0 << ore << QString();
+    const QStringList serverItems{QStringLiteral("--catalog=server items"), check, QStringLiteral("3005.xml")};
+    const QString notItem = QStringLiteral("3005.xml:3:13: warning: ingredient id \"3\" is not an item of the server's data");
+    QTest::newRow("item data as the catalog: what only it knows")
+        << serverItems << 1
+        << notItem + QStringLiteral("\n3005.xml:4:20: warning: production 1 (Tin Spoon): count \"4\": the item does not stack "
+                                    "in the server's data (a server of the decode family drops this production)\n")
+        << QString();
+    QTest::newRow("item data as the catalog, decode")
+        << serverItems + QStringList{server, QStringLiteral("decode")} << 1
+        << notItem + QStringLiteral(": the server drops this ingredient\n"
+                                    "3005.xml:4:1: warning: production 1: the server drops this production: the item does not "
+                                    "stack and its count is 4\n")
+        << QString();
+    QTest::newRow("item data as the catalog, long")
+        << serverItems + QStringList{server, QStringLiteral("long")} << 1 << notItem + u'\n' << QString();
     QTest::newRow("make a catalog from item data")
         << QStringList{QStringLiteral("--make-catalog"), QStringLiteral("item data"), QStringLiteral("-o"),
                        QStringLiteral("made.ini")}

@@ -144,6 +144,13 @@ void TestItemData::singleFile_data()
     QTest::newRow("item data") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<list><item id=\"3\" name=\"Three\"/>"
                                              "<item id=\"1\" name=\"One\"/></list>\n")
                                << true << IniFile::ReadFault::None << QStringList{"One", kError, "Three"};
+    QTest::newRow("characters beyond the first plane")
+        << QByteArray("<list><item id=\"1\" name=\"Gem \xF0\x9F\x92\x8E \xD0\xBA\xD0\xB0\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8C\"/></list>")
+        << true << IniFile::ReadFault::None << QStringList{QString::fromUtf8("Gem \xF0\x9F\x92\x8E камень")};
+    // Cut at 2047 UTF-16 code units, never inside a character.
+    QTest::newRow("a name past the bound")
+        << QByteArray("<list><item id=\"1\" name=\"" + QByteArray(2046, 'a') + "\xF0\x9F\x92\x8E\"/></list>") << true
+        << IniFile::ReadFault::None << QStringList{QString(2046, u'a')};
     QTest::newRow("broken") << QByteArray("<list><item id=\"1\" name=\"One\"></list>") << true
                             << IniFile::ReadFault::Unreadable << QStringList{kError};
     QTest::newRow("a list of no items") << QByteArray("<list><item id=\"1\"/></list>") << true
