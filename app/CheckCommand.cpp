@@ -88,6 +88,8 @@ int check(const CommandLine &commandLine)
     }
 
     const std::optional<profile::Server> server = profile::fromName(commandLine.server);
+    const shopfolder::Names names = server && profile::takesEveryFile(*server) ? shopfolder::Names::EveryFile
+                                                                               : shopfolder::Names::ShopFiles;
     int status = kExitClean;
     bool whole = true;
     // A folder at a time: a file's place inside its folder is what a server
@@ -136,7 +138,7 @@ int check(const CommandLine &commandLine)
                 print(stderr, programName() + QStringLiteral(": %1: out of memory\n").arg(filenames::printable(path)));
                 status = kExitUsage;
             }
-        }) && whole;
+        }, names) && whole;
     }
     // A folder that could not be read: what it holds is not checked.
     return whole ? status : int(kExitUsage);

@@ -15,11 +15,11 @@
 // The files --check and --where read, found from the paths given.
 
 // What the paths name: a file as given, a folder as every *.xml file under
-// it (named from the folder as given), each to `visit` as the walk found it
+// it, or every file for `Names::EveryFile` (named from the folder as given), each to `visit` as the walk found it
 // with the name to show: a note for what is passed over (a FIFO, a link that
 // loops), a fault for a folder that cannot be read. Stops when `visit` does.
 template <typename Visit>
-void forEachFound(const QStringList &paths, const Visit &visit)
+void forEachFound(const QStringList &paths, const Visit &visit, shopfolder::Names names = shopfolder::Names::ShopFiles)
 {
     for (const QString &given : paths) {
         struct stat st {};
@@ -35,7 +35,7 @@ void forEachFound(const QStringList &paths, const Visit &visit)
             const QStringView inside = QStringView(found.path).sliced(std::min(found.path.size(), absolute.size()));
             found.path = QDir::cleanPath(given + u'/' + inside.toString());
             return visit(std::move(found));
-        });
+        }, nullptr, names);
         if (!whole)
             return;
     }
@@ -45,7 +45,7 @@ void forEachFound(const QStringList &paths, const Visit &visit)
 // folder that cannot be read said as an error. False after such a folder:
 // the answer is not whole.
 template <typename Visit>
-bool forEachDocument(const QStringList &paths, const Visit &visit)
+bool forEachDocument(const QStringList &paths, const Visit &visit, shopfolder::Names names = shopfolder::Names::ShopFiles)
 {
     bool whole = true;
     forEachFound(paths, [&](shopfolder::Found &&found) {
@@ -58,6 +58,6 @@ bool forEachDocument(const QStringList &paths, const Visit &visit)
             note(found.path, found.note);
         }
         return true;
-    });
+    }, names);
     return whole;
 }

@@ -51,6 +51,8 @@ int where(const CommandLine &commandLine)
     std::mutex mutex;
     std::deque<QString> shownNames;
     const std::optional<profile::Server> server = profile::fromName(commandLine.server);
+    const shopfolder::Names names = server && profile::takesEveryFile(*server) ? shopfolder::Names::EveryFile
+                                                                               : shopfolder::Names::ShopFiles;
     const shopfolder::Finder find = [&](const std::function<bool(shopfolder::Found &&)> &put) {
         for (const QString &given : commandLine.files) {
             bool more = true;
@@ -70,7 +72,7 @@ int where(const CommandLine &commandLine)
                 }
                 more = put(std::move(file));
                 return more;
-            });
+            }, names);
             if (!more)
                 return;
         }

@@ -4,6 +4,7 @@
 #include "core/catalog/Catalog.h"
 #include "core/folder/FolderWalk.h"
 #include "core/folder/ReaderPool.h"
+#include "core/profile/LoaderRules.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -225,7 +226,8 @@ void ShopScanner::work(const std::shared_ptr<Scan> &held, Background::Job &job, 
                     }
                     return true;
                 },
-                &job.stopFlag());
+                &job.stopFlag(),
+                profile::takesEveryFile(scan.server) ? shopfolder::Names::EveryFile : shopfolder::Names::ShopFiles);
             if (whole)
                 gone += unseen.keys();
             return !putStopped;

@@ -144,7 +144,7 @@ QString loopsBack()
 
 } // namespace
 
-bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, const std::atomic_bool *stop)
+bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, const std::atomic_bool *stop, Names names)
 {
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const auto fault = [&visit](const QString &path, const QString &note) { return visit({path, note, true}); };
@@ -223,7 +223,7 @@ bool walk(const QString &folder, const std::function<bool(Found &&)> &visit, con
             if (stopped())
                 return false;
             const QString path = joined(dir.path, entry.name);
-            const bool shopName = isShopFileName(entry.name);
+            const bool shopName = names == Names::EveryFile || isShopFileName(entry.name);
             // A regular file or a folder as the folder tells it; what a link
             // points to, or an entry of no told type, is looked at.
             unsigned char type = entry.type;

@@ -11,8 +11,12 @@
 // The walk of a folder of shops: which files there are to read.
 namespace shopfolder {
 
+// Which files a walk looks at: the shop files (`*.xml`, any case), or every
+// file (the servers that load whatever the folder holds).
+enum class Names { ShopFiles, EveryFile };
+
 // Walks `folder` and its subfolders in name order and calls `visit` for each
-// `*.xml` entry: with an empty note for a file to read, with a note for one
+// file `names` takes: with an empty note for a file to read, with a note for one
 // that is skipped. The walk stays inside `folder`: a link to a folder is
 // never followed, only noted (a loop; a folder outside; one inside, whose
 // files come under its own path), and /proc, /sys and /dev (or any folder
@@ -23,7 +27,7 @@ namespace shopfolder {
 // the file system's bytes (core/base/FileNames). Returns false when `visit`
 // returned false or `stop` was set.
 bool walk(const QString &folder, const std::function<bool(Found &&found)> &visit,
-          const std::atomic_bool *stop = nullptr);
+          const std::atomic_bool *stop = nullptr, Names names = Names::ShopFiles);
 
 // Whether `path` (a name, not a link target) is a shop file to look at.
 bool isShopFileName(QStringView path);

@@ -46,6 +46,13 @@ struct NameFault
 // the server loads it as any other shop.
 std::optional<NameFault> fileFault(Server server, QStringView relative);
 
+// Whether the server loads every file of its folders, whatever its name
+// (`exact`), rather than the *.xml files only.
+inline bool takesEveryFile(Server server)
+{
+    return server == Server::Exact;
+}
+
 // The shop ID `decode` gives a file it takes (a second file of the same ID
 // replaces the first there); nothing for a name it does not take.
 std::optional<qint64> decodeShopId(QStringView relative);

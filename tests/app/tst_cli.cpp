@@ -221,6 +221,11 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("3005.xml")),
                        "<list>\n<item id=\"1\">\n<ingredient id=\"3\" count=\"1\" enchant=\"0\"/>\n"
                        "<production id=\"1\" count=\"4\" enchant=\"0\"/>\n</item>\n</list>\n"));
+    // A server that loads every file of its folder, whatever its name.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("named shops/sub")));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("named shops/trader")),
+                       "<list>\n<item>\n<ingredient id=\"2\" count=\"1\"/>\n<production id=\"1\" count=\"1\"/>\n</item>\n</list>\n"));
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("named shops/sub/notes.txt")), "prices go up in spring\n"));
     QVERIFY(makeHostile(m_dir.path()));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("count-comment.ini")),
                        "[system]\nitemscount=300 ; comment\n[items]\n1=Iron Sword\n"));
@@ -335,6 +340,12 @@ void TestCli::exitCodesAndOutput_data()
                           "shops/sub/3002.xml:1:1: error: the server skips this file: it reads the shops folder itself, never "
                           "its subfolders\n")
         << skippedNotes;
+    QTest::newRow("--server exact: every file of the folder, whatever its name")
+        << QStringList{catalog, check, server, QStringLiteral("exact"), QStringLiteral("named shops")} << 1
+        << QStringLiteral("named shops/sub/notes.txt:1:1: error: not well-formed XML: Start tag expected.\n") << QString();
+    QTest::newRow("--server enchant: the *.xml files only")
+        << QStringList{catalog, check, server, QStringLiteral("enchant"), QStringLiteral("named shops")} << 0 << QString()
+        << QString();
     QTest::newRow("--server: a line break in a value, on one line")
         << QStringList{catalog, check, QStringLiteral("--server=numbered"), QStringLiteral("3003.xml")} << 1
         << QStringLiteral("3003.xml:1:13: error: item a\\nb: the server refuses this file: id \"a\\nb\" is not a number it reads "
