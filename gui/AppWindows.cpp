@@ -7,6 +7,7 @@
 #include "core/format/MultisellDocument.h"
 #include "core/format/MultisellReader.h"
 #include "core/profile/LoaderRules.h"
+#include "core/base/Background.h"
 #include "core/base/Translations.h"
 #include "core/base/Version.h"
 #include "core/base/FileNames.h"
@@ -149,6 +150,7 @@ AppWindows::AppWindows()
 
 AppWindows::~AppWindows()
 {
+    m_guessing.reset(); // its calls back go to the shops window
     delete Form5;
     Form5 = nullptr;
     m_files.reset();
@@ -221,6 +223,24 @@ void AppWindows::suggestServerProfile(const QString &shopsFolder, profile::Serve
     m_suggestion = Suggestion{QDir::cleanPath(QFileInfo(shopsFolder).absoluteFilePath()), server, why};
     if (Form5 && Form5->folder() == m_suggestion->folder)
         Form5->suggestServerProfile(server, why);
+}
+
+void AppWindows::guessServerOf(const QString &folder)
+{
+    if (!m_guessing)
+        m_guessing = std::make_unique<Background>(Form5, std::chrono::milliseconds(500));
+    m_guessing->start([this, folder](Background::Job &job) {
+        const profile::Guess guess = profile::guessServer(folder);
+        if (!guess.server || job.stopped())
+            return;
+        job.post([this, folder, guess] {
+            // Told while that folder is shown, and only when it is not the profile in force already.
+            if (!Form5 || Form5->folder() != folder || *guess.server == m_server
+                || (m_suggestion && m_suggestion->folder == folder))
+                return;
+            suggestServerProfile(folder, *guess.server, guess.why);
+        });
+    });
 }
 
 QString AppWindows::insideShops(const QString &path) const
@@ -397,6 +417,8 @@ void AppWindows::showShops(bool choose, const QString &given)
         Form5->setServerProfile(inForce);
         if (m_suggestion && m_suggestion->folder == Form5->folder())
             Form5->suggestServerProfile(m_suggestion->server, m_suggestion->why);
+        else if (given.isEmpty())
+            guessServerOf(Form5->folder());
     }
     if (Form5->folder().isEmpty())
         return;

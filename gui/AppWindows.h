@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class Background;
 class Catalog;
 class QApplication;
 class Tss;
@@ -111,6 +112,10 @@ private:
         QString why;
     };
     std::optional<Suggestion> m_suggestion;
+    // Looks at a folder the shops window shows for the family it suggests,
+    // off the window's thread (it reads the heads of a few shops).
+    void guessServerOf(const QString &folder);
+    std::unique_ptr<Background> m_guessing;
     // The command line's server folder, taken once the editor is up.
     std::optional<serverfolder::Found> m_startServer;
     // A server folder's catalog being read: its notice told, and the shops

@@ -349,6 +349,41 @@ private Q_SLOTS:
         QVERIFY(s.errors.isEmpty());
     }
 
+    // A folder the shops window opens is looked at for the family it
+    // suggests: told beside the profile in force, and not when it is the
+    // one in force already.
+    void aFolderShownSuggestsItsFamily_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("another in force") << QString() << QStringLiteral("Папка похожа на папку сервера «schema»: рядом с магазинами лежит multisell.xsd. Использовать его?");
+        QTest::newRow("the one in force") << QStringLiteral("schema") << QString();
+    }
+
+    void aFolderShownSuggestsItsFamily()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, line);
+        Session s;
+        const QString folder = s.dir.filePath(QStringLiteral("shops"));
+        writeFile(folder + QStringLiteral("/3001.xml"), kEnchanted);
+        writeFile(folder + QStringLiteral("/multisell.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n");
+        if (!chosen.isEmpty())
+            ProfileChoice(userSettingsPath()).choose(folder, *profile::fromName(chosen), ProfileScope::Folder);
+        openShops(s, folder);
+        QTRY_VERIFY(scanned());
+        auto *shown = child<QLabel>(Form5, "suggestion");
+        if (line.isEmpty()) {
+            // The look is off the window's thread: give it the time it would take to tell.
+            QTest::qWait(300);
+            QVERIFY(!shown->isVisible());
+        } else {
+            QTRY_COMPARE(shown->text(), line);
+            QVERIFY(shown->isVisible());
+        }
+        QCOMPARE(Form1->serverProfile(), chosen.isEmpty() ? profile::Server::Enchant : profile::Server::Schema);
+    }
+
     // A suggestion shows beside the profile in force, changes nothing until
     // it is taken, and is then the folder's choice.
     void aSuggestionIsTakenOnlyWhenAsked()
