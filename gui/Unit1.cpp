@@ -982,7 +982,10 @@ void TForm1::duplicateEntry()
 {
     const auto number = std::int32_t(std::uint32_t(item_counter) + 1u); // as adding numbers an entry
     const entrycommands::Edit edit = entrycommands::duplicate(plainText(ui->memo), ui->memo->textCursor().position(), number);
-    replaceShopText(edit.text, edit.cursor, CounterChange{number, false});
+    if (edit.numbered)
+        replaceShopText(edit.text, edit.cursor, CounterChange{number, false});
+    else
+        replaceShopText(edit.text, edit.cursor);
 }
 
 void TForm1::moveEntryUp()

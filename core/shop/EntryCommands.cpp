@@ -223,10 +223,15 @@ Edit duplicate(const QString &shopText, qsizetype position, std::int32_t number)
     const QStringView text(shopText);
     position = std::clamp<qsizetype>(position, 0, text.size());
     const Unit unit = unitOf(text, entryedit::locate(shopText, position));
-    const Range id = itemId(shopText, unit);
-    const QString newId = QString::number(number);
+    if (unit.item < 0)
+        noId(shopText, unit.begin);
+    const std::optional<Range> id = itemIdAt(shopText, unit.item);
     QString copy = text.sliced(unit.begin, unit.end - unit.begin).toString();
-    copy.replace(id.begin - unit.begin, id.end - id.begin, newId);
+    // Without an id, the copy is the entry's as it stands: nothing to renumber.
+    const Range place = id ? *id : Range{unit.end, unit.end};
+    const QString newId = id ? QString::number(number) : QString();
+    if (id)
+        copy.replace(id->begin - unit.begin, id->end - id->begin, newId);
 
     // Whole lines come below the entry's last line, with an empty line
     // between when the entry is parted from its neighbours by one.
@@ -238,14 +243,14 @@ Edit duplicate(const QString &shopText, qsizetype position, std::int32_t number)
         if (blankLineBefore(text, unit.begin) || blankLineAfter(text, unit.end))
             separator += lineBreak;
     }
-    Edit edit{shopText, 0};
+    Edit edit{shopText, 0, bool(id)};
     edit.text.insert(unit.end, separator + copy);
     qsizetype offset = position - unit.begin;
-    const qsizetype delta = newId.size() - (id.end - id.begin);
-    if (offset >= id.end - unit.begin)
+    const qsizetype delta = newId.size() - (place.end - place.begin);
+    if (offset >= place.end - unit.begin)
         offset += delta;
-    else if (offset > id.begin - unit.begin + newId.size())
-        offset = id.begin - unit.begin + newId.size();
+    else if (offset > place.begin - unit.begin + newId.size())
+        offset = place.begin - unit.begin + newId.size();
     edit.cursor = unit.end + separator.size() + offset;
     return edit;
 }

@@ -23,6 +23,7 @@ struct Edit
 {
     QString text;
     qsizetype cursor = 0;
+    bool numbered = false; // the number given was taken (an entry's new id)
 
     bool operator==(const Edit &) const = default;
 };
@@ -33,7 +34,8 @@ Edit remove(const QString &shopText, qsizetype position);
 
 // A copy of the entry below it (after an empty line when the entry has one
 // beside it), numbered `number` in its <item>'s id; the cursor in the copy
-// where it stood in the entry. Refused when the <item> has no id.
+// where it stood in the entry. An <item> without an id (the servers that
+// number entries in order) is copied as it is, taking no number.
 Edit duplicate(const QString &shopText, qsizetype position, std::int32_t number);
 
 enum class Direction { Up, Down };

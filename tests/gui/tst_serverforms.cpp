@@ -216,6 +216,27 @@ private Q_SLOTS:
         QCOMPARE(plainText(shopText()), QString(entry).replace(QStringLiteral("count=\"1\""), QStringLiteral("count=\"3\"")));
     }
 
+    // Duplicated, an entry without an id is copied as it stands: the
+    // counter keeps its number for the next entry that has one.
+    void anEntryWithoutAnIdDuplicated()
+    {
+        Session s;
+        s.startWith(200);
+        s.windows->setServerProfile(Server::Schema);
+        const QString entry = QStringLiteral("\n  <!-- Sword -->\n  <item>\n"
+                                             "    <ingredient id=\"57\" count=\"100\"/>\n"
+                                             "    <production id=\"12\" count=\"1\"/>\n  </item>\n");
+        shopText()->setPlainText(entry);
+        const std::int32_t counter = Form1->itemCounter();
+        cursorAt(QStringLiteral("<item"));
+        QTest::keyClick(shopText(), Qt::Key_D, kCtrlShift);
+        QCOMPARE(s.errors, QStringList());
+        QCOMPARE(plainText(shopText()), entry + entry);
+        QCOMPARE(Form1->itemCounter(), counter);
+        QTest::keyClick(shopText(), Qt::Key_Z, kCtrl);
+        QCOMPARE(plainText(shopText()), entry);
+    }
+
     void convertRefusesABrokenShop()
     {
         Session s;

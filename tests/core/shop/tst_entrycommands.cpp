@@ -146,9 +146,10 @@ private Q_SLOTS:
         QTest::newRow("renumber with a broken entry") << "renumber" << inSword + broken + kBow << QString()
                                                       << QStringLiteral("Запись — не правильный XML: строка 11, столбец 9: Opening and ending tag mismatch.");
         const QString noId = with(kShield, QStringLiteral("<item id=\"2\">"), QStringLiteral("<item>"));
+        // The servers that number entries in order have none: the copy is the entry as it stands.
         QTest::newRow("duplicate an entry without an id")
-            << "duplicate" << kSword + with(noId, QStringLiteral("Shield"), QStringLiteral("^Shield")) << QString()
-            << QStringLiteral("У записи нет атрибута id: <item> в строке 9");
+            << "duplicate" << kSword + with(noId, QStringLiteral("Shield"), QStringLiteral("^Shield"))
+            << kSword + noId + with(noId, QStringLiteral("Shield"), QStringLiteral("^Shield")) << QString();
         QTest::newRow("renumber with an entry without an id") << "renumber" << kSword + noId + u'^' << QString()
                                                               << QStringLiteral("У записи нет атрибута id: <item> в строке 9");
         QTest::newRow("renumber no entries") << "renumber" << QStringLiteral("\n  <!-- nothing -->^\n") << QString()
