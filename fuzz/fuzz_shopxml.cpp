@@ -1,12 +1,12 @@
-// Fuzzes the shop XML front-end: its fast pass against QXmlStreamReader.
+// Fuzzes the shop XML front-end: its fast pass against libxml2's pass.
 //
 // The input's first byte picks what the rest is:
 //   0: a document's text as UTF-8 (bytes that are not become U+FFFD);
 //   1: as UTF-16, two bytes a character (lone surrogates and all);
 //   2: one of a few sound documents, then edits the input chooses: pieces of
 //      markup inserted, characters removed or replaced.
-// Whenever the fast pass keeps a document, QXmlStreamReader (with the
-// checks the front-end adds) must find it well-formed too, and both must
+// Whenever the fast pass keeps a document, libxml2's pass (with the
+// bounds the front-end adds) must find it well-formed too, and both must
 // hand over the same elements, attributes, places and comments. The
 // front-end's answer must not depend on which of them read it, nor on
 // whether the handler can start over (read in one pass).

@@ -1,7 +1,8 @@
 #pragma once
 
-// Our well-formedness verdict against libxml2's, for the comparison test and
-// fuzz target (the program links libxml2 only for schema validation).
+// Our well-formedness verdict against libxml2's as xmllint gives it, for the
+// comparison test and fuzz target (ours comes from libxml2's SAX pass, with
+// our bounds and the few XML rules libxml2 does not hold to around it).
 //
 // Ours is the one --check gives: the bytes decoded as a shop file is, then
 // the shop XML front-end. libxml2's is `xmllint --noout`'s: no network, no

@@ -1,6 +1,6 @@
 // The checks of a shop document: a table of documents with their exact
 // findings (place, severity, English text), the Russian texts and the limit
-// on what is reported. (The fast pass is held to QXmlStreamReader by the
+// on what is reported. (The fast pass is held to libxml2's pass by the
 // fuzz_shopxml target.)
 
 #include "core/catalog/Catalog.h"
@@ -192,7 +192,7 @@ void TestShopCheck::findings_data()
         << QStringList{QStringLiteral("1:9: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a DOCTYPE inside the list")
         << QStringLiteral("<list><!DOCTYPE list></list>")
-        << QStringList{QStringLiteral("1:7: error: not well-formed XML: A DOCTYPE may stand only before the root element.")};
+        << QStringList{QStringLiteral("1:8: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("more than version, encoding and standalone in the declaration")
         << QStringLiteral("<?xml version=\"1.0\" xmlns='u'?><list/>")
         << QStringList{QStringLiteral("1:21: error: not well-formed XML: The XML declaration is not well-formed.")};
@@ -210,10 +210,10 @@ void TestShopCheck::findings_data()
                   QStringLiteral("</list>")})
         << QStringList{QStringLiteral("2:3: error: not well-formed XML: An element has more than 256 attributes.")};
     // Nesting: 256 levels are read; the 257th start tag is refused, by the
-    // fast pass and by Qt's reader (a namespace sends the text to it) alike,
+    // fast pass and by libxml2's pass (a namespace sends the text to it) alike,
     // and the reading stops there.
     for (const QString &root : {QStringLiteral("<list>"), QStringLiteral("<list xmlns:p=\"u\">")}) {
-        const QString kind = root.size() > 6 ? QStringLiteral(", Qt's reader") : QStringLiteral(", the fast pass");
+        const QString kind = root.size() > 6 ? QStringLiteral(", libxml2") : QStringLiteral(", the fast pass");
         QTest::newRow(qPrintable(QStringLiteral("nested 256 levels deep") + kind))
             << root + QStringLiteral("<a>").repeated(255) + QStringLiteral("</a>").repeated(255) + QStringLiteral("</list>")
             << QStringList();
@@ -258,7 +258,7 @@ void TestShopCheck::findings_data()
 
     QTest::newRow("an unquoted value")
         << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=1>")})
-        << QStringList{QStringLiteral("2:12: error: not well-formed XML: Expected ''' or '\"', but got '[0-9]'.")};
+        << QStringList{QStringLiteral("2:12: error: not well-formed XML: AttValue: \" or ' expected.")};
 }
 
 void TestShopCheck::findings()
@@ -269,8 +269,9 @@ void TestShopCheck::findings()
     QCOMPARE(shown(findingsOf(document, catalog)), expected);
 }
 
-// Documents on which QXmlStreamReader alone, or our checks around it, once
-// judged otherwise than XML 1.0 (and libxml2) do: each with its findings.
+// Documents on which a reader of ours once judged otherwise than XML 1.0 and
+// libxml2 do, and the few where libxml2 takes what XML refuses: each with its
+// findings.
 void TestShopCheck::wellFormedAsXmlIs_data()
 {
     QTest::addColumn<QString>("document");
@@ -290,7 +291,7 @@ void TestShopCheck::wellFormedAsXmlIs_data()
         << QStringLiteral("<!DOCTYPE p:list><list/>") << QStringList();
     QTest::newRow("the DOCTYPE's name run into what follows, before a colon")
         << QStringLiteral("<!DOCTYPE l\u2028:t [\n<!ENTITY e 'x'>\n]>\n<list/>")
-        << QStringList{QStringLiteral("1:12: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("1:12: error: not well-formed XML: DOCTYPE improperly terminated.")};
     QTest::newRow("a later XML 1.x version")
         << QStringLiteral("<?xml version='1.1'?><list/>") << QStringList();
     QTest::newRow("a later XML 1.x version, longer than 1.0")
@@ -304,39 +305,39 @@ void TestShopCheck::wellFormedAsXmlIs_data()
         << QStringList{QStringLiteral("1:8: error: not well-formed XML: Invalid XML character.")};
     QTest::newRow("a declared element name run into what follows")
         << internalSubset.arg(QStringLiteral("l\u0085ist"), QStringLiteral("list a"))
-        << QStringList{QStringLiteral("3:12: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("3:12: error: not well-formed XML: Space required after the element name.")};
     QTest::newRow("a declared attribute name XML refuses")
         << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list $"))
         << QStringList{QStringLiteral("4:16: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a declared attribute name run into what follows")
         << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list a$"))
-        << QStringList{QStringLiteral("4:17: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("4:17: error: not well-formed XML: Space required after the attribute name.")};
     QTest::newRow("an entity holding a \"<\" in an attribute value")
         << QStringLiteral("<!DOCTYPE list [<!ENTITY e 'x<![CDATA[x]]>'>]><list a='&e;'/>")
-        << QStringList{QStringLiteral("1:53: error: not well-formed XML: An attribute value may not hold a \"<\".")};
+        << QStringList{QStringLiteral("1:59: error: not well-formed XML: '<' in entity 'e' is not allowed in attributes values.")};
     QTest::newRow("two DOCTYPEs")
         << QStringLiteral("<!DOCTYPE list [<!ELEMENT list ANY>]><!DOCTYPE list><list/>")
-        << QStringList{QStringLiteral("1:38: error: not well-formed XML: A document may have only one DOCTYPE.")};
+        << QStringList{QStringLiteral("1:39: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a namespace declared twice")
         << QStringLiteral("<list xmlns='u' xmlns='v'/>")
-        << QStringList{QStringLiteral("1:7: error: not well-formed XML: Attribute 'xmlns' redefined.")};
+        << QStringList{QStringLiteral("1:26: error: not well-formed XML: Attribute xmlns redefined.")};
     QTest::newRow("a prefixed namespace declared twice")
         << QStringLiteral("<list xmlns:p='u' xmlns:p='v'/>")
-        << QStringList{QStringLiteral("1:7: error: not well-formed XML: Attribute 'xmlns:p' redefined.")};
+        << QStringList{QStringLiteral("1:30: error: not well-formed XML: Attribute xmlns:p redefined.")};
     QTest::newRow("a qualified name whose local part is not a name")
         << QStringLiteral("<list><item xml:0ang='en'/></list>")
-        << QStringList{QStringLiteral("1:13: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("1:17: error: not well-formed XML: Invalid XML name.")};
 
     // What libxml2 takes but XML refuses, and so do we.
     QTest::newRow("no space between DOCTYPE and its name")
         << QStringLiteral("<!DOCTYPElist><list/>")
-        << QStringList{QStringLiteral("1:10: error: not well-formed XML: Expected '-' or 'DOCTYPE', but got '[a-zA-Z]'.")};
+        << QStringList{QStringLiteral("1:10: error: not well-formed XML: A blank must follow \"<!DOCTYPE\".")};
     QTest::newRow("version 1. with no digits")
         << QStringLiteral("<?xml version='1.'?><list/>")
-        << QStringList{QStringLiteral("1:20: error: not well-formed XML: Unsupported XML version.")};
+        << QStringList{QStringLiteral("1:19: error: not well-formed XML: The XML declaration is not well-formed.")};
     QTest::newRow("no space before standalone")
         << QStringLiteral("<?xml version='1.0' encoding='UTF-8'standalone='yes'?><list/>")
-        << QStringList{QStringLiteral("1:37: error: not well-formed XML: Expected '?', but got '[a-zA-Z]'.")};
+        << QStringList{QStringLiteral("1:37: error: not well-formed XML: The XML declaration is not well-formed.")};
 }
 
 void TestShopCheck::wellFormedAsXmlIs()
@@ -380,8 +381,8 @@ void TestShopCheck::russianTexts()
     QCOMPARE(shown(findingsOf(document, testCatalog()), true), expected);
 }
 
-// A fault Qt's reader lets through is told in the installed language too, so
-// that the Russian window shows no English sentence.
+// A name XML refuses is told in the installed language, so that the Russian
+// window shows no English sentence for the commonest fault of a hand edit.
 void TestShopCheck::ourXmlFaultInTheWindowsLanguage()
 {
     installTranslations(*QCoreApplication::instance(), Language::Russian);

@@ -125,7 +125,7 @@ void TestXmlAgreement::corpus()
     QCOMPARE(disagreements, 0);
 }
 
-// Qt's reader is given the text a piece at a time; a piece ending anywhere
+// The UTF-8 copy libxml2 reads is made a piece at a time; a piece ending anywhere
 // (inside a name, an entity, a CR LF, a "]]>", after the root element)
 // leaves the verdict and its place as they are with the text given whole.
 void TestXmlAgreement::readerGivenPiecesAsWhole()
