@@ -294,7 +294,8 @@ public:
         sax.comment = &LibxmlPass::onComment;
         sax.processingInstruction = &LibxmlPass::onInstruction;
         sax.internalSubset = &LibxmlPass::onDoctype;
-        sax.reference = &LibxmlPass::onReference;
+        sax.reference = nullptr;
+        sax.getEntity = &LibxmlPass::onGetEntity;
         sax.externalSubset = nullptr; // nothing outside the text is read
         sax.resolveEntity = &LibxmlPass::onResolve;
         sax.serror = &LibxmlPass::onError;
@@ -410,8 +411,9 @@ private:
     // when the expansions grow past the budget.
     bool expand(const QString &name, qsizetype at)
     {
-        m_expanded += std::max<qint64>(0, expandedLength(name, 0) - (name.size() + 2));
-        if (m_expanded <= m_budget)
+        const qint64 length = expandedLength(name, 0); // past the budget: more than it
+        m_expanded += std::max<qint64>(0, length - (name.size() + 2));
+        if (length <= m_budget && m_expanded <= m_budget)
             return true;
         m_bounded = true;
         stop(Fault{at, QCoreApplication::translate("ShopXml", "Сущности раскрываются в текст длиннее %1 символов.").arg(m_budget)});
@@ -420,8 +422,8 @@ private:
 
     // An attribute value with its references replaced and its blanks made
     // spaces, as XML gives it: `raw` as written (CR LF a line end), or an
-    // entity's text (`depth` > 0). Offsets of references count from `at`.
-    bool decode(QStringView raw, qsizetype at, int depth, QString &out)
+    // entity's text (`depth` > 0). Its expansion was counted as libxml2 read it.
+    bool decode(QStringView raw, int depth, QString &out)
     {
         const qsizetype n = raw.size();
         for (qsizetype i = 0; i < n; ++i) {
@@ -459,11 +461,9 @@ private:
                 out += u'\'';
             } else {
                 const QString name = ref.toString();
-                if (depth == 0 && !expand(name, at + i))
-                    return false;
                 const xmlEntity *entity = xmlGetDocEntity(m_ctxt->myDoc, reinterpret_cast<const xmlChar *>(name.toUtf8().constData()));
                 if (entity && entity->content && depth < 32
-                    && !decode(QString::fromUtf8(reinterpret_cast<const char *>(entity->content)), at, depth + 1, out))
+                    && !decode(QString::fromUtf8(reinterpret_cast<const char *>(entity->content)), depth + 1, out))
                     return false;
             }
             i = semicolon;
@@ -514,7 +514,7 @@ private:
                     return close < 0 ? QStringView() : m_text.sliced(q + 1, close - q - 1);
                 }();
                 if (value.contains('&')) {
-                    if (!decode(raw, qsizetype(raw.data() - m_text.data()), 0, decoded))
+                    if (!decode(raw, 0, decoded))
                         return;
                 } else {
                     decoded = QString::fromUtf8(value);
@@ -523,7 +523,7 @@ private:
                 list.push_back({m_text.sliced(offset, length), m_values.back(), offset});
             } else {
                 // From the DOCTYPE, not written in the tag.
-                if (!decode(QString::fromUtf8(value), begin, 1, decoded))
+                if (!decode(QString::fromUtf8(value), 1, decoded))
                     return;
                 QString qualified = QString::fromUtf8(reinterpret_cast<const char *>(a[0]));
                 if (a[1])
@@ -590,12 +590,20 @@ private:
             p->m_handler.doctype();
     }
 
-    static void onReference(void *ctx, const xmlChar *name)
+    // A reference in the document's content or an attribute value, before
+    // libxml2 reads the entity's text (in its SAX mode it reads it again
+    // for every reference): counted against the budget.
+    static xmlEntityPtr onGetEntity(void *ctx, const xmlChar *name)
     {
-        if (LibxmlPass *p = pass(ctx)) {
-            const qsizetype at = std::max<qsizetype>(0, p->m_text.first(p->place()).lastIndexOf(u'&'));
-            p->expand(QString::fromUtf8(reinterpret_cast<const char *>(name)), at);
+        xmlEntityPtr entity = xmlSAX2GetEntity(ctx, name);
+        LibxmlPass *p = pass(ctx);
+        if (entity && p && entity->etype == XML_INTERNAL_GENERAL_ENTITY && p->m_ctxt->depth == 0 && !p->m_ctxt->inSubset) {
+            const qsizetype here = std::min(p->place() + 1, p->m_text.size());
+            const qsizetype at = std::max<qsizetype>(0, p->m_text.first(here).lastIndexOf(u'&'));
+            if (!p->expand(QString::fromUtf8(reinterpret_cast<const char *>(name)), at))
+                return nullptr;
         }
+        return entity;
     }
 
     static xmlParserInputPtr onResolve(void *, const xmlChar *, const xmlChar *) { return nullptr; }

@@ -11,7 +11,11 @@
 #include "tests/support/CheckCatalog.h"
 #include "tests/support/XmlParts.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <limits>
@@ -62,6 +66,8 @@ private slots:
     void findings();
     void wellFormedAsXmlIs_data();
     void wellFormedAsXmlIs();
+    void entitiesOutsideTheTextNeverRead_data();
+    void entitiesOutsideTheTextNeverRead();
     void russianTexts();
     void ourXmlFaultInTheWindowsLanguage();
     void limit();
@@ -253,6 +259,19 @@ void TestShopCheck::findings_data()
         << QStringLiteral("<!DOCTYPE list [<!ATTLIST list c CDATA #IMPLIED>\n<!ATTLIST list") + declared + QStringLiteral(">]><list/>")
         << QStringList{QStringLiteral("2:1: error: not well-formed XML: The DOCTYPE declares more than 4096 attributes.")};
 
+    // Entities that expand exponentially: refused at the reference, before
+    // libxml2 reads their text (which it would read again for each one).
+    QString laughs = QStringLiteral("<!DOCTYPE list [<!ENTITY a0 \"lol\">");
+    for (int i = 1; i <= 10; ++i)
+        laughs += QStringLiteral("<!ENTITY a%1 \"%2\">").arg(i).arg(QStringLiteral("&a%1;").arg(i - 1).repeated(10));
+    laughs += QStringLiteral("]>\n");
+    QTest::newRow("entities expanding exponentially, in content")
+        << laughs + QStringLiteral("<list>&a10;</list>")
+        << QStringList{QStringLiteral("2:7: error: not well-formed XML: The entities expand into more than 1048576 characters.")};
+    QTest::newRow("entities expanding exponentially, in an attribute value")
+        << laughs + QStringLiteral("<list><item id=\"&a10;\"/></list>")
+        << QStringList{QStringLiteral("2:17: error: not well-formed XML: The entities expand into more than 1048576 characters.")};
+
     QTest::newRow("empty document")
         << QString() << QStringList{QStringLiteral("1:1: error: not well-formed XML: Premature end of document.")};
 
@@ -348,6 +367,48 @@ void TestShopCheck::wellFormedAsXmlIs()
     // The front-end's verdict alone says the same.
     const bool refused = !expected.filter(QStringLiteral(": error: not well-formed XML: ")).isEmpty();
     QCOMPARE(shopxml::check(document).has_value(), refused);
+}
+
+// A document names files for its entities and its DOCTYPE: none is read,
+// whether in content, in an attribute value, as the external subset or as a
+// parameter entity (each file holds entries that would be found wanting).
+void TestShopCheck::entitiesOutsideTheTextNeverRead_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("in content") << QStringLiteral("<!DOCTYPE list [<!ENTITY e SYSTEM \"%1\">]><list>&e;</list>") << QStringList();
+    QTest::newRow("in an attribute value")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY e SYSTEM \"%1\">]><list><item id=\"&e;\"/></list>")
+        << QStringList{QStringLiteral("1:N: error: not well-formed XML: Attribute references external entity 'e'.")};
+    QTest::newRow("the external subset") << QStringLiteral("<!DOCTYPE list SYSTEM \"%2\"><list>&q;</list>")
+                                         << QStringList();
+    QTest::newRow("a parameter entity")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY % p SYSTEM \"%2\"> %p;]><list>&q;</list>")
+        << QStringList{QStringLiteral("1:N: error: not well-formed XML: Entity 'q' not defined.")};
+}
+
+void TestShopCheck::entitiesOutsideTheTextNeverRead()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString entries = dir.filePath(QStringLiteral("entries.xml"));
+    const QString declarations = dir.filePath(QStringLiteral("declarations.dtd"));
+    for (const auto &[path, text] : {std::pair{entries, QByteArray("<item/><item/>")},
+                                     std::pair{declarations, QByteArray("<!ENTITY q \"<item/>\">")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
+    const QString text = document.arg(QUrl::fromLocalFile(entries).toString(QUrl::FullyEncoded),
+                                      QUrl::fromLocalFile(declarations).toString(QUrl::FullyEncoded));
+    QStringList got = shown(findingsOf(text, testCatalog()));
+    // The column depends on the folder's name.
+    for (QString &finding : got)
+        finding.replace(QRegularExpression(QStringLiteral("^1:\\d+:")), QStringLiteral("1:N:"));
+    QCOMPARE(got, expected);
 }
 
 void TestShopCheck::russianTexts()

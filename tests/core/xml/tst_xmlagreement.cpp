@@ -72,11 +72,59 @@ class TestXmlAgreement : public QObject
 
 private slots:
     void initTestCase() { xmlInitParser(); }
+    void tricky_data();
+    void tricky();
     void seeded_data();
     void seeded();
     void corpus();
     void readerGivenPiecesAsWhole();
 };
+
+// Documents on which readers are known to slip, with XML 1.0's verdict, as
+// a namespace-aware parser gives it (the validating servers read shops so;
+// an unbound prefix is a fault): ours and libxml2's must both be it.
+void TestXmlAgreement::tricky_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("wellFormed");
+
+    QTest::newRow("CDATA holding markup") << QByteArray("<list><![CDATA[<item>&amp;&]]></list>") << true;
+    QTest::newRow("CDATA ending in a third \"]\"") << QByteArray("<list><![CDATA[x]]]></list>") << true;
+    QTest::newRow("CDATA never closed") << QByteArray("<list><![CDATA[x]]</list>") << false;
+    QTest::newRow("\"]]>\" in text") << QByteArray("<list>a]]>b</list>") << false;
+    QTest::newRow("an empty comment") << QByteArray("<list><!----></list>") << true;
+    QTest::newRow("\"--\" inside a comment") << QByteArray("<list><!-- a -- b --></list>") << false;
+    QTest::newRow("a comment ending in \"--->\"") << QByteArray("<list><!-- a ---></list>") << false;
+    QTest::newRow("a processing instruction") << QByteArray("<?xml-stylesheet href='a'?><list><?p x?></list>") << true;
+    QTest::newRow("a processing instruction named xml, not first") << QByteArray("<list><?xml version='1.0'?></list>") << false;
+    QTest::newRow("a processing instruction with no target") << QByteArray("<list><? x?></list>") << false;
+    QTest::newRow("an unbound element prefix") << QByteArray("<p:list/>") << false;
+    QTest::newRow("an unbound attribute prefix") << QByteArray("<list p:a='1'/>") << false;
+    QTest::newRow("a bound prefix") << QByteArray("<list xmlns:p='urn:x' p:a='1'/>") << true;
+    QTest::newRow("one attribute twice through two prefixes")
+        << QByteArray("<list xmlns:p='urn:x' xmlns:q='urn:x' p:a='1' q:a='2'/>") << false;
+    QTest::newRow("a prefix undeclared") << QByteArray("<list xmlns:p=''/>") << false;
+    QTest::newRow("the default namespace undeclared") << QByteArray("<list xmlns=''/>") << true;
+    QTest::newRow("xml: bound elsewhere") << QByteArray("<list xmlns:xml='urn:x'/>") << false;
+    QTest::newRow("xml:lang") << QByteArray("<list xml:lang='en'/>") << true;
+    QTest::newRow("\"<\" in a value") << QByteArray("<list a='<'/>") << false;
+    QTest::newRow("a reference to U+0000") << QByteArray("<list a='&#0;'/>") << false;
+    QTest::newRow("a reference to U+FFFE") << QByteArray("<list>&#xFFFE;</list>") << false;
+    QTest::newRow("a reference to U+10FFFF") << QByteArray("<list>&#x10FFFF;</list>") << true;
+    QTest::newRow("a second root") << QByteArray("<list/><list/>") << false;
+    QTest::newRow("an undeclared entity") << QByteArray("<list>&e;</list>") << false;
+    QTest::newRow("an entity declared in the DOCTYPE")
+        << QByteArray("<!DOCTYPE list [<!ENTITY e 'x'>]><list a='&e;'>&e;</list>") << true;
+    QTest::newRow("a DOCTYPE after the root") << QByteArray("<list/><!DOCTYPE list>") << false;
+}
+
+void TestXmlAgreement::tricky()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(!xmlagreement::libxmlFault(document).has_value(), wellFormed);
+    QCOMPARE(!xmlagreement::ourFault(document).has_value(), wellFormed);
+}
 
 void TestXmlAgreement::seeded_data()
 {
