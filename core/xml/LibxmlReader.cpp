@@ -504,7 +504,8 @@ private:
             const bool written = k < count - defaulted && size_t(k) < m_names.size();
             QString decoded;
             if (written) {
-                const auto [offset, length] = m_names[size_t(k)];
+                const qsizetype offset = m_names[size_t(k)].first;
+                const qsizetype length = m_names[size_t(k)].second;
                 const QStringView raw = [&] {
                     // Between the quotes after the name's "=".
                     qsizetype q = offset + length;
