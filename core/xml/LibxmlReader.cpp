@@ -24,7 +24,8 @@
 // depth, entity expansion), a character XML refuses (the UTF-8 copy cannot
 // carry half a surrogate pair; libxml2 stops without a word at a NUL), the
 // XML declaration's grammar and the blank after "<!DOCTYPE" (which libxml2
-// does not hold to).
+// does not hold to), and a U+FEFF that begins the decoded text (which it
+// would pass over as the copy's byte-order mark).
 namespace shopxml {
 
 namespace {
@@ -700,6 +701,10 @@ std::optional<Fault> detail::readWithReader(const QString &text, Handler &handle
     if (const std::optional<qsizetype> doctype = doctypeStart(view);
         doctype && (*doctype + 9 >= view.size() || !isXmlSpace(view[*doctype + 9].unicode())))
         return Fault{std::min(view.size(), *doctype + 9), QCoreApplication::translate("ShopXml", "После \"<!DOCTYPE\" нужен пробел.")};
+    // The text comes decoded, its byte-order mark gone; libxml2 would take a
+    // U+FEFF that begins it for a mark of the UTF-8 copy, and pass over it.
+    if (view.startsWith(QChar(0xFEFF)))
+        return Fault{0, QStringLiteral("Start tag expected, '<' not found.")};
     // A character XML refuses ends the document where it stands, unless
     // libxml2 finds a fault before it.
     const std::optional<qsizetype> nonCharacter = firstNonCharacter(view);

@@ -116,6 +116,8 @@ void TestXmlAgreement::tricky_data()
     QTest::newRow("an entity declared in the DOCTYPE")
         << QByteArray("<!DOCTYPE list [<!ENTITY e 'x'>]><list a='&e;'>&e;</list>") << true;
     QTest::newRow("a DOCTYPE after the root") << QByteArray("<list/><!DOCTYPE list>") << false;
+    QTest::newRow("a U+FEFF after the byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<list/>") << false;
+    QTest::newRow("a U+FEFF after the UTF-16 byte-order mark") << QByteArray("\xFF\xFE\xFF\xFE<\0l\0/\0>\0", 12) << false;
 }
 
 void TestXmlAgreement::tricky()
