@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("a handler that can start over is handed other parts", doc, restarted.inner.parts, once.parts);
     if (!shopxml::detail::readPlain(doc, nullptr))
         return 0;
-    if (const std::optional<QString> theirs = xmlagreement::libxmlFault(doc.toUtf8()))
+    if (const std::optional<QString> theirs = xmlagreement::libxmlFault(doc.toUtf8(), true))
         fail((QStringLiteral("the fast pass keeps a document libxml2 refuses: ") + *theirs).toUtf8().constData(), doc);
     if (fault)
         fail((QStringLiteral("the fast pass keeps a document the reader refuses: ") + fault->message).toUtf8().constData(),

@@ -342,7 +342,7 @@ public:
         t_pass = this;
         xmlParseDocument(m_ctxt);
         t_pass = outer;
-        const bool refused = !m_ctxt->wellFormed || m_namespaceFault;
+        const bool refused = !m_ctxt->wellFormed || m_namespaceFault || m_innerRefused;
         if (m_ctxt->myDoc)
             xmlFreeDoc(m_ctxt->myDoc);
         xmlFreeParserCtxt(m_ctxt);
@@ -350,8 +350,10 @@ public:
             return std::nullopt;
         if (m_fault && (refused || m_bounded))
             return m_fault;
+        if (refused && m_innerFault)
+            return m_innerFault;
         if (refused)
-            return Fault{m_text.size(), QStringLiteral("Not well-formed")};
+            return Fault{m_text.size(), QStringLiteral("Not well-formed.")};
         return std::nullopt;
     }
 
@@ -617,12 +619,17 @@ private:
             return;
         if (error->code == XML_WAR_NS_URI || error->code == XML_WAR_NS_URI_RELATIVE || error->domain == XML_FROM_VALID)
             return;
-        if (p->m_fault)
-            return;
+        // Its look at an entity's text reports faults that it counts only
+        // sometimes; a namespace fault there counts, and so does "]]>" in
+        // content, which XML refuses wherever it comes from.
+        const bool inner = error->ctxt && error->ctxt != p->m_ctxt;
         const bool namespaceFault = error->domain == XML_FROM_NAMESPACE;
+        const bool counts = !inner || namespaceFault || error->code == XML_ERR_MISPLACED_CDATA_END;
+        std::optional<Fault> &kept = counts ? p->m_fault : p->m_innerFault;
+        if (kept)
+            return;
         p->m_namespaceFault = p->m_namespaceFault || namespaceFault;
-        // At the last character libxml2 took in; at the start of the next
-        // line after a line break.
+        p->m_innerRefused = p->m_innerRefused || (inner && counts);
         // libxml2 stands at the character it refuses; past the end tag it
         // finds mismatched (its ">", then).
         qsizetype at = std::min(p->place(), p->m_text.size());
@@ -632,9 +639,10 @@ private:
         // At the end: on its last character, or the start of the line after a line break.
         if (atEnd && at > 0 && !isLineEnd(p->m_text[at - 1]))
             --at;
-        p->m_faultAtEnd = atEnd;
-        p->m_fault = Fault{at, message(*error, atEnd && p->m_text.size() == p->m_whole.size())};
-        if (error->level == XML_ERR_FATAL || namespaceFault)
+        if (counts)
+            p->m_faultAtEnd = atEnd;
+        kept = Fault{at, message(*error, atEnd && p->m_text.size() == p->m_whole.size())};
+        if (counts && (error->level == XML_ERR_FATAL || namespaceFault || inner))
             p->stop(std::nullopt);
     }
 
@@ -675,6 +683,8 @@ private:
     QString m_comment;
     qsizetype m_lastStartEnd = -1;
     std::optional<Fault> m_fault;
+    std::optional<Fault> m_innerFault; // one in an entity's text, which libxml2 may not count
+    bool m_innerRefused = false;       // one there that counts
     bool m_faultAtEnd = false;     // found where the text libxml2 is given ends
     bool m_done = false;           // stopped: a fault, a bound or the handler
     bool m_stopped = false;        // by the handler

@@ -57,16 +57,17 @@ inline void collect(void *into, xmlErrorPtr error)
 }
 } // namespace detail
 
-// The first error libxml2 reports, or nothing when it takes the document.
-inline std::optional<QString> libxmlFault(const QByteArray &bytes)
+// The first error libxml2 reports, or nothing when it takes the document;
+// `asUtf8`: the bytes read as UTF-8 whatever their declaration names.
+inline std::optional<QString> libxmlFault(const QByteArray &bytes, bool asUtf8 = false)
 {
     detail::Errors errors;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         return QStringLiteral("no parser context");
     xmlSetStructuredErrorFunc(&errors, detail::collect);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), "document.xml", nullptr,
-                                      XML_PARSE_NONET);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), "document.xml",
+                                      asUtf8 ? "UTF-8" : nullptr, XML_PARSE_NONET | (asUtf8 ? XML_PARSE_IGNORE_ENC : 0));
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     const bool refused = !doc || !context->wellFormed || errors.namespaceError;
     if (doc)

@@ -351,6 +351,9 @@ void TestShopCheck::wellFormedAsXmlIs_data()
     QTest::newRow("no space between DOCTYPE and its name")
         << QStringLiteral("<!DOCTYPElist><list/>")
         << QStringList{QStringLiteral("1:10: error: not well-formed XML: A blank must follow \"<!DOCTYPE\".")};
+    QTest::newRow("\"]]>\" brought into content by an entity")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY e ']]>x'>]><list>&e;</list>")
+        << QStringList{QStringLiteral("1:46: error: not well-formed XML: Sequence ']]>' not allowed in content.")};
     QTest::newRow("version 1. with no digits")
         << QStringLiteral("<?xml version='1.'?><list/>")
         << QStringList{QStringLiteral("1:19: error: not well-formed XML: The XML declaration is not well-formed.")};
