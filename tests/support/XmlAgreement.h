@@ -13,8 +13,7 @@
 // not a URI is one of libxml2's warnings (its code says so), though reported
 // through the namespace errors.
 //
-// Where libxml2 takes what XML 1.0 refuses, we keep to XML; and where our
-// reader is known to refuse what XML takes, so be it for now. namedDifference()
+// Where libxml2 takes what XML 1.0 refuses, we keep to XML. namedDifference()
 // names such cases when undoing just those things makes the verdicts agree.
 
 #include "core/format/DocumentEncoding.h"
@@ -110,9 +109,8 @@ inline bool agree(const QString &text, bool utf16)
     return ourFault(bytes).has_value() == libxmlFault(bytes).has_value();
 }
 
-// Why a disagreement is libxml2's departure from XML 1.0 or a known fault of
-// our reader's, or nothing: each such thing is undone in turn, until the
-// verdicts agree.
+// Why a disagreement is libxml2's departure from XML 1.0, or nothing: each
+// such thing is undone in turn, until the verdicts agree.
 inline std::optional<QString> namedDifference(const QByteArray &bytes, const std::optional<QString> &theirs)
 {
     const bool utf16 = isUtf16(bytes);
@@ -158,24 +156,6 @@ inline std::optional<QString> namedDifference(const QByteArray &bytes, const std
                 && undone(QStringLiteral("libxml2 takes \"]]>\" brought into content by an entity"),
                           QString(text).replace(m.capturedStart(2), m.capturedLength(2),
                                                 m.captured(2).replace(QStringLiteral("]]>"), QStringLiteral("]] >")))))
-                return reasons.join(QStringLiteral("; "));
-        }
-        // Ours: Qt's reader reads an entity's text in an attribute value as
-        // it reads content, so it refuses a "]]>" an entity brings there,
-        // which XML takes (only content may not hold "]]>").
-        {
-            QList<QRegularExpressionMatch> entities;
-            for (QRegularExpressionMatchIterator it = closing.globalMatch(text); it.hasNext();)
-                entities << it.next();
-            QString repaired = text;
-            for (qsizetype k = entities.size() - 1; k >= 0; --k) {
-                const QRegularExpressionMatch &m = entities[k];
-                repaired.replace(m.capturedStart(2), m.capturedLength(2),
-                                 m.captured(2).replace(QStringLiteral("]]>"), QStringLiteral("]] >")));
-            }
-            if (!entities.isEmpty()
-                && undone(QStringLiteral("our reader (Qt's) refuses \"]]>\" brought into an attribute value by an entity"),
-                          repaired))
                 return reasons.join(QStringLiteral("; "));
         }
         if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) {

@@ -28,7 +28,7 @@ QString shown(const QByteArray &bytes)
 }
 
 // Compares the verdicts on `bytes`; a disagreement is counted and, for the
-// first few, printed; a departure of libxml2's, or a known fault of ours, is
+// first few, printed; a departure of libxml2's from XML 1.0 is
 // counted by its reason.
 void compare(const QByteArray &bytes, int &disagreements, QMap<QString, int> &departures)
 {
@@ -53,7 +53,7 @@ void report(int count, int disagreements, const QMap<QString, int> &departures)
         departed += d.value();
     }
     qInfo("%d documents compared: %d agree, %d disagreements, %d named differences (libxml2's departures from "
-          "XML 1.0, our reader's known faults)", count,
+          "XML 1.0)", count,
           count - disagreements - departed, disagreements, departed);
 }
 
