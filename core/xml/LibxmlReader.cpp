@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -259,6 +260,19 @@ int utf8Length(char16_t c) noexcept
     return c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isSurrogate(c) ? 2 : 3;
 }
 
+// libxml2's UTF-8 as it is: a U+FEFF that begins it is a character here, not
+// a byte-order mark to pass over.
+QString utf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QString utf8(const xmlChar *text)
+{
+    return utf8(QByteArrayView(reinterpret_cast<const char *>(text)));
+}
+
 // Qt's own words for these faults, in its translations of them where they
 // are installed (as its reader's were).
 QString qtWords(const char *english)
@@ -398,7 +412,7 @@ private:
             return 1;
         if (depth > 32)
             return m_budget + 1;
-        const QString value = QString::fromUtf8(reinterpret_cast<const char *>(entity->content));
+        const QString value = utf8(entity->content);
         qint64 n = value.size();
         for (qsizetype i = value.indexOf(u'&'); i >= 0 && n <= m_budget; i = value.indexOf(u'&', i + 1)) {
             const qsizetype semicolon = value.indexOf(u';', i);
@@ -466,7 +480,7 @@ private:
                 const QString name = ref.toString();
                 const xmlEntity *entity = xmlGetDocEntity(m_ctxt->myDoc, reinterpret_cast<const xmlChar *>(name.toUtf8().constData()));
                 if (entity && entity->content && depth < 32
-                    && !decode(QString::fromUtf8(reinterpret_cast<const char *>(entity->content)), depth + 1, out))
+                    && !decode(utf8(entity->content), depth + 1, out))
                     return false;
             }
             i = semicolon;
@@ -521,17 +535,17 @@ private:
                     if (!decode(raw, 0, decoded))
                         return;
                 } else {
-                    decoded = QString::fromUtf8(value);
+                    decoded = utf8(value);
                 }
                 m_values.push_back(std::move(decoded));
                 list.push_back({m_text.sliced(offset, length), m_values.back(), offset});
             } else {
                 // From the DOCTYPE, not written in the tag.
-                if (!decode(QString::fromUtf8(value), 1, decoded))
+                if (!decode(utf8(value), 1, decoded))
                     return;
-                QString qualified = QString::fromUtf8(reinterpret_cast<const char *>(a[0]));
+                QString qualified = utf8(a[0]);
                 if (a[1])
-                    qualified = QString::fromUtf8(reinterpret_cast<const char *>(a[1])) + u':' + qualified;
+                    qualified = utf8(a[1]) + u':' + qualified;
                 m_values.push_back(std::move(qualified));
                 const QStringView attributeName = m_values.back();
                 m_values.push_back(std::move(decoded));
@@ -560,7 +574,7 @@ private:
         const bool emptyTag = at == m_lastStartEnd && at >= 2 && m_text.sliced(at - 2, 2) == u"/>";
         m_lastStartEnd = -1;
         if (m_open.empty()) {
-            m_values.push_back(QString::fromUtf8(reinterpret_cast<const char *>(localName)));
+            m_values.push_back(utf8(localName));
             m_handler.endElement(m_values.back(), at);
             return;
         }
@@ -575,7 +589,7 @@ private:
     {
         LibxmlPass *p = pass(ctx);
         if (p && !p->m_ctxt->inSubset) {
-            p->m_comment = QString::fromUtf8(reinterpret_cast<const char *>(text));
+            p->m_comment = utf8(text);
             p->m_handler.comment(p->m_comment);
         }
     }
@@ -604,7 +618,7 @@ private:
         if (entity && p && entity->etype == XML_INTERNAL_GENERAL_ENTITY && p->m_ctxt->depth == 0 && !p->m_ctxt->inSubset) {
             const qsizetype here = std::min(p->place() + 1, p->m_text.size());
             const qsizetype at = std::max<qsizetype>(0, p->m_text.first(here).lastIndexOf(u'&'));
-            if (!p->expand(QString::fromUtf8(reinterpret_cast<const char *>(name)), at))
+            if (!p->expand(utf8(name), at))
                 return nullptr;
         }
         return entity;
