@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <list>
 #include <mutex>
 
@@ -360,6 +361,8 @@ public:
         if (m_ctxt->myDoc)
             xmlFreeDoc(m_ctxt->myDoc);
         xmlFreeParserCtxt(m_ctxt);
+        if (m_exception)
+            std::rethrow_exception(m_exception);
         if (m_stopped)
             return std::nullopt;
         if (m_fault && (refused || m_bounded))
@@ -372,6 +375,20 @@ public:
     }
 
 private:
+    // The handler may throw; nothing may pass through libxml2's frames. The
+    // reading stops, and the exception goes on once libxml2 is done with.
+    template <typename F>
+    void guarded(F &&f) noexcept
+    {
+        try {
+            f();
+        } catch (...) {
+            m_exception = std::current_exception();
+            m_stopped = true;
+            stop(std::nullopt);
+        }
+    }
+
     static LibxmlPass *pass(void *ctx) noexcept
     {
         // Callbacks from libxml2's look at an entity's text come with a
@@ -492,7 +509,7 @@ private:
                         int defaulted, const xmlChar **attributes)
     {
         if (LibxmlPass *p = pass(ctx))
-            p->start(count, defaulted, attributes);
+            p->guarded([&] { p->start(count, defaulted, attributes); });
     }
 
     void start(int count, int defaulted, const xmlChar **attributes)
@@ -564,7 +581,7 @@ private:
     static void onEnd(void *ctx, const xmlChar *localName, const xmlChar *, const xmlChar *)
     {
         if (LibxmlPass *p = pass(ctx))
-            p->end(localName);
+            p->guarded([&] { p->end(localName); });
     }
 
     void end(const xmlChar *localName)
@@ -590,7 +607,7 @@ private:
         LibxmlPass *p = pass(ctx);
         if (p && !p->m_ctxt->inSubset) {
             p->m_comment = utf8(text);
-            p->m_handler.comment(p->m_comment);
+            p->guarded([p] { p->m_handler.comment(p->m_comment); });
         }
     }
 
@@ -598,14 +615,14 @@ private:
     {
         LibxmlPass *p = pass(ctx);
         if (p && !p->m_ctxt->inSubset)
-            p->m_handler.processingInstruction();
+            p->guarded([p] { p->m_handler.processingInstruction(); });
     }
 
     static void onDoctype(void *ctx, const xmlChar *name, const xmlChar *publicId, const xmlChar *systemId)
     {
         xmlSAX2InternalSubset(ctx, name, publicId, systemId);
         if (LibxmlPass *p = pass(ctx))
-            p->m_handler.doctype();
+            p->guarded([p] { p->m_handler.doctype(); });
     }
 
     // A reference in the document's content or an attribute value, before
@@ -697,6 +714,7 @@ private:
     QString m_comment;
     qsizetype m_lastStartEnd = -1;
     std::optional<Fault> m_fault;
+    std::exception_ptr m_exception; // from the handler
     std::optional<Fault> m_innerFault; // one in an entity's text, which libxml2 may not count
     bool m_innerRefused = false;       // one there that counts
     bool m_faultAtEnd = false;     // found where the text libxml2 is given ends
