@@ -18,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <stdexcept>
+
 namespace {
 
 using docmaker::Seeded;
@@ -78,6 +80,7 @@ private slots:
     void seeded();
     void corpus();
     void readerGivenPiecesAsWhole();
+    void handlerThrowingInLibxml2sPass();
 };
 
 // Documents on which readers are known to slip, with XML 1.0's verdict, as
@@ -196,6 +199,29 @@ void TestXmlAgreement::readerGivenPiecesAsWhole()
         for (const qsizetype piece : {1, 2, 3, 7})
             QCOMPARE(verdict(text, piece), whole);
     }
+}
+
+// A handler that throws part-way (as taking a broken entry does): the
+// exception comes out of the reading, and the next reading is whole.
+void TestXmlAgreement::handlerThrowingInLibxml2sPass()
+{
+    struct : shopxml::Handler
+    {
+        int seen = 0;
+        bool startElement(QStringView, qsizetype, qsizetype, const shopxml::Attributes &) override
+        {
+            if (++seen == 2)
+                throw std::runtime_error("stop");
+            return true;
+        }
+        void endElement(QStringView, qsizetype) override {}
+    } throwing;
+    // A namespace: libxml2's pass reads it, not the fast pass.
+    const QString text = QStringLiteral("<list xmlns:p='urn:x'><item/><item/></list>");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, shopxml::read(text, throwing));
+    QCOMPARE(throwing.seen, 2);
+    QVERIFY(!shopxml::check(text).has_value());
+    QVERIFY(shopxml::check(QStringLiteral("<list xmlns:p='urn:x'><item></list>")).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestXmlAgreement)
