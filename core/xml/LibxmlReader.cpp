@@ -341,8 +341,8 @@ public:
         // libxml2's own on a text's length (the bounds here are ours), the
         // text already decoded whatever its declaration says.
         xmlCtxtUseOptions(m_ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES);
-        // libxml2 keeps a copy of its own (its static buffers are read past
-        // their end in this version); ours goes at once.
+        // libxml2 keeps a copy of its own (a static buffer, read in place, is
+        // read wrongly past its first block in this version); ours goes at once.
         xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(bytes.constData(), int(bytes.size()), XML_CHAR_ENCODING_UTF8);
         bytes = QByteArray();
         xmlParserInputPtr input = buffer ? xmlNewIOInputStream(m_ctxt, buffer, XML_CHAR_ENCODING_UTF8) : nullptr;
