@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <exception>
 #include <list>
 #include <mutex>
@@ -532,7 +533,7 @@ private:
         Attributes list;
         m_values.clear();
         for (int k = 0; k < count; ++k) {
-            const xmlChar *const *a = attributes + 5 * k;
+            const xmlChar *const *a = attributes + std::ptrdiff_t(5) * k;
             const auto *from = reinterpret_cast<const char *>(a[3]);
             const QByteArray value = QByteArray::fromRawData(from, reinterpret_cast<const char *>(a[4]) - from);
             const bool written = k < count - defaulted && size_t(k) < m_names.size();
