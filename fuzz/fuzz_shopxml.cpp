@@ -1,12 +1,13 @@
-// Fuzzes the shop XML front-end: its fast pass against QXmlStreamReader.
+// Fuzzes the shop XML front-end: its fast pass against libxml2's pass.
 //
 // The input's first byte picks what the rest is:
 //   0: a document's text as UTF-8 (bytes that are not become U+FFFD);
 //   1: as UTF-16, two bytes a character (lone surrogates and all);
 //   2: one of a few sound documents, then edits the input chooses: pieces of
 //      markup inserted, characters removed or replaced.
-// Whenever the fast pass keeps a document, QXmlStreamReader (with the
-// checks the front-end adds) must find it well-formed too, and both must
+// Whenever the fast pass keeps a document, libxml2 itself (as xmllint
+// reads the document's UTF-8) and libxml2's pass (with the bounds the
+// front-end adds) must find it well-formed too, and both must
 // hand over the same elements, attributes, places and comments. The
 // front-end's answer must not depend on which of them read it, nor on
 // whether the handler can start over (read in one pass).
@@ -14,6 +15,7 @@
 #include "core/xml/ShopXml.h"
 #include "tests/support/DocumentMaker.h"
 #include "fuzz/FuzzChoices.h"
+#include "tests/support/XmlAgreement.h"
 #include "tests/support/XmlParts.h"
 
 #include <QString>
@@ -86,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("a handler that can start over is handed other parts", doc, restarted.inner.parts, once.parts);
     if (!shopxml::detail::readPlain(doc, nullptr))
         return 0;
+    if (const std::optional<QString> theirs = xmlagreement::libxmlFault(doc.toUtf8(), true))
+        fail((QStringLiteral("the fast pass keeps a document libxml2 refuses: ") + *theirs).toUtf8().constData(), doc);
     if (fault)
         fail((QStringLiteral("the fast pass keeps a document the reader refuses: ") + fault->message).toUtf8().constData(),
              doc);

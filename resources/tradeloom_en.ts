@@ -816,10 +816,6 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
 <context>
     <name>ShopXml</name>
     <message>
-        <source>Недопустимое имя XML.</source>
-        <translation>Invalid XML name.</translation>
-    </message>
-    <message>
         <source>Элементы вложены глубже %1 уровней.</source>
         <translation>Elements are nested more than %1 levels deep.</translation>
     </message>
@@ -848,20 +844,12 @@ Ctrl+Z in the shop text brings back what the editor holds now; “No” goes on 
         <translation>Invalid XML character.</translation>
     </message>
     <message>
-        <source>В значении атрибута не может быть &quot;&lt;&quot;.</source>
-        <translation>An attribute value may not hold a &quot;&lt;&quot;.</translation>
+        <source>После &quot;&lt;!DOCTYPE&quot; нужен пробел.</source>
+        <translation>A blank must follow &quot;&lt;!DOCTYPE&quot;.</translation>
     </message>
     <message>
-        <source>Атрибут &apos;%1&apos; задан повторно.</source>
-        <translation>Attribute &apos;%1&apos; redefined.</translation>
-    </message>
-    <message>
-        <source>DOCTYPE может стоять только перед корневым элементом.</source>
-        <translation>A DOCTYPE may stand only before the root element.</translation>
-    </message>
-    <message>
-        <source>В документе может быть только один DOCTYPE.</source>
-        <translation>A document may have only one DOCTYPE.</translation>
+        <source>Недопустимое имя XML.</source>
+        <translation>Invalid XML name.</translation>
     </message>
 </context>
 <context>

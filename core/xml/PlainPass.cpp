@@ -8,7 +8,7 @@
 #include <list>
 
 // The fast pass: the plain documents the editor writes, read in one pass of
-// their own, several times faster than QXmlStreamReader.
+// their own, faster than libxml2's pass.
 namespace shopxml {
 
 namespace {
@@ -53,7 +53,7 @@ bool isXmlnsName(QStringView name) noexcept
 }
 
 // The plain documents, read in one pass. Anything else, and any fault, makes
-// it give up (run() returns false) and QXmlStreamReader decides; so it
+// it give up (run() returns false) and libxml2 decides; so it
 // accepts nothing that reader would refuse. Without a handler it only looks.
 class PlainScan
 {

@@ -3,7 +3,7 @@
 #include <tuple>
 
 // The front-end: a document the fast pass keeps is read by it alone; any
-// other goes to QXmlStreamReader with its checks, which decides.
+// other goes to libxml2's pass, which decides.
 namespace shopxml {
 
 namespace {

@@ -10,37 +10,33 @@
 #include <vector>
 
 // The one reader of shop XML, shared by opening a shop, the final check and
-// `--check`. It accepts exactly the documents that are well-formed XML 1.0
-// (fifth edition) with namespaces, and hands their elements, attributes and
-// comments to a handler in document order. QXmlStreamReader does most of the
-// reading; what it lets through or refuses wrongly is checked around it:
-// names (XML's Name rule, qualified names, the names of a DOCTYPE's
-// declarations), characters XML refuses anywhere, a second DOCTYPE, a
-// namespace declared twice, an entity that brings "<" into an attribute
-// value, a 1.x version other than 1.0. A test holds the verdict to libxml2's
-// (xmllint's), which counts namespace faults (an undeclared prefix, "a:") as
-// errors too; where libxml2 takes what XML refuses (no space after
-// "<!DOCTYPE", version "1.", half a surrogate pair after the root element),
-// this reader refuses.
+// `--check`. Its verdict on well-formedness is libxml2's (XML 1.0 with
+// namespaces: an undeclared prefix, "a:", counts as a fault, as it does for
+// the servers that validate), and it hands a document's elements,
+// attributes and comments to a handler in document order, from libxml2's
+// SAX callbacks. Besides libxml2, only our bounds (attributes, a DOCTYPE's
+// declarations, depth, entity expansion) and the few things libxml2 takes
+// that XML refuses (a bad XML declaration, no blank after "<!DOCTYPE", a
+// character XML refuses anywhere) refuse a document.
 //
 // The plain documents the editor writes (the declaration, comments, elements
 // with attributes, text with the five predefined entities) are read in a pass
-// of its own, several times faster than QXmlStreamReader; anything else goes
-// to QXmlStreamReader. The fast pass first only looks, and the handler is fed
-// by whichever reader keeps the document, so it sees every part once.
+// of its own, several times faster than libxml2's; anything else goes to
+// libxml2. The fast pass first only looks, and the handler is fed by
+// whichever reader keeps the document, so it sees every part once.
 //
 // ShopXml.cpp picks the reader; PlainPass.cpp is the fast pass;
-// ReaderChecks.cpp is QXmlStreamReader with the checks around it;
-// XmlNames.cpp holds XML's name rules, XmlLines.cpp the lines and columns.
+// LibxmlReader.cpp is libxml2's pass with the bounds around it;
+// XmlNames.h holds XML's blanks, XmlLines.cpp the lines and columns.
 namespace shopxml {
 
 // An element with more attributes than this is refused before any reader
-// looks at it: real shop elements have three or four, and QXmlStreamReader
-// compares each attribute's name with all before it.
+// looks at it: real shop elements have three or four, and libxml2 compares
+// each attribute's name with all before it.
 inline constexpr int kMaxAttributes = 256;
 
 // A DOCTYPE that declares more attributes than this, in all, is refused:
-// QXmlStreamReader compares each with all declared before.
+// each is kept and looked up for every tag.
 inline constexpr int kMaxDeclaredAttributes = 4096;
 // And one that declares more entities than this.
 inline constexpr int kMaxDeclaredEntities = 4096;
@@ -118,7 +114,7 @@ public:
 struct Fault
 {
     qsizetype offset = 0; // the place in the text
-    QString message;      // English, as QXmlStreamReader words it
+    QString message;      // libxml2's words (English), or ours, translated
     qint64 line = 0;      // 1-based, as Lines counts them
     qint64 column = 0;
 };
@@ -159,9 +155,6 @@ private:
     qsizetype m_last = 0;           // where the last of them starts
 };
 
-// Whether `name` follows XML 1.0's Name rule (fifth edition).
-bool isXmlName(QStringView name) noexcept;
-
 namespace detail {
 // The fast pass: whether the document is one it reads (when not, the other
 // reader decides). Without a handler it only looks; a plain Handler is given
@@ -171,8 +164,8 @@ bool readPlain(const QString &text, Handler *handler);
 // Where an XML declaration that is not one (by the fast pass's reading of
 // it) stops being one; nothing when the text starts with none or a good one.
 std::optional<qsizetype> declarationFault(const QString &text);
-// QXmlStreamReader with the checks it lacks, given the text `chunkSize`
-// code units at a time.
+// libxml2's pass with our bounds around it; its UTF-8 copy of the text is
+// made `chunkSize` code units at a time.
 inline constexpr qsizetype kReaderChunk = qsizetype(1) << 20;
 std::optional<Fault> readWithReader(const QString &text, Handler &handler, qsizetype chunkSize = kReaderChunk);
 } // namespace detail

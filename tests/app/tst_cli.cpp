@@ -195,6 +195,10 @@ void TestCli::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("3003.xml")),
                        "<list><item id=\"a&#10;b\"><ingredient id=\"1\" count=\"1\"/>"
                        "<production id=\"1\" count=\"1\"/></item></list>\n"));
+    // A tab, a CR and a line break in values, each shown escaped too.
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("3006.xml")),
+                       "<list><item id=\"a&#9;b&#13;c\"><ingredient id=\"1\" count=\"1\" enchant=\"0\"/>"
+                       "<production id=\"1\" count=\"1&#10;\" enchant=\"0\"/></item></list>\n"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shops")));
     QVERIFY(shopfixture::make(m_dir.filePath(QStringLiteral("shops"))));
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("shops.ini")), shopfixture::kCatalog));
@@ -273,6 +277,14 @@ void TestCli::exitCodesAndOutput_data()
     QTest::newRow("findings, after a clean file")
         << QStringList{check, QStringLiteral("clean.xml"), QStringLiteral("faulty.xml"), catalog} << 1
         << faultyFindings << QString();
+    QTest::newRow("line breaks and control characters in values, one finding a line")
+        << QStringList{catalog, check, QStringLiteral("3003.xml"), QStringLiteral("3006.xml")} << 1
+        << QStringLiteral("3003.xml:1:13: warning: item id \"a\\nb\" is not a number\n"
+                          "3003.xml:1:26: warning: ingredient 1 (Iron Sword): attribute \"enchant\" is missing\n"
+                          "3003.xml:1:56: warning: production 1 (Iron Sword): attribute \"enchant\" is missing\n"
+                          "3006.xml:1:13: warning: item id \"a\\tb\\rc\" is not a number\n"
+                          "3006.xml:1:92: warning: production 1 (Iron Sword): count \"1\\n\" is not a whole number above 0\n")
+        << QString();
     QTest::newRow("not well-formed")
         << QStringList{catalog, check, QStringLiteral("broken.xml")} << 1
         << QStringLiteral("broken.xml:3:8: error: not well-formed XML: Opening and ending tag mismatch.\n")
@@ -342,7 +354,7 @@ void TestCli::exitCodesAndOutput_data()
         << skippedNotes;
     QTest::newRow("--server exact: every file of the folder, whatever its name")
         << QStringList{catalog, check, server, QStringLiteral("exact"), QStringLiteral("named shops")} << 1
-        << QStringLiteral("named shops/sub/notes.txt:1:1: error: not well-formed XML: Start tag expected.\n") << QString();
+        << QStringLiteral("named shops/sub/notes.txt:1:1: error: not well-formed XML: Start tag expected, '<' not found.\n") << QString();
     QTest::newRow("--server enchant: the *.xml files only")
         << QStringList{catalog, check, server, QStringLiteral("enchant"), QStringLiteral("named shops")} << 0 << QString()
         << QString();

@@ -153,7 +153,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
         QVERIFY(readAll(path).startsWith("<!-- a -- b -->\r\n<?xml version='1.0'"));
-        QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 10"));
+        QCOMPARE(status, QStringLiteral("Ошибка XML: строка 1, столбец 8"));
         QCOMPARE(shopText()->toPlainText(), typedShop);
 
         // Shown again: rebuilt from the shop, the edit is gone. Cancel writes nothing.

@@ -1,7 +1,8 @@
 #pragma once
 
-// Our well-formedness verdict against libxml2's, for the comparison test and
-// fuzz target (the program links libxml2 only for schema validation).
+// Our well-formedness verdict against libxml2's as xmllint gives it, for the
+// comparison test and fuzz target (ours comes from libxml2's SAX pass, with
+// our bounds and the few XML rules libxml2 does not hold to around it).
 //
 // Ours is the one --check gives: the bytes decoded as a shop file is, then
 // the shop XML front-end. libxml2's is `xmllint --noout`'s: no network, no
@@ -12,8 +13,7 @@
 // not a URI is one of libxml2's warnings (its code says so), though reported
 // through the namespace errors.
 //
-// Where libxml2 takes what XML 1.0 refuses, we keep to XML; and where our
-// reader is known to refuse what XML takes, so be it for now. namedDifference()
+// Where libxml2 takes what XML 1.0 refuses, we keep to XML. namedDifference()
 // names such cases when undoing just those things makes the verdicts agree.
 
 #include "core/format/DocumentEncoding.h"
@@ -56,16 +56,17 @@ inline void collect(void *into, xmlErrorPtr error)
 }
 } // namespace detail
 
-// The first error libxml2 reports, or nothing when it takes the document.
-inline std::optional<QString> libxmlFault(const QByteArray &bytes)
+// The first error libxml2 reports, or nothing when it takes the document;
+// `asUtf8`: the bytes read as UTF-8 whatever their declaration names.
+inline std::optional<QString> libxmlFault(const QByteArray &bytes, bool asUtf8 = false)
 {
     detail::Errors errors;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         return QStringLiteral("no parser context");
     xmlSetStructuredErrorFunc(&errors, detail::collect);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), "document.xml", nullptr,
-                                      XML_PARSE_NONET);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), "document.xml",
+                                      asUtf8 ? "UTF-8" : nullptr, XML_PARSE_NONET | (asUtf8 ? XML_PARSE_IGNORE_ENC : 0));
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     const bool refused = !doc || !context->wellFormed || errors.namespaceError;
     if (doc)
@@ -108,9 +109,8 @@ inline bool agree(const QString &text, bool utf16)
     return ourFault(bytes).has_value() == libxmlFault(bytes).has_value();
 }
 
-// Why a disagreement is libxml2's departure from XML 1.0 or a known fault of
-// our reader's, or nothing: each such thing is undone in turn, until the
-// verdicts agree.
+// Why a disagreement is libxml2's departure from XML 1.0, or nothing: each
+// such thing is undone in turn, until the verdicts agree.
 inline std::optional<QString> namedDifference(const QByteArray &bytes, const std::optional<QString> &theirs)
 {
     const bool utf16 = isUtf16(bytes);
@@ -156,24 +156,6 @@ inline std::optional<QString> namedDifference(const QByteArray &bytes, const std
                 && undone(QStringLiteral("libxml2 takes \"]]>\" brought into content by an entity"),
                           QString(text).replace(m.capturedStart(2), m.capturedLength(2),
                                                 m.captured(2).replace(QStringLiteral("]]>"), QStringLiteral("]] >")))))
-                return reasons.join(QStringLiteral("; "));
-        }
-        // Ours: Qt's reader reads an entity's text in an attribute value as
-        // it reads content, so it refuses a "]]>" an entity brings there,
-        // which XML takes (only content may not hold "]]>").
-        {
-            QList<QRegularExpressionMatch> entities;
-            for (QRegularExpressionMatchIterator it = closing.globalMatch(text); it.hasNext();)
-                entities << it.next();
-            QString repaired = text;
-            for (qsizetype k = entities.size() - 1; k >= 0; --k) {
-                const QRegularExpressionMatch &m = entities[k];
-                repaired.replace(m.capturedStart(2), m.capturedLength(2),
-                                 m.captured(2).replace(QStringLiteral("]]>"), QStringLiteral("]] >")));
-            }
-            if (!entities.isEmpty()
-                && undone(QStringLiteral("our reader (Qt's) refuses \"]]>\" brought into an attribute value by an entity"),
-                          repaired))
                 return reasons.join(QStringLiteral("; "));
         }
         if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) {

@@ -1,6 +1,6 @@
 // The checks of a shop document: a table of documents with their exact
 // findings (place, severity, English text), the Russian texts and the limit
-// on what is reported. (The fast pass is held to QXmlStreamReader by the
+// on what is reported. (The fast pass is held to libxml2's pass by the
 // fuzz_shopxml target.)
 
 #include "core/catalog/Catalog.h"
@@ -11,7 +11,11 @@
 #include "tests/support/CheckCatalog.h"
 #include "tests/support/XmlParts.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <limits>
@@ -62,6 +66,8 @@ private slots:
     void findings();
     void wellFormedAsXmlIs_data();
     void wellFormedAsXmlIs();
+    void entitiesOutsideTheTextNeverRead_data();
+    void entitiesOutsideTheTextNeverRead();
     void russianTexts();
     void ourXmlFaultInTheWindowsLanguage();
     void limit();
@@ -192,7 +198,7 @@ void TestShopCheck::findings_data()
         << QStringList{QStringLiteral("1:9: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a DOCTYPE inside the list")
         << QStringLiteral("<list><!DOCTYPE list></list>")
-        << QStringList{QStringLiteral("1:7: error: not well-formed XML: A DOCTYPE may stand only before the root element.")};
+        << QStringList{QStringLiteral("1:8: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("more than version, encoding and standalone in the declaration")
         << QStringLiteral("<?xml version=\"1.0\" xmlns='u'?><list/>")
         << QStringList{QStringLiteral("1:21: error: not well-formed XML: The XML declaration is not well-formed.")};
@@ -210,10 +216,10 @@ void TestShopCheck::findings_data()
                   QStringLiteral("</list>")})
         << QStringList{QStringLiteral("2:3: error: not well-formed XML: An element has more than 256 attributes.")};
     // Nesting: 256 levels are read; the 257th start tag is refused, by the
-    // fast pass and by Qt's reader (a namespace sends the text to it) alike,
+    // fast pass and by libxml2's pass (a namespace sends the text to it) alike,
     // and the reading stops there.
     for (const QString &root : {QStringLiteral("<list>"), QStringLiteral("<list xmlns:p=\"u\">")}) {
-        const QString kind = root.size() > 6 ? QStringLiteral(", Qt's reader") : QStringLiteral(", the fast pass");
+        const QString kind = root.size() > 6 ? QStringLiteral(", libxml2") : QStringLiteral(", the fast pass");
         QTest::newRow(qPrintable(QStringLiteral("nested 256 levels deep") + kind))
             << root + QStringLiteral("<a>").repeated(255) + QStringLiteral("</a>").repeated(255) + QStringLiteral("</list>")
             << QStringList();
@@ -253,12 +259,25 @@ void TestShopCheck::findings_data()
         << QStringLiteral("<!DOCTYPE list [<!ATTLIST list c CDATA #IMPLIED>\n<!ATTLIST list") + declared + QStringLiteral(">]><list/>")
         << QStringList{QStringLiteral("2:1: error: not well-formed XML: The DOCTYPE declares more than 4096 attributes.")};
 
+    // Entities that expand exponentially: refused at the reference, before
+    // libxml2 reads their text (which it would read again for each one).
+    QString laughs = QStringLiteral("<!DOCTYPE list [<!ENTITY a0 \"lol\">");
+    for (int i = 1; i <= 10; ++i)
+        laughs += QStringLiteral("<!ENTITY a%1 \"%2\">").arg(i).arg(QStringLiteral("&a%1;").arg(i - 1).repeated(10));
+    laughs += QStringLiteral("]>\n");
+    QTest::newRow("entities expanding exponentially, in content")
+        << laughs + QStringLiteral("<list>&a10;</list>")
+        << QStringList{QStringLiteral("2:7: error: not well-formed XML: The entities expand into more than 1048576 characters.")};
+    QTest::newRow("entities expanding exponentially, in an attribute value")
+        << laughs + QStringLiteral("<list><item id=\"&a10;\"/></list>")
+        << QStringList{QStringLiteral("2:17: error: not well-formed XML: The entities expand into more than 1048576 characters.")};
+
     QTest::newRow("empty document")
         << QString() << QStringList{QStringLiteral("1:1: error: not well-formed XML: Premature end of document.")};
 
     QTest::newRow("an unquoted value")
         << lines({QStringLiteral("<list>"), QStringLiteral("  <item id=1>")})
-        << QStringList{QStringLiteral("2:12: error: not well-formed XML: Expected ''' or '\"', but got '[0-9]'.")};
+        << QStringList{QStringLiteral("2:12: error: not well-formed XML: AttValue: \" or ' expected.")};
 }
 
 void TestShopCheck::findings()
@@ -269,8 +288,9 @@ void TestShopCheck::findings()
     QCOMPARE(shown(findingsOf(document, catalog)), expected);
 }
 
-// Documents on which QXmlStreamReader alone, or our checks around it, once
-// judged otherwise than XML 1.0 (and libxml2) do: each with its findings.
+// Documents on which a reader of ours once judged otherwise than XML 1.0 and
+// libxml2 do, and the few where libxml2 takes what XML refuses: each with its
+// findings.
 void TestShopCheck::wellFormedAsXmlIs_data()
 {
     QTest::addColumn<QString>("document");
@@ -290,7 +310,7 @@ void TestShopCheck::wellFormedAsXmlIs_data()
         << QStringLiteral("<!DOCTYPE p:list><list/>") << QStringList();
     QTest::newRow("the DOCTYPE's name run into what follows, before a colon")
         << QStringLiteral("<!DOCTYPE l\u2028:t [\n<!ENTITY e 'x'>\n]>\n<list/>")
-        << QStringList{QStringLiteral("1:12: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("1:12: error: not well-formed XML: DOCTYPE improperly terminated.")};
     QTest::newRow("a later XML 1.x version")
         << QStringLiteral("<?xml version='1.1'?><list/>") << QStringList();
     QTest::newRow("a later XML 1.x version, longer than 1.0")
@@ -304,39 +324,42 @@ void TestShopCheck::wellFormedAsXmlIs_data()
         << QStringList{QStringLiteral("1:8: error: not well-formed XML: Invalid XML character.")};
     QTest::newRow("a declared element name run into what follows")
         << internalSubset.arg(QStringLiteral("l\u0085ist"), QStringLiteral("list a"))
-        << QStringList{QStringLiteral("3:12: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("3:12: error: not well-formed XML: Space required after the element name.")};
     QTest::newRow("a declared attribute name XML refuses")
         << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list $"))
         << QStringList{QStringLiteral("4:16: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a declared attribute name run into what follows")
         << internalSubset.arg(QStringLiteral("list"), QStringLiteral("list a$"))
-        << QStringList{QStringLiteral("4:17: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("4:17: error: not well-formed XML: Space required after the attribute name.")};
     QTest::newRow("an entity holding a \"<\" in an attribute value")
         << QStringLiteral("<!DOCTYPE list [<!ENTITY e 'x<![CDATA[x]]>'>]><list a='&e;'/>")
-        << QStringList{QStringLiteral("1:53: error: not well-formed XML: An attribute value may not hold a \"<\".")};
+        << QStringList{QStringLiteral("1:59: error: not well-formed XML: '<' in entity 'e' is not allowed in attributes values.")};
     QTest::newRow("two DOCTYPEs")
         << QStringLiteral("<!DOCTYPE list [<!ELEMENT list ANY>]><!DOCTYPE list><list/>")
-        << QStringList{QStringLiteral("1:38: error: not well-formed XML: A document may have only one DOCTYPE.")};
+        << QStringList{QStringLiteral("1:39: error: not well-formed XML: Invalid XML name.")};
     QTest::newRow("a namespace declared twice")
         << QStringLiteral("<list xmlns='u' xmlns='v'/>")
-        << QStringList{QStringLiteral("1:7: error: not well-formed XML: Attribute 'xmlns' redefined.")};
+        << QStringList{QStringLiteral("1:26: error: not well-formed XML: Attribute xmlns redefined.")};
     QTest::newRow("a prefixed namespace declared twice")
         << QStringLiteral("<list xmlns:p='u' xmlns:p='v'/>")
-        << QStringList{QStringLiteral("1:7: error: not well-formed XML: Attribute 'xmlns:p' redefined.")};
+        << QStringList{QStringLiteral("1:30: error: not well-formed XML: Attribute xmlns:p redefined.")};
     QTest::newRow("a qualified name whose local part is not a name")
         << QStringLiteral("<list><item xml:0ang='en'/></list>")
-        << QStringList{QStringLiteral("1:13: error: not well-formed XML: Invalid XML name.")};
+        << QStringList{QStringLiteral("1:17: error: not well-formed XML: Invalid XML name.")};
 
     // What libxml2 takes but XML refuses, and so do we.
     QTest::newRow("no space between DOCTYPE and its name")
         << QStringLiteral("<!DOCTYPElist><list/>")
-        << QStringList{QStringLiteral("1:10: error: not well-formed XML: Expected '-' or 'DOCTYPE', but got '[a-zA-Z]'.")};
+        << QStringList{QStringLiteral("1:10: error: not well-formed XML: A blank must follow \"<!DOCTYPE\".")};
+    QTest::newRow("\"]]>\" brought into content by an entity")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY e ']]>x'>]><list>&e;</list>")
+        << QStringList{QStringLiteral("1:46: error: not well-formed XML: Sequence ']]>' not allowed in content.")};
     QTest::newRow("version 1. with no digits")
         << QStringLiteral("<?xml version='1.'?><list/>")
-        << QStringList{QStringLiteral("1:20: error: not well-formed XML: Unsupported XML version.")};
+        << QStringList{QStringLiteral("1:19: error: not well-formed XML: The XML declaration is not well-formed.")};
     QTest::newRow("no space before standalone")
         << QStringLiteral("<?xml version='1.0' encoding='UTF-8'standalone='yes'?><list/>")
-        << QStringList{QStringLiteral("1:37: error: not well-formed XML: Expected '?', but got '[a-zA-Z]'.")};
+        << QStringList{QStringLiteral("1:37: error: not well-formed XML: The XML declaration is not well-formed.")};
 }
 
 void TestShopCheck::wellFormedAsXmlIs()
@@ -347,6 +370,48 @@ void TestShopCheck::wellFormedAsXmlIs()
     // The front-end's verdict alone says the same.
     const bool refused = !expected.filter(QStringLiteral(": error: not well-formed XML: ")).isEmpty();
     QCOMPARE(shopxml::check(document).has_value(), refused);
+}
+
+// A document names files for its entities and its DOCTYPE: none is read,
+// whether in content, in an attribute value, as the external subset or as a
+// parameter entity (each file holds entries that would be found wanting).
+void TestShopCheck::entitiesOutsideTheTextNeverRead_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("in content") << QStringLiteral("<!DOCTYPE list [<!ENTITY e SYSTEM \"%1\">]><list>&e;</list>") << QStringList();
+    QTest::newRow("in an attribute value")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY e SYSTEM \"%1\">]><list><item id=\"&e;\"/></list>")
+        << QStringList{QStringLiteral("1:N: error: not well-formed XML: Attribute references external entity 'e'.")};
+    QTest::newRow("the external subset") << QStringLiteral("<!DOCTYPE list SYSTEM \"%2\"><list>&q;</list>")
+                                         << QStringList();
+    QTest::newRow("a parameter entity")
+        << QStringLiteral("<!DOCTYPE list [<!ENTITY % p SYSTEM \"%2\"> %p;]><list>&q;</list>")
+        << QStringList{QStringLiteral("1:N: error: not well-formed XML: Entity 'q' not defined.")};
+}
+
+void TestShopCheck::entitiesOutsideTheTextNeverRead()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString entries = dir.filePath(QStringLiteral("entries.xml"));
+    const QString declarations = dir.filePath(QStringLiteral("declarations.dtd"));
+    for (const auto &[path, text] : {std::pair{entries, QByteArray("<item/><item/>")},
+                                     std::pair{declarations, QByteArray("<!ENTITY q \"<item/>\">")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
+    const QString text = document.arg(QUrl::fromLocalFile(entries).toString(QUrl::FullyEncoded),
+                                      QUrl::fromLocalFile(declarations).toString(QUrl::FullyEncoded));
+    QStringList got = shown(findingsOf(text, testCatalog()));
+    // The column depends on the folder's name.
+    for (QString &finding : got)
+        finding.replace(QRegularExpression(QStringLiteral("^1:\\d+:")), QStringLiteral("1:N:"));
+    QCOMPARE(got, expected);
 }
 
 void TestShopCheck::russianTexts()
@@ -380,8 +445,8 @@ void TestShopCheck::russianTexts()
     QCOMPARE(shown(findingsOf(document, testCatalog()), true), expected);
 }
 
-// A fault Qt's reader lets through is told in the installed language too, so
-// that the Russian window shows no English sentence.
+// A name XML refuses is told in the installed language, so that the Russian
+// window shows no English sentence for the commonest fault of a hand edit.
 void TestShopCheck::ourXmlFaultInTheWindowsLanguage()
 {
     installTranslations(*QCoreApplication::instance(), Language::Russian);

@@ -450,7 +450,7 @@ void TestReader::refused_data()
     QTest::newRow("an entity of the DOCTYPE used in the list")
         << QByteArray("<!DOCTYPE list [<!ENTITY e \"x\">]>\n<list>&e;</list>")
         << "Not a multisell list: it needs what stands outside <list> (a DOCTYPE), "
-           "which is not kept: Entity 'e' not declared.";
+           "which is not kept: Entity 'e' not defined.";
     QTest::newRow("our header over text that is not a document")
         << QByteArray("<?xml version='1.0' encoding='utf-8'?>\r\n" + filetest::creditLine().toUtf8() + ""
                       "\r\n\r\n<list>\r\n<item id=\"1\">\r\n\r\n</list>\r")

@@ -18,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <stdexcept>
+
 namespace {
 
 using docmaker::Seeded;
@@ -28,7 +30,7 @@ QString shown(const QByteArray &bytes)
 }
 
 // Compares the verdicts on `bytes`; a disagreement is counted and, for the
-// first few, printed; a departure of libxml2's, or a known fault of ours, is
+// first few, printed; a departure of libxml2's from XML 1.0 is
 // counted by its reason.
 void compare(const QByteArray &bytes, int &disagreements, QMap<QString, int> &departures)
 {
@@ -53,7 +55,7 @@ void report(int count, int disagreements, const QMap<QString, int> &departures)
         departed += d.value();
     }
     qInfo("%d documents compared: %d agree, %d disagreements, %d named differences (libxml2's departures from "
-          "XML 1.0, our reader's known faults)", count,
+          "XML 1.0)", count,
           count - disagreements - departed, disagreements, departed);
 }
 
@@ -72,11 +74,62 @@ class TestXmlAgreement : public QObject
 
 private slots:
     void initTestCase() { xmlInitParser(); }
+    void tricky_data();
+    void tricky();
     void seeded_data();
     void seeded();
     void corpus();
     void readerGivenPiecesAsWhole();
+    void handlerThrowingInLibxml2sPass();
 };
+
+// Documents on which readers are known to slip, with XML 1.0's verdict, as
+// a namespace-aware parser gives it (the validating servers read shops so;
+// an unbound prefix is a fault): ours and libxml2's must both be it.
+void TestXmlAgreement::tricky_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("wellFormed");
+
+    QTest::newRow("CDATA holding markup") << QByteArray("<list><![CDATA[<item>&amp;&]]></list>") << true;
+    QTest::newRow("CDATA ending in a third \"]\"") << QByteArray("<list><![CDATA[x]]]></list>") << true;
+    QTest::newRow("CDATA never closed") << QByteArray("<list><![CDATA[x]]</list>") << false;
+    QTest::newRow("\"]]>\" in text") << QByteArray("<list>a]]>b</list>") << false;
+    QTest::newRow("an empty comment") << QByteArray("<list><!----></list>") << true;
+    QTest::newRow("\"--\" inside a comment") << QByteArray("<list><!-- a -- b --></list>") << false;
+    QTest::newRow("a comment ending in \"--->\"") << QByteArray("<list><!-- a ---></list>") << false;
+    QTest::newRow("a processing instruction") << QByteArray("<?xml-stylesheet href='a'?><list><?p x?></list>") << true;
+    QTest::newRow("a processing instruction named xml, not first") << QByteArray("<list><?xml version='1.0'?></list>") << false;
+    QTest::newRow("a processing instruction with no target") << QByteArray("<list><? x?></list>") << false;
+    QTest::newRow("an unbound element prefix") << QByteArray("<p:list/>") << false;
+    QTest::newRow("an unbound attribute prefix") << QByteArray("<list p:a='1'/>") << false;
+    QTest::newRow("a bound prefix") << QByteArray("<list xmlns:p='urn:x' p:a='1'/>") << true;
+    QTest::newRow("one attribute twice through two prefixes")
+        << QByteArray("<list xmlns:p='urn:x' xmlns:q='urn:x' p:a='1' q:a='2'/>") << false;
+    QTest::newRow("a prefix undeclared") << QByteArray("<list xmlns:p=''/>") << false;
+    QTest::newRow("the default namespace undeclared") << QByteArray("<list xmlns=''/>") << true;
+    QTest::newRow("xml: bound elsewhere") << QByteArray("<list xmlns:xml='urn:x'/>") << false;
+    QTest::newRow("xml:lang") << QByteArray("<list xml:lang='en'/>") << true;
+    QTest::newRow("\"<\" in a value") << QByteArray("<list a='<'/>") << false;
+    QTest::newRow("a reference to U+0000") << QByteArray("<list a='&#0;'/>") << false;
+    QTest::newRow("a reference to U+FFFE") << QByteArray("<list>&#xFFFE;</list>") << false;
+    QTest::newRow("a reference to U+10FFFF") << QByteArray("<list>&#x10FFFF;</list>") << true;
+    QTest::newRow("a second root") << QByteArray("<list/><list/>") << false;
+    QTest::newRow("an undeclared entity") << QByteArray("<list>&e;</list>") << false;
+    QTest::newRow("an entity declared in the DOCTYPE")
+        << QByteArray("<!DOCTYPE list [<!ENTITY e 'x'>]><list a='&e;'>&e;</list>") << true;
+    QTest::newRow("a DOCTYPE after the root") << QByteArray("<list/><!DOCTYPE list>") << false;
+    QTest::newRow("a U+FEFF after the byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<list/>") << false;
+    QTest::newRow("a U+FEFF after the UTF-16 byte-order mark") << QByteArray("\xFF\xFE\xFF\xFE<\0l\0/\0>\0", 12) << false;
+}
+
+void TestXmlAgreement::tricky()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(!xmlagreement::libxmlFault(document).has_value(), wellFormed);
+    QCOMPARE(!xmlagreement::ourFault(document).has_value(), wellFormed);
+}
 
 void TestXmlAgreement::seeded_data()
 {
@@ -125,7 +178,7 @@ void TestXmlAgreement::corpus()
     QCOMPARE(disagreements, 0);
 }
 
-// Qt's reader is given the text a piece at a time; a piece ending anywhere
+// The UTF-8 copy libxml2 reads is made a piece at a time; a piece ending anywhere
 // (inside a name, an entity, a CR LF, a "]]>", after the root element)
 // leaves the verdict and its place as they are with the text given whole.
 void TestXmlAgreement::readerGivenPiecesAsWhole()
@@ -146,6 +199,29 @@ void TestXmlAgreement::readerGivenPiecesAsWhole()
         for (const qsizetype piece : {1, 2, 3, 7})
             QCOMPARE(verdict(text, piece), whole);
     }
+}
+
+// A handler that throws part-way (as taking a broken entry does): the
+// exception comes out of the reading, and the next reading is whole.
+void TestXmlAgreement::handlerThrowingInLibxml2sPass()
+{
+    struct : shopxml::Handler
+    {
+        int seen = 0;
+        bool startElement(QStringView, qsizetype, qsizetype, const shopxml::Attributes &) override
+        {
+            if (++seen == 2)
+                throw std::runtime_error("stop");
+            return true;
+        }
+        void endElement(QStringView, qsizetype) override {}
+    } throwing;
+    // A namespace: libxml2's pass reads it, not the fast pass.
+    const QString text = QStringLiteral("<list xmlns:p='urn:x'><item/><item/></list>");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, shopxml::read(text, throwing));
+    QCOMPARE(throwing.seen, 2);
+    QVERIFY(!shopxml::check(text).has_value());
+    QVERIFY(shopxml::check(QStringLiteral("<list xmlns:p='urn:x'><item></list>")).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestXmlAgreement)
