@@ -472,6 +472,45 @@ The item list holds only item 1, &quot;Error!&quot;.</translation>
     </message>
 </context>
 <context>
+    <name>ProfileForm</name>
+    <message>
+        <source>%1 %2=&quot;%3&quot; отброшен: %4</source>
+        <translation>%1 %2=&quot;%3&quot; dropped: %4</translation>
+    </message>
+    <message>
+        <source>серверы профиля %1 его никогда не читают</source>
+        <translation>the servers of the %1 profile never read it</translation>
+    </message>
+    <message>
+        <source>схема не допускает у записи ни одного атрибута</source>
+        <translation>the schema allows no attribute on an entry</translation>
+    </message>
+    <message>
+        <source>серверы профиля %1 читают %2</source>
+        <translation>the servers of the %1 profile read %2</translation>
+    </message>
+    <message>
+        <source>схема его не допускает</source>
+        <translation>the schema does not allow it</translation>
+    </message>
+    <message>
+        <source>Не удаётся преобразовать: не правильный XML: строка %1, столбец %2: %3</source>
+        <translation>Cannot convert: not well-formed: line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>объявление типа документа не записывается</source>
+        <translation>the document type declaration is not written</translation>
+    </message>
+    <message>
+        <source>инструкции обработки вне списка не записываются (%1)</source>
+        <translation>processing instructions outside the list are not written (%1)</translation>
+    </message>
+    <message>
+        <source>комментарии вне списка не записываются (%1)</source>
+        <translation>comments outside the list are not written (%1)</translation>
+    </message>
+</context>
+<context>
     <name>ProfileGuess</name>
     <message>
         <source>рядом с магазинами лежит multisell.xsd</source>

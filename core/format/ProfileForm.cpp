@@ -145,13 +145,13 @@ private:
 
     void lose(const shopxml::Attribute &a, QStringView element, const QString &why)
     {
-        losses.emplace_back(a.offset - m_shift, QStringLiteral("%1 %2=\"%3\" dropped: %4")
+        losses.emplace_back(a.offset - m_shift, QCoreApplication::translate("ProfileForm", "%1 %2=\"%3\" отброшен: %4")
                                                     .arg(element, a.name, a.value, why));
     }
 
     QString neverRead() const
     {
-        return QStringLiteral("the servers of the %1 profile never read it").arg(profile::name(m_server));
+        return QCoreApplication::translate("ProfileForm", "серверы профиля %1 его никогда не читают").arg(profile::name(m_server));
     }
 
     void item(QStringView name, qsizetype begin, const shopxml::Attributes &attributes)
@@ -160,7 +160,7 @@ private:
         if (m_server == Server::Schema) {
             for (const shopxml::Attribute &a : attributes) {
                 if (!shopxml::isName(a.name, u"id")) // the id is never read: nothing is lost
-                    lose(a, name, QStringLiteral("the schema allows no attribute on an entry"));
+                    lose(a, name, QCoreApplication::translate("ProfileForm", "схема не допускает у записи ни одного атрибута"));
                 remove(a);
             }
         } else if (!id && (m_server == Server::Enchant || m_server == Server::Numbered)) {
@@ -179,7 +179,7 @@ private:
         // Two levels where one is read: the one the profile reads stays.
         const auto dropSecond = [&](const shopxml::Attribute *kept, const shopxml::Attribute *dropped) {
             if (kept->value != dropped->value)
-                lose(*dropped, name, QStringLiteral("the servers of the %1 profile read %2").arg(profile::name(m_server), kept->name));
+                lose(*dropped, name, QCoreApplication::translate("ProfileForm", "серверы профиля %1 читают %2").arg(profile::name(m_server), kept->name));
             remove(*dropped);
         };
         switch (m_server) {
@@ -228,7 +228,7 @@ private:
                     if (!isZero(a.value))
                         lose(a, name, neverRead());
                 } else {
-                    lose(a, name, QStringLiteral("the schema does not allow it"));
+                    lose(a, name, QCoreApplication::translate("ProfileForm", "схема его не допускает"));
                 }
                 remove(a);
             }
@@ -252,7 +252,7 @@ ConvertedShop convert(Server server, const QString &shopText, const QString &tag
     shopxml::Lines lines(shopText);
     if (const std::optional<shopxml::Fault> fault = shopxml::read(wrapped, converter)) {
         const auto [line, column] = lines.at(std::clamp<qsizetype>(fault->offset - open.size(), 0, shopText.size()));
-        throw AppError(QStringLiteral("Cannot convert: not well-formed: line %1, column %2: %3")
+        throw AppError(QCoreApplication::translate("ProfileForm", "Не удаётся преобразовать: не правильный XML: строка %1, столбец %2: %3")
                            .arg(line + lineOffset)
                            .arg(column)
                            .arg(fault->message));
@@ -366,11 +366,11 @@ ConvertedDocument convertDocument(Server server, const QByteArray &bytes, const 
     ConvertedDocument out;
     out.bytes = multisell::fileBytes(multisell::documentText(shop.description, converted.shopText, converted.listTag));
     if (shop.dropped.doctype)
-        out.losses << Loss{0, QStringLiteral("the document type declaration is not written")};
+        out.losses << Loss{0, QCoreApplication::translate("ProfileForm", "объявление типа документа не записывается")};
     if (shop.dropped.instructions > 0)
-        out.losses << Loss{0, QStringLiteral("processing instructions outside the list are not written (%1)").arg(shop.dropped.instructions)};
+        out.losses << Loss{0, QCoreApplication::translate("ProfileForm", "инструкции обработки вне списка не записываются (%1)").arg(shop.dropped.instructions)};
     if (shop.dropped.comments > 0)
-        out.losses << Loss{0, QStringLiteral("comments outside the list are not written (%1)").arg(shop.dropped.comments)};
+        out.losses << Loss{0, QCoreApplication::translate("ProfileForm", "комментарии вне списка не записываются (%1)").arg(shop.dropped.comments)};
     out.losses += converted.losses;
     return out;
 }

@@ -146,7 +146,7 @@ private Q_SLOTS:
                                               "\n  <!-- Shield -->\n  <item>\n    <production id=\"13\" count=\"1\"/>\n  </item>\n");
         QTest::newRow("schema: ids and levels out, the level lost told, the schema named")
             << Server::Schema << ours << schema << kReference
-            << QStringLiteral("строка 10: production enchant=\"5\" dropped") << 0;
+            << QStringLiteral("строка 10: production enchant=\"5\" отброшен: серверы профиля schema его никогда не читают") << 0;
         QTest::newRow("decode: enchantmentLevel, 0 left out")
             << Server::Decode << ours
             << QString(ours).replace(QStringLiteral(" enchant=\"0\""), QString()).replace(QStringLiteral("enchant="), QStringLiteral("enchantmentLevel="))
@@ -247,7 +247,7 @@ private Q_SLOTS:
         cursorAt(QStringLiteral("<item"));
         QTest::keyClick(shopText(), Qt::Key_T, kCtrlShift);
         QCOMPARE(s.errors.size(), 1);
-        QVERIFY2(s.errors.constFirst().contains(QStringLiteral("line 9, column 8")), qPrintable(s.errors.constFirst()));
+        QVERIFY2(s.errors.constFirst().contains(QStringLiteral("Не удаётся преобразовать: не правильный XML: строка 9, столбец 8")), qPrintable(s.errors.constFirst()));
         QCOMPARE(plainText(shopText()), broken);
         QVERIFY(!shopText()->document()->isUndoAvailable());
     }

@@ -2,6 +2,7 @@
 // to the byte, and a shop goes to every form and back.
 
 #include "core/base/AppError.h"
+#include "core/base/Translations.h"
 #include "core/format/MultisellDocument.h"
 #include "core/format/ProfileForm.h"
 #include "core/format/SchemaCheck.h"
@@ -56,6 +57,9 @@ class TestProfileForm : public QObject
     Q_OBJECT
 
 private slots:
+    // The core's messages in English, as the command line prints them.
+    void initTestCase() { installTranslations(*QCoreApplication::instance(), Language::English); }
+
     void defaultIsTodays_data();
     void defaultIsTodays();
     void composeEntry_data();
