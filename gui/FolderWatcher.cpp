@@ -194,7 +194,7 @@ void FolderWatcher::folderEvent(const QString &folder, const QString &name, quin
         }
         return;
     }
-    if (shopfolder::isShopFileName(name)) {
+    if (m_everyFile || shopfolder::isShopFileName(name)) {
         m_files.insert(path);
         return;
     }

@@ -32,6 +32,9 @@ public:
     // Stops watching `folder` and every watched folder under it.
     void forget(const QString &folder);
     void clear();
+    // Whether every file counts, not only shop files (*.xml): for the
+    // servers that load whatever their folders hold.
+    void setEveryFile(bool every) { m_everyFile = every; }
     QStringList folders() const { return m_folders.values(); }
 
     // How long changes are gathered before they are told.
@@ -56,6 +59,7 @@ private:
     QSet<QString> m_files;        // gathered
     QSet<QString> m_changedFolders; // gathered
     bool m_lost = false;
+    bool m_everyFile = false;
     QTimer *m_gather;
 #if defined(Q_OS_LINUX)
     int m_fd = -1;

@@ -3,6 +3,7 @@
 #include "core/base/FileNames.h"
 #include "core/catalog/Catalog.h"
 #include "core/folder/FolderWalk.h"
+#include "core/profile/LoaderRules.h"
 #include "gui/ErrorBox.h"
 #include "gui/FolderWatcher.h"
 #include "gui/Fonts.h"
@@ -410,6 +411,7 @@ void TForm5::setServerProfile(const ProfileChoice::InForce &inForce)
 {
     const bool changed = inForce.server != m_inForce.server;
     m_inForce = inForce;
+    m_watcher->setEveryFile(profile::takesEveryFile(inForce.server));
     profileboxes::show(ui->serverProfile, ui->serverScope, inForce, m_folder);
     if (inForce.server == m_suggested)
         hideSuggestion();
@@ -485,7 +487,8 @@ void TForm5::fileChanged(const QString &path)
     if (m_folder.isEmpty())
         return;
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!absolute.startsWith(m_folder + u'/') || !shopfolder::isShopFileName(absolute))
+    if (!absolute.startsWith(m_folder + u'/')
+        || (!profile::takesEveryFile(m_inForce.server) && !shopfolder::isShopFileName(absolute)))
         return;
     m_changedFiles.insert(absolute);
     lookAgain();

@@ -270,6 +270,9 @@ private Q_SLOTS:
                                                             "не ID магазина (число до 2147483647)|0"),
                                              QStringLiteral("sub/3002.xml|Строка 1: сервер пропускает этот файл: он "
                                                             "читает только папку магазинов и её подпапку custom|0")};
+        QTest::newRow("exact: every file, whatever its name")
+            << QStringLiteral("exact") << QStringList{QStringLiteral("3001.xml||1"), QStringLiteral("abc.xml||0"),
+                                                      QStringLiteral("sub/3002.xml||0"), QStringLiteral("trader||0")};
     }
     void theShopsRowsFollowTheProfile()
     {
@@ -281,11 +284,29 @@ private Q_SLOTS:
         writeFile(folder + QStringLiteral("/3001.xml"), kEnchanted);
         writeFile(folder + QStringLiteral("/abc.xml"), plain);
         writeFile(folder + QStringLiteral("/sub/3002.xml"), plain);
+        writeFile(folder + QStringLiteral("/trader"), plain);
         openShops(s, folder);
         pick(serverBox(Form5), server);
         QTRY_VERIFY(scanned());
         QCOMPARE(shopRows(), rows);
         QVERIFY(s.errors.isEmpty());
+    }
+
+    // A server that loads every file of its folders: a file of any name
+    // added once the folder is shown comes in as a row.
+    void everyFileWatchedForExact()
+    {
+        Session s;
+        const QString folder = s.dir.filePath(QStringLiteral("shops"));
+        const QByteArray plain = QByteArray(kEnchanted).replace(" enchant=\"3\"", "").replace(" enchant=\"0\"", "");
+        writeFile(folder + QStringLiteral("/3001.xml"), plain);
+        openShops(s, folder);
+        pick(serverBox(Form5), QStringLiteral("exact"));
+        QTRY_VERIFY(scanned());
+        QCOMPARE(shopRows(), QStringList{QStringLiteral("3001.xml||0")});
+        writeFile(folder + QStringLiteral("/notes.txt"), "prices go up in spring\n");
+        QTRY_COMPARE(shopRows().size(), 2);
+        QVERIFY2(shopRows().constLast().startsWith(QStringLiteral("notes.txt|")), qPrintable(shopRows().constLast()));
     }
 
     // Opening a file tells what the profile's server would refuse or skip,
