@@ -409,12 +409,8 @@ void AppWindows::showShops(bool choose, const QString &given)
         m_profileFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         const ProfileChoice::InForce inForce = m_profileChoice->inForce(m_profileFolder);
         m_profileScope = inForce.scope;
-        m_server = inForce.server;
-        Form1->setServerProfile(m_server);
-        m_files->setServerProfile(m_server);
-        Form2->setServerProfile(inForce, m_profileFolder);
         Form5->showFolder(folder);
-        Form5->setServerProfile(inForce);
+        setServerProfile(inForce.server);
         if (m_suggestion && m_suggestion->folder == Form5->folder())
             Form5->suggestServerProfile(m_suggestion->server, m_suggestion->why);
         else if (given.isEmpty())
