@@ -241,6 +241,32 @@ void TForm1::setEntry(const shop::Entry &entry)
 // The counter's part of a step of the shop text's undo: undone, it goes
 // back up to what it was before (never down); redone, up to the step's
 // number again, or to it when the step set it (renumbering).
+namespace {
+
+// A value beside the shop text (its fields, its list tag) as a part of a step
+// of the text's undo history: undone and redone with the text's own change,
+// in the same edit block.
+template <typename Value>
+class ValueStep : public QAbstractUndoItem
+{
+public:
+    ValueStep(Value before, Value after, std::function<void(const Value &)> set)
+        : m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_set(std::move(set))
+    {
+    }
+    void undo() override { m_set(m_before); }
+    void redo() override { m_set(m_after); }
+
+private:
+    Value m_before;
+    Value m_after;
+    std::function<void(const Value &)> m_set;
+};
+
+} // namespace
+
 class TForm1::CounterStep : public QAbstractUndoItem
 {
 public:
@@ -651,27 +677,6 @@ void TForm1::goToShopLine(int line)
     ui->memo->setFocus();
 }
 
-// One step of the shop text's undo history for the fields that change with
-// the whole shop (opening a file, restoring a draft): undone and redone with
-// the text's own change in the same edit block.
-class TForm1::ShopStep : public QAbstractUndoItem
-{
-public:
-    ShopStep(TForm1 *editor, ShopDraft before, ShopDraft after)
-        : m_editor(editor)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
-    void undo() override { m_editor->setShopFields(m_before); }
-    void redo() override { m_editor->setShopFields(m_after); }
-
-private:
-    TForm1 *m_editor;
-    ShopDraft m_before;
-    ShopDraft m_after;
-};
-
 ShopDraft TForm1::state() const
 {
     ShopDraft result;
@@ -716,7 +721,9 @@ void TForm1::showShop(const ShopDraft &next)
     cursor.select(QTextCursor::Document);
     cursor.insertText(next.shopText);
     setShopFields(after);
-    ui->memo->document()->appendUndoItem(new ShopStep(this, std::move(before), std::move(after)));
+    // The fields that change with the whole shop (opening a file, restoring a draft) in the same step.
+    ui->memo->document()->appendUndoItem(new ValueStep<ShopDraft>(std::move(before), std::move(after),
+                                                                  [this](const ShopDraft &fields) { setShopFields(fields); }));
     cursor.endEditBlock();
     ui->memo->setTextCursor(cursor);
     ui->memo->ensureCursorVisible();
@@ -909,31 +916,6 @@ void TForm1::addEntryCommands()
     makeFindBar();
 }
 
-// The list's start tag's part of a step of the shop text's undo.
-class TForm1::ListTagStep : public QAbstractUndoItem
-{
-public:
-    ListTagStep(TForm1 *editor, QString before, QString after)
-        : m_editor(editor)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
-    void undo() override { set(m_before); }
-    void redo() override { set(m_after); }
-
-private:
-    void set(const QString &tag)
-    {
-        m_editor->m_listTag = tag;
-        emit m_editor->changed();
-    }
-
-    TForm1 *m_editor;
-    QString m_before;
-    QString m_after;
-};
-
 void TForm1::replaceShopText(const QString &text, qsizetype cursorAt, std::optional<CounterChange> counter,
                              std::optional<QString> listTag)
 {
@@ -962,7 +944,10 @@ void TForm1::replaceShopText(const QString &text, qsizetype cursorAt, std::optio
         emit changed();
     }
     if (listTag && *listTag != m_listTag) {
-        document->appendUndoItem(new ListTagStep(this, m_listTag, *listTag));
+        document->appendUndoItem(new ValueStep<QString>(m_listTag, *listTag, [this](const QString &tag) {
+            m_listTag = tag;
+            emit changed();
+        }));
         m_listTag = *listTag;
         emit changed();
     }

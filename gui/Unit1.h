@@ -226,7 +226,6 @@ private:
     // window's modified mark.
     void showCaption();
     void addReplacedMenu(QMenu *menu);
-    class ShopStep;
     // The entry commands, the find bar and the other keys of the window.
     void addEntryCommands();
     void makeFindBar();
@@ -246,7 +245,6 @@ private:
     void replaceShopText(const QString &text, qsizetype cursor, std::optional<CounterChange> counter = std::nullopt,
                          std::optional<QString> listTag = std::nullopt);
     class CounterStep;
-    class ListTagStep;
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLineEdit *, shop::kSlotCount> m_slotIds{};
